@@ -1,0 +1,2 @@
+// Test helpers shared by every test group.
+#pragma once
