@@ -1,2 +1,42 @@
-// Test helpers shared by every test group.
+// Test helpers shared by every test group: where the built plug-ins are, and
+// a fixture that runs each test in a fresh host and audits it afterwards.
 #pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vok/host/host.h"
+
+namespace vok::test {
+
+// The folder of the built plug-in libraries (../plugins beside the test
+// executable's folder).
+std::string PluginFolder();
+// Full path of a built plug-in, e.g. PluginPath("VokEffects").
+std::string PluginPath(const std::string &name);
+
+// Each test gets its own host; TearDown releases nothing on the test's behalf
+// and fails the test if the host's audit finds anything (leaked objects,
+// unbalanced locks, changed sources, protocol errors), unless the test said
+// it expects problems.
+class HostTest : public ::testing::Test {
+protected:
+    // Starts a host with `config` and loads the named plug-ins.
+    void StartHost(const host::HostConfig &config, const std::vector<std::string> &plugins);
+    void StartHost(const std::vector<std::string> &plugins) { StartHost(host::HostConfig{}, plugins); }
+    void TearDown() override;
+
+    // The test asserts on the audit itself; TearDown does not check it.
+    void ExpectAuditProblems() { auditChecked_ = true; }
+
+    host::Host &H() { return *host_; }
+    std::unique_ptr<host::Host> host_;
+
+private:
+    bool auditChecked_ = false;
+};
+
+}  // namespace vok::test

@@ -1,0 +1,222 @@
+// The substitute host: loads plug-in libraries as the BASIC host does, answers
+// every service by name, owns every object, and audits what plug-ins do.
+//
+// One Host is current at a time (the resolver a plug-in receives is a plain
+// function without context); constructing a Host makes it current, destroying
+// it unloads its plug-ins and frees everything it still owns.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "vok/host/declaration.h"
+#include "vok/host/picture.h"
+#include "vok/host/value.h"
+#include "vok/plugin_abi.h"
+
+namespace vok::host {
+
+class HostError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct CalendarDate {
+    int32_t year = 2000;
+    int32_t month = 1;
+    int32_t day = 1;
+};
+
+struct HostConfig {
+    double version = 6.0;                 // what REALGetRBVersion answers
+    std::set<std::string> missingServices;  // the resolver answers null for these
+    bool offersGetRBVersion = true;        // false: REALGetRBVersion is missing too
+    PictureDefaults newPictures;           // what newPicture makes
+    uint8_t instanceFill = 0;              // fill of new instances' class data
+    int32_t packedPictureType = 1;         // pictureType of packed-DIB descriptions
+    CalendarDate today{2026, 12, 23};      // the host's "today"
+};
+
+// A global method, interface, class or control as a plug-in registered it.
+struct RegisteredMethod {
+    std::string plugin;  // file name of the library that registered it
+    std::string declarationText;
+    Declaration declaration;
+    void *function = nullptr;
+    void *setter = nullptr;
+    bool longForm = false;
+    uint32_t flags = 0;
+};
+
+struct RegisteredInterface {
+    std::string plugin;
+    const InterfaceDefinition *definition = nullptr;
+    std::string name;
+    std::vector<std::string> methodDeclarations;
+};
+
+struct RegisteredProperty {
+    std::string name;
+    std::string type;
+    const PropertyDefinition *definition = nullptr;
+};
+
+struct RegisteredEvent {
+    std::string declarationText;
+    Declaration declaration;
+    intptr_t token = 0;
+};
+
+// A class or a control (controls have behaviour and event instances).
+struct RegisteredClass {
+    std::string plugin;
+    std::string name;
+    bool isControl = false;
+    const ClassDefinition *classDefinition = nullptr;
+    const ControlDefinition *controlDefinition = nullptr;
+    int32_t dataSize = 0;
+    int32_t dataOffset = 0;
+    void *constructor = nullptr;
+    void *destructor = nullptr;
+    std::vector<RegisteredProperty> properties;
+    std::vector<RegisteredMethod> methods;
+    std::vector<RegisteredEvent> events;
+};
+
+// One entry of the registration log, in the order the host received them.
+struct RegistrationEntry {
+    std::string plugin;
+    std::string kind;  // "method", "interface", "class", "control"
+    std::string text;  // declaration, or interface/class/control name
+};
+
+// One service call a plug-in made, for asserting call sequences.
+struct ServiceCall {
+    std::string service;
+    std::vector<int64_t> arguments;  // integers as given; handles as the object's id (0: nil)
+};
+
+struct LoadedPlugin {
+    std::string path;
+    std::string name;  // file name without extension, e.g. "VokEffects"
+    int32_t announcedVersion = -1;  // -1: RegisterPluginVersion was not called
+};
+
+class Host {
+public:
+    explicit Host(HostConfig config = {});
+    ~Host();
+    Host(const Host &) = delete;
+    Host &operator=(const Host &) = delete;
+
+    static Host *Current();
+    const HostConfig &config() const { return config_; }
+    HostConfig &mutableConfig() { return config_; }
+    int32_t ObjectDataOffset() const;  // 24, or 28 when 5.0 < version < 5.5
+
+    // ---- Plug-ins ---------------------------------------------------------
+    // Loads a private copy of the library at `path` (so every Host gets fresh
+    // library state), calls its REALPluginMain once. Throws HostError.
+    const LoadedPlugin &LoadPlugin(const std::string &path);
+    // Loads every plug-in library of a folder, in a fixed order of file names.
+    void LoadPluginFolder(const std::string &folder);
+    const std::vector<LoadedPlugin> &plugins() const;
+
+    // ---- What was registered ------------------------------------------------
+    const std::vector<RegisteredMethod> &methods() const;
+    const std::vector<RegisteredInterface> &interfaces() const;
+    const std::vector<RegisteredClass> &classes() const;  // classes and controls
+    const std::vector<RegistrationEntry> &registrationLog() const;
+    const RegisteredMethod *FindMethod(const std::string &name) const;
+    const RegisteredClass *FindClass(const std::string &name) const;
+
+    // ---- The resolver -------------------------------------------------------
+    static void *Resolve(const char *serviceName);
+    int LookupCount(const std::string &serviceName) const;
+    const std::vector<ServiceCall> &serviceCalls() const;
+    void ClearServiceCalls();
+
+    // ---- Objects --------------------------------------------------------------
+    // Every creator returns one reference owned by the caller.
+    VokPicture NewPicture(const PictureSpec &spec);
+    VokString NewString(const std::string &bytes, uint32_t encoding = 0);
+    VokDate NewDate(int32_t year, int32_t month, int32_t day);
+    // A plain host object with `data` at ObjectDataOffset (a stand-in for class
+    // instances whose plug-in is not loaded).
+    VokObject NewPlainObject(const std::vector<uint8_t> &data);
+    // A progress handler implementing IProgressHandler: every OnProgress call
+    // is recorded and passed to `onProgress` (which may be empty).
+    VokObject NewProgressHandler(std::function<void(int32_t, int32_t)> onProgress = {});
+    const std::vector<std::pair<int32_t, int32_t>> &ProgressReports(VokObject handler) const;
+    // An instance of a registered class, data filled with config().instanceFill,
+    // its constructor entry point called. Null when the class is unknown.
+    VokObject NewInstance(const std::string &className);
+    // NewInstance, then the BASIC constructor method of that name whose arity
+    // matches `arguments`. Throws HostError when none matches.
+    VokObject Construct(const std::string &className, const std::vector<Value> &arguments);
+
+    void AddReference(VokObject object);
+    void Release(VokObject object);
+    int RefCount(VokObject object) const;  // 0 for dead or unknown handles
+    bool IsAlive(VokObject object) const;
+    std::string KindOf(VokObject object) const;  // "Picture", "String", ..., or ""
+    int64_t IdOf(VokObject object) const;        // stable id; 0 for nil or unknown
+    size_t LiveObjectCount() const;
+
+    std::string StringBytes(VokString s) const;
+    uint32_t StringEncoding(VokString s) const;
+    CalendarDate DateValue(VokDate d) const;
+    uint8_t *InstanceData(VokObject instance) const;  // handle + data offset
+
+    // ---- Pictures ---------------------------------------------------------------
+    PictureInfo Inspect(VokPicture picture) const;  // throws HostError for a non-picture
+    // The packed DIB bytes (header, colour table, pixels) of a picture.
+    std::vector<uint8_t> PackedDib(VokPicture picture) const;
+    // Changes what lockPictureDescription / REALLockPictureDescription report
+    // for this picture (failure injection: type 0, height 0, a bad handle...).
+    void OverrideDescription(VokPicture picture, std::function<void(PictureDescription &)> edit);
+    // Decides per call whether newPicture succeeds (failure injection).
+    void SetNewPictureFilter(std::function<bool(int32_t width, int32_t height, int32_t depth)> f);
+    // Records the picture's bytes; the audit reports it if they change.
+    void WatchUnchanged(VokPicture picture);
+
+    // ---- Calling plug-ins -------------------------------------------------------
+    // Calls a registered global method by name (first match in registration
+    // order) with arguments in declaration order; each argument's kind must
+    // match its declared type. Throws HostError for an unknown method or bad
+    // arguments.
+    Value Call(const std::string &methodName, const std::vector<Value> &arguments);
+    Value CallMethod(const RegisteredMethod &method, const std::vector<Value> &arguments);
+    // Class methods: the instance first, then the declared parameters.
+    Value CallInstanceMethod(VokObject instance, const std::string &methodName,
+                             const std::vector<Value> &arguments);
+    Value GetProperty(VokObject instance, const std::string &property);
+    void SetProperty(VokObject instance, const std::string &property, const Value &value);
+
+    // ---- Audit ----------------------------------------------------------------------
+    // Protocol errors recorded so far: unknown, dead or wrongly typed handles,
+    // releases of dead objects, unlocks without a lock, malformed records.
+    const std::vector<std::string> &violations() const;
+    void ClearViolations();
+    // Everything wrong now: violations, pictures with unbalanced description or
+    // global-memory locks, watched pictures that changed, and (when
+    // `expectNoLiveObjects`) objects still alive.
+    std::vector<std::string> AuditProblems(bool expectNoLiveObjects = true) const;
+
+    // Internal state shared by the service implementations.
+    struct State;
+    State &state() { return *state_; }
+
+private:
+    HostConfig config_;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace vok::host
