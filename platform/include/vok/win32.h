@@ -62,7 +62,10 @@ typedef DWORD COLORREF; /* 0x00BBGGRR */
 #define GMEM_LOCKCOUNT 0x00FFu
 #define GMEM_INVALID_HANDLE 0x8000u
 
-/* A new handle, or null. Moveable memory must be locked to be reached. */
+/* A new handle, or null. Moveable memory must be locked to be reached.
+ * Here GMEM_FIXED gives such a handle too: the handle is never the block's
+ * address, so every caller locks (the suite always does). Handles are never
+ * reused, so a freed one stays unknown. */
 VOK_PLATFORM_API HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes);
 /* Null on success; the handle back when it is unknown. */
 VOK_PLATFORM_API HGLOBAL WINAPI GlobalFree(HGLOBAL memory);
@@ -134,21 +137,69 @@ VOK_PLATFORM_API BOOL WINAPI DeleteObject(HGDIOBJ object);
 /* Fills a DIBSECTION (size >= sizeof(DIBSECTION)) or a BITMAP (size >=
  * sizeof(BITMAP)) for a DIB section; the bytes written, or 0. */
 VOK_PLATFORM_API int WINAPI GetObjectA(HGDIOBJ object, int size, LPVOID buffer);
+/* Linux-only extra, shaped like GetDIBColorTable but taking the section
+ * itself (there are no device contexts here): copies up to `count` colour
+ * table entries from `start` and answers how many were copied. A 1-bit
+ * section has two entries; 24- and 32-bit sections have none. */
+VOK_PLATFORM_API UINT WINAPI VokGetDIBSectionColorTable(HBITMAP bitmap, UINT start, UINT count,
+                                                        RGBQUAD *colors);
 
 /* ---- Locale and user interface --------------------------------------------- */
 
 #define LOCALE_USER_DEFAULT 0x0400u
+#define LOCALE_SYSTEM_DEFAULT 0x0800u
+#define LOCALE_INVARIANT 0x007Fu
 #define LOCALE_SDAYNAME1 0x002Au /* Monday; ..7 is Sunday */
 #define LOCALE_SABBREVDAYNAME1 0x0031u
 #define LOCALE_SMONTHNAME1 0x0038u
 #define LOCALE_SABBREVMONTHNAME1 0x0044u
 #define LOCALE_IFIRSTDAYOFWEEK 0x100Cu
+#define LOCALE_NOUSEROVERRIDE 0x80000000u
 
+/* Day names (SDAYNAME1..7, Monday..Sunday, and their abbreviations), month
+ * names (1..12 and abbreviations) and IFIRSTDAYOFWEEK ("0" Monday .. "6"
+ * Sunday) of the LC_TIME locale that the environment names, or of "C" when it
+ * names none that is installed; LOCALE_INVARIANT always answers "C". Texts
+ * are in that locale's own character set (UTF-8 for a UTF-8 locale).
+ * Answers the chars written including the NUL; with capacity 0, the size
+ * needed; 0 for a too small buffer (left untouched) or an unknown item. */
 VOK_PLATFORM_API int WINAPI GetLocaleInfoA(LCID locale, LCTYPE type, LPSTR data, int capacity);
+/* Upper-cases the NUL-terminated text in place and answers it: ASCII letters,
+ * and the Latin-1 letters written as two-byte UTF-8 (U+00E0..U+00FE but
+ * U+00F7), which keep their length. A value below 0x10000 is one character,
+ * answered upper-cased (ASCII) in the same form. */
 VOK_PLATFORM_API LPSTR WINAPI CharUpperA(LPSTR text);
+/* The classic Windows colours, fixed, as 0x00BBGGRR; 0 for an unknown index. */
 VOK_PLATFORM_API DWORD WINAPI GetSysColor(int index);
+/* 500 milliseconds. */
 VOK_PLATFORM_API UINT WINAPI GetDoubleClickTime(void);
+/* Milliseconds of the monotonic clock, wrapping in 32 bits. */
 VOK_PLATFORM_API DWORD WINAPI GetTickCount(void);
+
+#define COLOR_SCROLLBAR 0
+#define COLOR_BACKGROUND 1
+#define COLOR_ACTIVECAPTION 2
+#define COLOR_INACTIVECAPTION 3
+#define COLOR_MENU 4
+#define COLOR_WINDOWFRAME 6
+#define COLOR_MENUTEXT 7
+#define COLOR_CAPTIONTEXT 9
+#define COLOR_ACTIVEBORDER 10
+#define COLOR_INACTIVEBORDER 11
+#define COLOR_APPWORKSPACE 12
+#define COLOR_BTNSHADOW 16
+#define COLOR_BTNTEXT 18
+#define COLOR_INACTIVECAPTIONTEXT 19
+#define COLOR_BTNHIGHLIGHT 20
+#define COLOR_3DDKSHADOW 21
+#define COLOR_3DLIGHT 22
+#define COLOR_INFOTEXT 23
+#define COLOR_INFOBK 24
+#define COLOR_HOTLIGHT 26
+#define COLOR_GRADIENTACTIVECAPTION 27
+#define COLOR_GRADIENTINACTIVECAPTION 28
+#define COLOR_MENUHILIGHT 29
+#define COLOR_MENUBAR 30
 
 #define COLOR_WINDOW 5
 #define COLOR_WINDOWTEXT 8
@@ -191,10 +242,30 @@ typedef struct tagOSVERSIONINFOA {
     char szCSDVersion[128];
 } OSVERSIONINFOA;
 
+/* The dwPlatformId that GetVersionExA reports here: this layer never claims to
+ * be Windows (whose ids are 0 to 2). szCSDVersion then holds the kernel's own
+ * name (uname's sysname, e.g. "Linux") and the version numbers are the
+ * kernel release's. */
+#define VOK_PLATFORM_ID_NATIVE 0x100u
+
+/* The real system's figures: physical memory (total, and available as the
+ * kernel estimates it), the commit limit as physical memory plus swap, and
+ * the process's user address space (RLIMIT_AS when finite, else the
+ * architecture's user-space size) less what is mapped. Sets dwLength. Values
+ * that do not fit SIZE_T (32-bit builds) read as its largest value. */
 VOK_PLATFORM_API void WINAPI GlobalMemoryStatus(MEMORYSTATUS *status);
+/* The same in 64-bit fields; FALSE unless dwLength is sizeof(MEMORYSTATUSEX). */
 VOK_PLATFORM_API BOOL WINAPI GlobalMemoryStatusEx(MEMORYSTATUSEX *status);
+/* The name of the process's effective user. On success *capacity = bytes
+ * written including the NUL; too small: FALSE and *capacity = bytes needed. */
 VOK_PLATFORM_API BOOL WINAPI GetUserNameA(LPSTR buffer, LPDWORD capacity);
+/* The host name. On success *capacity = its length without the NUL; too
+ * small: FALSE and *capacity = bytes needed including the NUL. */
 VOK_PLATFORM_API BOOL WINAPI GetComputerNameA(LPSTR buffer, LPDWORD capacity);
+/* The running kernel's release numbers (major, minor, build = the first three
+ * numbers of uname's release), dwPlatformId VOK_PLATFORM_ID_NATIVE and the
+ * kernel's name in szCSDVersion. FALSE unless dwOSVersionInfoSize is
+ * sizeof(OSVERSIONINFOA). */
 VOK_PLATFORM_API BOOL WINAPI GetVersionExA(OSVERSIONINFOA *info);
 
 #ifdef __cplusplus
