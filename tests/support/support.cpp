@@ -35,6 +35,14 @@ std::string PluginPath(const std::string &name) {
 #endif
 }
 
+std::string TestPluginPath(const std::string &name) {
+#ifdef _WIN32
+    return ExecutableFolder() + "/../test-plugins/" + name + ".dll";
+#else
+    return ExecutableFolder() + "/../test-plugins/" + name + ".so";
+#endif
+}
+
 void HostTest::StartHost(const host::HostConfig &config, const std::vector<std::string> &plugins) {
     host_ = std::make_unique<host::Host>(config);
     for (const auto &name : plugins) host_->LoadPlugin(PluginPath(name));

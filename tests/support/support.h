@@ -17,6 +17,8 @@ namespace vok::test {
 std::string PluginFolder();
 // Full path of a built plug-in, e.g. PluginPath("VokEffects").
 std::string PluginPath(const std::string &name);
+// Full path of a plug-in built only for the tests (test-plugins/ beside plugins/).
+std::string TestPluginPath(const std::string &name);
 
 // Each test gets its own host; TearDown releases nothing on the test's behalf
 // and fails the test if the host's audit finds anything (leaked objects,

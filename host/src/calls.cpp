@@ -1,0 +1,140 @@
+// Calling what plug-ins registered: global methods, class methods and
+// constructors, property getters and setters, all by their declarations.
+#include <cstring>
+
+#include "state.h"
+#include "vok/host/invoke.h"
+
+namespace vok::host {
+
+namespace {
+std::string KindName(ValueKind k) {
+    switch (k) {
+        case ValueKind::Nothing: return "nothing";
+        case ValueKind::Object: return "object";
+        case ValueKind::Integer: return "Integer";
+        case ValueKind::Color: return "Color";
+        case ValueKind::Double: return "Double";
+        case ValueKind::Boolean: return "Boolean";
+    }
+    return "?";
+}
+
+// Checks the arguments against the declared parameters.
+void CheckArguments(const Declaration &d, const std::vector<Value> &args) {
+    if (args.size() != d.parameters.size())
+        throw HostError(d.name + " takes " + std::to_string(d.parameters.size()) + " arguments, not " +
+                        std::to_string(args.size()));
+    for (size_t k = 0; k < args.size(); ++k) {
+        ValueKind want = KindOfType(d.parameters[k].type);
+        if (args[k].kind != want)
+            throw HostError(d.name + ": argument " + d.parameters[k].name + " must be " + KindName(want) +
+                            ", not " + KindName(args[k].kind));
+    }
+}
+
+const RegisteredClass &ClassOf(Host::State &s, VokObject instance) {
+    ObjectRecord *r = s.Find(instance);
+    if (r == nullptr || !r->alive || r->kind != ObjectKind::Instance || r->instanceClass == nullptr)
+        throw HostError("not a live class instance");
+    return *r->instanceClass;
+}
+
+const RegisteredProperty &PropertyOf(const RegisteredClass &c, const std::string &name) {
+    for (const auto &p : c.properties)
+        if (p.name == name) return p;
+    throw HostError(c.name + " has no property " + name);
+}
+
+bool ByOffset(void *entry) { return entry == VOK_PROPERTY_BY_OFFSET; }
+}  // namespace
+
+Value Host::CallMethod(const RegisteredMethod &method, const std::vector<Value> &arguments) {
+    CheckArguments(method.declaration, arguments);
+    if (method.function == nullptr) throw HostError(method.declaration.name + " has no entry point");
+    return InvokeEntry(method.function, arguments, KindOfType(method.declaration.returnType));
+}
+
+Value Host::Call(const std::string &methodName, const std::vector<Value> &arguments) {
+    const RegisteredMethod *m = FindMethod(methodName);
+    if (m == nullptr) throw HostError("no method " + methodName + " is registered");
+    return CallMethod(*m, arguments);
+}
+
+Value Host::CallInstanceMethod(VokObject instance, const std::string &methodName,
+                               const std::vector<Value> &arguments) {
+    const RegisteredClass &c = ClassOf(*state_, instance);
+    for (const auto &m : c.methods) {
+        if (m.declaration.name != methodName || m.declaration.parameters.size() != arguments.size()) continue;
+        CheckArguments(m.declaration, arguments);
+        std::vector<Value> all{Value::Object(instance)};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        return InvokeEntry(m.function, all, KindOfType(m.declaration.returnType));
+    }
+    throw HostError(c.name + " has no method " + methodName + " with " + std::to_string(arguments.size()) +
+                    " arguments");
+}
+
+VokObject Host::Construct(const std::string &className, const std::vector<Value> &arguments) {
+    const RegisteredClass *c = FindClass(className);
+    if (c == nullptr) throw HostError("no class " + className + " is registered");
+    const RegisteredMethod *constructor = nullptr;
+    for (const auto &m : c->methods)
+        if (m.declaration.name == className && m.declaration.parameters.size() == arguments.size()) constructor = &m;
+    if (constructor == nullptr && !arguments.empty())
+        throw HostError(className + " has no constructor with " + std::to_string(arguments.size()) + " arguments");
+    if (constructor != nullptr) CheckArguments(constructor->declaration, arguments);
+    VokObject instance = NewInstance(className);
+    if (constructor != nullptr) {
+        std::vector<Value> all{Value::Object(instance)};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        InvokeEntry(constructor->function, all, ValueKind::Nothing);
+    }
+    return instance;
+}
+
+Value Host::GetProperty(VokObject instance, const std::string &property) {
+    const RegisteredClass &c = ClassOf(*state_, instance);
+    const RegisteredProperty &p = PropertyOf(c, property);
+    const PropertyDefinition &d = *p.definition;
+    ValueKind kind = KindOfType(p.type);
+    if (d.getter == nullptr) throw HostError(c.name + "." + property + " cannot be read");
+    if (!ByOffset(d.getter))
+        return InvokeEntry(d.getter, {Value::Object(instance), Value::Int(d.parameter)}, kind);
+    const uint8_t *data = InstanceData(instance) + d.parameter;
+    Value v;
+    v.kind = kind;
+    switch (kind) {
+        case ValueKind::Integer:
+        case ValueKind::Color: std::memcpy(&v.integer, data, 4); break;
+        case ValueKind::Double: std::memcpy(&v.number, data, 8); break;
+        case ValueKind::Boolean: v.boolean = data[0] != 0; break;
+        case ValueKind::Object: std::memcpy(&v.object, data, sizeof(VokObject)); break;
+        case ValueKind::Nothing: break;
+    }
+    return v;
+}
+
+void Host::SetProperty(VokObject instance, const std::string &property, const Value &value) {
+    const RegisteredClass &c = ClassOf(*state_, instance);
+    const RegisteredProperty &p = PropertyOf(c, property);
+    const PropertyDefinition &d = *p.definition;
+    ValueKind kind = KindOfType(p.type);
+    if (d.setter == nullptr) throw HostError(c.name + "." + property + " is read-only");
+    if (value.kind != kind) throw HostError(c.name + "." + property + " takes " + KindName(kind));
+    if (!ByOffset(d.setter)) {
+        InvokeEntry(d.setter, {Value::Object(instance), Value::Int(d.parameter), value}, ValueKind::Nothing);
+        return;
+    }
+    uint8_t *data = InstanceData(instance) + d.parameter;
+    switch (kind) {
+        case ValueKind::Integer:
+        case ValueKind::Color: std::memcpy(data, &value.integer, 4); break;
+        case ValueKind::Double: std::memcpy(data, &value.number, 8); break;
+        case ValueKind::Boolean: data[0] = value.boolean ? 1 : 0; break;
+        case ValueKind::Object: std::memcpy(data, &value.object, sizeof(VokObject)); break;
+        case ValueKind::Nothing: break;
+    }
+}
+
+}  // namespace vok::host

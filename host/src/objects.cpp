@@ -1,0 +1,123 @@
+// The object table: every handle the host gives out is a block whose class
+// data starts at the layout's data offset. Dead objects keep their block until
+// the host ends, so a stale handle is recognised and never reused.
+#include <cstdlib>
+#include <cstring>
+
+#include "state.h"
+
+namespace vok::host {
+
+const char *ObjectKindName(ObjectKind kind) {
+    switch (kind) {
+        case ObjectKind::Picture: return "Picture";
+        case ObjectKind::String: return "String";
+        case ObjectKind::Date: return "Date";
+        case ObjectKind::Graphics: return "Graphics";
+        case ObjectKind::Instance: return "Instance";
+        case ObjectKind::PlainObject: return "Object";
+        case ObjectKind::ProgressHandler: return "ProgressHandler";
+    }
+    return "?";
+}
+
+ObjectRecord &Host::State::Create(ObjectKind kind, size_t dataSize, int32_t dataOffset) {
+    auto record = std::make_unique<ObjectRecord>();
+    record->kind = kind;
+    record->id = nextId++;
+    record->refCount = 1;
+    record->dataOffset = dataOffset;
+    record->blockSize = static_cast<size_t>(dataOffset) + dataSize;
+    record->block = static_cast<uint8_t *>(std::calloc(1, record->blockSize < 32 ? 32 : record->blockSize));
+    if (record->block == nullptr) throw HostError("out of memory for a host object");
+    std::memcpy(record->block, "VOKOBJ", 6);
+    ObjectRecord &ref = *record;
+    objects[reinterpret_cast<uintptr_t>(record->block)] = std::move(record);
+    return ref;
+}
+
+ObjectRecord *Host::State::Find(VokObject handle) const {
+    auto it = objects.find(reinterpret_cast<uintptr_t>(handle));
+    return it == objects.end() ? nullptr : it->second.get();
+}
+
+int64_t Host::State::Id(VokObject handle) const {
+    if (handle == nullptr) return 0;
+    ObjectRecord *r = Find(handle);
+    return r ? r->id : -1;
+}
+
+ObjectRecord *Host::State::ExpectAlive(VokObject handle, const char *service) {
+    if (handle == nullptr) {
+        Violation(std::string(service) + ": nil handle");
+        return nullptr;
+    }
+    ObjectRecord *r = Find(handle);
+    if (r == nullptr) {
+        Violation(std::string(service) + ": unknown handle");
+        return nullptr;
+    }
+    if (!r->alive) {
+        Violation(std::string(service) + ": dead handle #" + std::to_string(r->id));
+        return nullptr;
+    }
+    return r;
+}
+
+ObjectRecord *Host::State::Expect(VokObject handle, ObjectKind kind, const char *service) {
+    ObjectRecord *r = ExpectAlive(handle, service);
+    if (r != nullptr && r->kind != kind) {
+        Violation(std::string(service) + ": handle #" + std::to_string(r->id) + " is a " +
+                  ObjectKindName(r->kind) + ", not a " + ObjectKindName(kind));
+        return nullptr;
+    }
+    return r;
+}
+
+void Host::State::AddRef(ObjectRecord &record) { ++record.refCount; }
+
+void Host::State::Release(ObjectRecord &record, const char *service) {
+    if (!record.alive || record.refCount <= 0) {
+        Violation(std::string(service) + ": release below zero of #" + std::to_string(record.id));
+        return;
+    }
+    if (--record.refCount == 0) Destroy(record);
+}
+
+void Host::State::Destroy(ObjectRecord &record) {
+    if (!record.alive) return;
+    // The destructor runs while the instance is still alive, so it can read
+    // its data and release what it holds.
+    if (record.kind == ObjectKind::Instance && record.instanceClass != nullptr &&
+        record.instanceClass->destructor != nullptr) {
+        auto destructor = reinterpret_cast<void (*)(VokObject)>(record.instanceClass->destructor);
+        destructor(reinterpret_cast<VokObject>(record.block));
+    }
+    record.alive = false;
+    record.refCount = 0;
+    if (record.kind == ObjectKind::Picture) {
+        if (record.picture.watchedBytes && PictureBytes(record) != *record.picture.watchedBytes)
+            Violation("watched picture #" + std::to_string(record.id) + " changed");
+        if (record.picture.descriptionLocks > 0)
+            Violation("picture #" + std::to_string(record.id) + " released while its description is locked");
+        FreePictureMemory(*this, record);
+    }
+    if (record.kind == ObjectKind::Graphics && record.graphics.target != nullptr) {
+        if (ObjectRecord *t = Find(record.graphics.target); t && t->alive) Release(*t, "Graphics");
+        record.graphics.target = nullptr;
+    }
+    record.bytes.clear();
+    record.onProgress = nullptr;
+}
+
+void Host::State::DestroyAll() {
+    // Instances first (their destructors may release other objects), then the rest.
+    for (auto &[address, record] : objects)
+        if (record->alive && record->kind == ObjectKind::Instance) Destroy(*record);
+    for (auto &[address, record] : objects)
+        if (record->alive) Destroy(*record);
+    for (auto &[address, record] : objects) std::free(record->block);
+    objects.clear();
+}
+
+}  // namespace vok::host

@@ -1,0 +1,161 @@
+// Picture storage: packed DIBs in movable global memory and DIB sections,
+// made from a PictureSpec and read back as bytes.
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "state.h"
+
+namespace vok::host {
+
+namespace {
+constexpr size_t kHeaderBytes = 40;
+constexpr int64_t kMaxPixelBytes = int64_t{1} << 30;  // refuse pictures above 1 GiB
+
+size_t ColorTableBytes(int32_t depth) { return depth == 1 ? 8 : 0; }
+
+BITMAPINFOHEADER MakeHeader(int32_t width, int32_t height, int32_t depth, bool bottomUp,
+                            int32_t stride) {
+    BITMAPINFOHEADER h{};
+    h.biSize = kHeaderBytes;
+    h.biWidth = width;
+    h.biHeight = bottomUp ? height : -height;
+    h.biPlanes = 1;
+    h.biBitCount = static_cast<WORD>(depth);
+    h.biCompression = BI_RGB;
+    h.biSizeImage = static_cast<DWORD>(int64_t{stride} * height);
+    h.biClrUsed = depth == 1 ? 2 : 0;
+    return h;
+}
+}  // namespace
+
+int32_t DefaultStride(int32_t width, int32_t depth) {
+    if (width <= 0 || (depth != 1 && depth != 24 && depth != 32)) return 0;
+    int64_t bits = int64_t{width} * depth;
+    int64_t stride = ((bits + 31) / 32) * 4;
+    return stride > std::numeric_limits<int32_t>::max() ? 0 : static_cast<int32_t>(stride);
+}
+
+uint8_t PictureInfo::At(int32_t r, int32_t x, int k) const {
+    size_t row = static_cast<size_t>(r) * static_cast<size_t>(stride);
+    if (depth == 1) return (pixels.at(row + static_cast<size_t>(x) / 8) >> (7 - x % 8)) & 1;
+    return pixels.at(row + static_cast<size_t>(x) * (static_cast<size_t>(depth) / 8) + k);
+}
+
+uint8_t *PackedAddress(HGLOBAL global) {
+    auto *address = static_cast<uint8_t *>(GlobalLock(global));
+    if (address != nullptr) GlobalUnlock(global);
+    return address;
+}
+
+VokPicture CreatePicture(Host::State &state, const PictureSpec &spec, std::string *error) {
+    auto fail = [&](const std::string &why) -> VokPicture {
+        if (error) *error = why;
+        return nullptr;
+    };
+    if (spec.depth != 1 && spec.depth != 24 && spec.depth != 32) return fail("unsupported depth");
+    if (spec.width <= 0 || spec.height <= 0) return fail("width and height must be positive");
+    int32_t minStride = DefaultStride(spec.width, spec.depth);
+    if (minStride == 0) return fail("picture too wide");
+    int64_t rowBytes = spec.depth == 1 ? (int64_t{spec.width} + 7) / 8
+                                       : int64_t{spec.width} * (spec.depth / 8);
+    int32_t stride = spec.stride == 0 ? minStride : spec.stride;
+    if (stride < rowBytes) return fail("row stride smaller than a row");
+    int64_t pixelBytes = int64_t{stride} * spec.height;
+    if (pixelBytes > kMaxPixelBytes) return fail("picture too large");
+    if (!spec.pixels.empty() && static_cast<int64_t>(spec.pixels.size()) != pixelBytes)
+        return fail("pixel bytes do not match stride x height");
+
+    BITMAPINFOHEADER header = MakeHeader(spec.width, spec.height, spec.depth, spec.bottomUp, stride);
+    PictureData data;
+    data.width = spec.width;
+    data.height = spec.height;
+    data.depth = spec.depth;
+    data.storage = spec.storage;
+    data.bottomUp = spec.bottomUp;
+    data.stride = stride;
+    uint8_t *pixels = nullptr;
+    if (spec.storage == PictureStorage::PackedDib) {
+        size_t total = kHeaderBytes + ColorTableBytes(spec.depth) + static_cast<size_t>(pixelBytes);
+        data.global = GlobalAlloc(GMEM_MOVEABLE, total);
+        auto *base = data.global ? static_cast<uint8_t *>(GlobalLock(data.global)) : nullptr;
+        if (base == nullptr) {
+            if (data.global) GlobalFree(data.global);
+            return fail("out of memory");
+        }
+        std::memcpy(base, &header, kHeaderBytes);
+        if (spec.depth == 1) std::memcpy(base + kHeaderBytes, spec.colorTable, 8);
+        pixels = base + kHeaderBytes + ColorTableBytes(spec.depth);
+        if (spec.pixels.empty()) std::memset(pixels, spec.fill, static_cast<size_t>(pixelBytes));
+        else std::memcpy(pixels, spec.pixels.data(), spec.pixels.size());
+        GlobalUnlock(data.global);
+    } else {
+        if (stride != minStride) return fail("a DIB section has DWORD-aligned rows");
+        struct {
+            BITMAPINFOHEADER header;
+            RGBQUAD colors[2];
+        } info{};
+        info.header = header;
+        std::memcpy(info.colors, spec.colorTable, 8);
+        void *bits = nullptr;
+        data.section = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO *>(&info),
+                                        DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (data.section == nullptr || bits == nullptr) return fail("cannot create a DIB section");
+        data.sectionBits = static_cast<uint8_t *>(bits);
+        if (spec.pixels.empty()) std::memset(bits, spec.fill, static_cast<size_t>(pixelBytes));
+        else std::memcpy(bits, spec.pixels.data(), spec.pixels.size());
+    }
+    ObjectRecord &record = state.Create(ObjectKind::Picture, 0, state.host->ObjectDataOffset());
+    record.picture = std::move(data);
+    return reinterpret_cast<VokPicture>(record.block);
+}
+
+std::vector<uint8_t> PictureBytes(const ObjectRecord &record) {
+    const PictureData &p = record.picture;
+    size_t pixelBytes = static_cast<size_t>(p.stride) * static_cast<size_t>(p.height);
+    size_t total = kHeaderBytes + ColorTableBytes(p.depth) + pixelBytes;
+    std::vector<uint8_t> out(total);
+    if (p.storage == PictureStorage::PackedDib) {
+        const uint8_t *base = PackedAddress(p.global);
+        if (base != nullptr && GlobalSize(p.global) >= total) std::memcpy(out.data(), base, total);
+    } else {
+        DIBSECTION ds{};
+        if (GetObjectA(p.section, sizeof ds, &ds) != 0) {
+            BITMAPINFOHEADER h = ds.dsBmih;
+            h.biSizeImage = static_cast<DWORD>(pixelBytes);
+            std::memcpy(out.data(), &h, kHeaderBytes);
+        }
+        if (p.depth == 1) {
+            // The section's colour table is not in DIBSECTION; a section keeps
+            // black and white.
+            const uint8_t table[8] = {0, 0, 0, 0, 255, 255, 255, 0};
+            std::memcpy(out.data() + kHeaderBytes, table, 8);
+        }
+        std::memcpy(out.data() + kHeaderBytes + ColorTableBytes(p.depth), p.sectionBits, pixelBytes);
+    }
+    return out;
+}
+
+void FreePictureMemory(Host::State &state, ObjectRecord &record) {
+    PictureData &p = record.picture;
+    if (p.global != nullptr) {
+        UINT locks = GlobalFlags(p.global) & GMEM_LOCKCOUNT;
+        if (locks != 0)
+            state.Violation("picture #" + std::to_string(record.id) + " freed with its memory locked " +
+                            std::to_string(locks) + " times");
+        while (GlobalFlags(p.global) & GMEM_LOCKCOUNT) GlobalUnlock(p.global);
+        GlobalFree(p.global);
+        p.global = nullptr;
+    }
+    if (p.packedCopy != nullptr) {
+        GlobalFree(p.packedCopy);
+        p.packedCopy = nullptr;
+    }
+    if (p.section != nullptr) {
+        DeleteObject(p.section);
+        p.section = nullptr;
+        p.sectionBits = nullptr;
+    }
+}
+
+}  // namespace vok::host

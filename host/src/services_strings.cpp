@@ -1,0 +1,88 @@
+// String services: byte strings with an encoding code, reference counted.
+#include <cmath>
+#include <cstdio>
+
+#include "service_table.h"
+#include "state.h"
+
+namespace vok::host {
+
+namespace {
+Host::State &S() { return Host::Current()->state(); }
+
+VokString REALBuildString(const char *bytes, int32_t length) {
+    Host::State &s = S();
+    s.LogCall("REALBuildString", {length});
+    if (length < 0 || (bytes == nullptr && length > 0)) {
+        s.Violation("REALBuildString: bad text or length " + std::to_string(length));
+        return nullptr;
+    }
+    return Host::Current()->NewString(std::string(bytes ? bytes : "", static_cast<size_t>(length)));
+}
+
+void REALLockString(VokString str) {
+    Host::State &s = S();
+    if (str == nullptr) return;
+    if (ObjectRecord *r = s.Expect(str, ObjectKind::String, "REALLockString")) s.AddRef(*r);
+}
+
+void REALUnlockString(VokString str) {
+    Host::State &s = S();
+    s.LogCall("REALUnlockString", {s.Id(str)});
+    if (str == nullptr) return;
+    ObjectRecord *r = s.Find(str);
+    if (r == nullptr || r->kind != ObjectKind::String) {
+        s.Violation("REALUnlockString: not a string");
+        return;
+    }
+    s.Release(*r, "REALUnlockString");
+}
+
+VokString RuntimeAddString(VokString a, VokString b) {
+    Host::State &s = S();
+    std::string joined;
+    for (VokString part : {a, b}) {
+        if (part == nullptr) continue;  // nil is the empty string
+        ObjectRecord *r = s.Expect(part, ObjectKind::String, "RuntimeAddString");
+        if (r == nullptr) return nullptr;
+        joined += r->bytes;
+    }
+    return Host::Current()->NewString(joined);
+}
+
+VokString StringDBCSChr(int32_t code) {
+    std::string text;
+    if (code > 0xFF) text.push_back(static_cast<char>((code >> 8) & 0xFF));
+    text.push_back(static_cast<char>(code & 0xFF));
+    return Host::Current()->NewString(text);
+}
+
+// BASIC Str: whole numbers without a decimal point (2005 gives "2005"),
+// others with up to seven significant digits.
+VokString StringStr(double number) {
+    char text[64];
+    if (std::isfinite(number) && number == std::floor(number) && std::fabs(number) < 1e15)
+        std::snprintf(text, sizeof text, "%.0f", number);
+    else
+        std::snprintf(text, sizeof text, "%.7g", number);
+    return Host::Current()->NewString(text);
+}
+
+void REALSetStringEncoding(VokString str, uint32_t encoding) {
+    Host::State &s = S();
+    s.LogCall("REALSetStringEncoding", {s.Id(str), encoding});
+    if (ObjectRecord *r = s.Expect(str, ObjectKind::String, "REALSetStringEncoding")) r->encoding = encoding;
+}
+}  // namespace
+
+void AddStringServices(ServiceTable &t) {
+    t["REALBuildString"] = reinterpret_cast<void *>(&REALBuildString);
+    t["REALLockString"] = reinterpret_cast<void *>(&REALLockString);
+    t["REALUnlockString"] = reinterpret_cast<void *>(&REALUnlockString);
+    t["RuntimeAddString"] = reinterpret_cast<void *>(&RuntimeAddString);
+    t["StringDBCSChr"] = reinterpret_cast<void *>(&StringDBCSChr);
+    t["StringStr"] = reinterpret_cast<void *>(&StringStr);
+    t["REALSetStringEncoding"] = reinterpret_cast<void *>(&REALSetStringEncoding);
+}
+
+}  // namespace vok::host

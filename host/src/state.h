@@ -1,0 +1,134 @@
+// The host's private state: the object table, what plug-ins registered, and
+// the logs the audit reads. Shared by the service implementations.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vok/host/host.h"
+#include "vok/win32.h"
+
+namespace vok::host {
+
+enum class ObjectKind { Picture, String, Date, Graphics, Instance, PlainObject, ProgressHandler };
+
+const char *ObjectKindName(ObjectKind kind);
+
+struct PictureData {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t depth = 0;
+    PictureStorage storage = PictureStorage::PackedDib;
+    bool bottomUp = true;
+    int32_t stride = 0;
+    HGLOBAL global = nullptr;   // packed DIB
+    HBITMAP section = nullptr;  // DIB section
+    uint8_t *sectionBits = nullptr;
+    // A packed copy of a section picture, made while the picture is described
+    // through lockPictureDescription; copied back and freed at the last unlock.
+    HGLOBAL packedCopy = nullptr;
+    int descriptionLocks = 0;
+    std::function<void(PictureDescription &)> descriptionOverride;
+    std::optional<std::vector<uint8_t>> watchedBytes;
+};
+
+// What a Graphics draws into.
+struct GraphicsData {
+    VokPicture target = nullptr;  // holds one reference while the graphics lives
+    struct DrawingContext {
+        uint32_t magic = 0x44435458;  // 'DCTX'
+        VokObject graphics = nullptr;
+    } context;
+};
+
+struct ObjectRecord {
+    ObjectKind kind = ObjectKind::PlainObject;
+    int64_t id = 0;
+    int refCount = 0;
+    bool alive = true;
+    uint8_t *block = nullptr;  // the handle; class data at block + dataOffset
+    size_t blockSize = 0;
+    int32_t dataOffset = 24;
+
+    // Payloads by kind.
+    std::string bytes;  // String
+    uint32_t encoding = 0;
+    CalendarDate date;  // Date
+    PictureData picture;
+    GraphicsData graphics;
+    const RegisteredClass *instanceClass = nullptr;  // Instance
+    std::vector<std::pair<int32_t, int32_t>> progressReports;  // ProgressHandler
+    std::function<void(int32_t, int32_t)> onProgress;
+};
+
+struct PluginLibrary {
+    LoadedPlugin info;
+    std::string privateCopy;  // the file actually loaded
+    void *module = nullptr;
+};
+
+struct Host::State {
+    Host *host = nullptr;
+    std::map<uintptr_t, std::unique_ptr<ObjectRecord>> objects;  // by handle address
+    int64_t nextId = 1;
+
+    std::vector<PluginLibrary> plugins;
+    std::vector<LoadedPlugin> pluginInfos;
+    int loadingPlugin = -1;  // index into plugins while REALPluginMain runs
+
+    std::vector<RegisteredMethod> methods;
+    std::vector<RegisteredInterface> interfaces;
+    std::vector<std::unique_ptr<RegisteredClass>> classes;
+    std::vector<RegisteredClass> classCopies;  // what classes() returns
+    std::vector<RegistrationEntry> registrationLog;
+    intptr_t nextEventToken = 1;
+
+    std::map<std::string, int> lookupCounts;
+    std::vector<ServiceCall> serviceCalls;
+    std::vector<std::string> violations;
+    std::function<bool(int32_t, int32_t, int32_t)> newPictureFilter;
+
+    // ---- object table (objects.cpp) ----
+    ObjectRecord &Create(ObjectKind kind, size_t dataSize, int32_t dataOffset);
+    // The live record of `handle` of `kind`, or null after recording a
+    // violation naming `service`.
+    ObjectRecord *Expect(VokObject handle, ObjectKind kind, const char *service);
+    ObjectRecord *ExpectAlive(VokObject handle, const char *service);
+    ObjectRecord *Find(VokObject handle) const;  // alive or dead, null if unknown
+    void AddRef(ObjectRecord &record);
+    void Release(ObjectRecord &record, const char *service);
+    void Destroy(ObjectRecord &record);
+    void DestroyAll();
+
+    void Violation(const std::string &text) { violations.push_back(text); }
+    void LogCall(const char *service, std::vector<int64_t> arguments) {
+        serviceCalls.push_back({service, std::move(arguments)});
+    }
+    int64_t Id(VokObject handle) const;
+
+    std::string CurrentPluginName() const {
+        return loadingPlugin >= 0 ? plugins[loadingPlugin].info.name : std::string();
+    }
+    void RefreshClassCopies();
+};
+
+// Pictures (pictures.cpp).
+VokPicture CreatePicture(Host::State &state, const PictureSpec &spec, std::string *error);
+// The packed DIB bytes of a picture's current contents.
+std::vector<uint8_t> PictureBytes(const ObjectRecord &record);
+void FreePictureMemory(Host::State &state, ObjectRecord &record);
+// Address and size of the packed memory (locks and unlocks it once).
+uint8_t *PackedAddress(HGLOBAL global);
+
+// Unloads every plug-in library and deletes its private copy (plugin_loader.cpp).
+void UnloadPlugins(Host::State &state);
+
+// The service table (resolver.cpp).
+void *LookUpServiceEntry(const std::string &name);
+
+}  // namespace vok::host
