@@ -107,8 +107,8 @@ static void collect(MEMORYSTATUSEX *status) {
     uint64_t total_physical = scaled(system.totalram, system.mem_unit);
     uint64_t available = available_estimate();
     if (available == 0) {
-        available = sum(scaled(system.freeram, system.mem_unit),
-                        scaled(system.bufferram, system.mem_unit));
+        available =
+            sum(scaled(system.freeram, system.mem_unit), scaled(system.bufferram, system.mem_unit));
     }
     if (available > total_physical) {
         available = total_physical;

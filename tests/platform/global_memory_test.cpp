@@ -1,0 +1,251 @@
+// Global memory handles: lock counts, zero fill, unknown and freed handles,
+// handles never reused.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "vok/win32.h"
+
+extern "C" int vok_platform_header_round_trip_in_c(void);
+
+namespace {
+
+TEST(GlobalMemory, LockCountsRiseAndFallPerLock) {
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, 100);
+    ASSERT_NE(memory, nullptr);
+    EXPECT_EQ(GlobalSize(memory), 100u);
+    EXPECT_EQ(GlobalFlags(memory), 0u);
+
+    void *first = GlobalLock(memory);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(GlobalFlags(memory) & GMEM_LOCKCOUNT, 1u);
+    EXPECT_EQ(GlobalLock(memory), first); // blocks never move
+    EXPECT_EQ(GlobalFlags(memory), 2u);
+
+    EXPECT_NE(GlobalUnlock(memory), FALSE); // one lock remains
+    EXPECT_EQ(GlobalFlags(memory), 1u);
+    EXPECT_EQ(GlobalUnlock(memory), FALSE); // now unlocked
+    EXPECT_EQ(GlobalFlags(memory), 0u);
+    EXPECT_EQ(GlobalFree(memory), nullptr);
+}
+
+TEST(GlobalMemory, UnlockingAnUnlockedBlockFailsAndKeepsTheCountAtZero) {
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, 8);
+    ASSERT_NE(memory, nullptr);
+    EXPECT_EQ(GlobalUnlock(memory), FALSE);
+    EXPECT_EQ(GlobalUnlock(memory), FALSE);
+    EXPECT_EQ(GlobalFlags(memory), 0u);
+    ASSERT_NE(GlobalLock(memory), nullptr);
+    EXPECT_EQ(GlobalFlags(memory), 1u); // not -1 + 1
+    EXPECT_EQ(GlobalUnlock(memory), FALSE);
+    EXPECT_EQ(GlobalFree(memory), nullptr);
+}
+
+TEST(GlobalMemory, LockCountsBelongToEachHandle) {
+    HGLOBAL a = GlobalAlloc(GMEM_MOVEABLE, 4);
+    HGLOBAL b = GlobalAlloc(GMEM_MOVEABLE, 4);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    void *pa = GlobalLock(a);
+    EXPECT_EQ(GlobalLock(a), pa);
+    void *pb = GlobalLock(b);
+    EXPECT_NE(pa, pb);
+    EXPECT_EQ(GlobalFlags(a), 2u);
+    EXPECT_EQ(GlobalFlags(b), 1u);
+    EXPECT_EQ(GlobalUnlock(b), FALSE);
+    EXPECT_EQ(GlobalFlags(a), 2u);
+    EXPECT_EQ(GlobalFree(a), nullptr);
+    EXPECT_EQ(GlobalFree(b), nullptr);
+}
+
+TEST(GlobalMemory, LockCountReadsAsAtMost255InTheFlags) {
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, 1);
+    ASSERT_NE(memory, nullptr);
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_NE(GlobalLock(memory), nullptr);
+    }
+    EXPECT_EQ(GlobalFlags(memory), 255u);
+    for (int i = 0; i < 299; ++i) {
+        ASSERT_NE(GlobalUnlock(memory), FALSE);
+    }
+    EXPECT_EQ(GlobalFlags(memory), 1u);
+    EXPECT_EQ(GlobalUnlock(memory), FALSE);
+    EXPECT_EQ(GlobalFree(memory), nullptr);
+}
+
+TEST(GlobalMemory, ZeroInitZeroesEveryByte) {
+    // Dirty the heap first so that a fresh block is unlikely to be zero by luck.
+    for (int round = 0; round < 4; ++round) {
+        HGLOBAL dirty = GlobalAlloc(GMEM_MOVEABLE, 4096);
+        std::memset(GlobalLock(dirty), 0xA5, 4096);
+        GlobalUnlock(dirty);
+        GlobalFree(dirty);
+    }
+    for (UINT flags : {UINT(GHND), UINT(GMEM_FIXED | GMEM_ZEROINIT)}) {
+        HGLOBAL memory = GlobalAlloc(flags, 4096);
+        ASSERT_NE(memory, nullptr);
+        const auto *bytes = static_cast<const unsigned char *>(GlobalLock(memory));
+        ASSERT_NE(bytes, nullptr);
+        std::vector<unsigned char> zeros(4096, 0);
+        EXPECT_EQ(std::memcmp(bytes, zeros.data(), zeros.size()), 0) << "flags " << flags;
+        GlobalUnlock(memory);
+        GlobalFree(memory);
+    }
+}
+
+TEST(GlobalMemory, FixedMemoryIsAHandleToLockToo) {
+    HGLOBAL memory = GlobalAlloc(GMEM_FIXED, 32);
+    ASSERT_NE(memory, nullptr);
+    void *address = GlobalLock(memory);
+    ASSERT_NE(address, nullptr);
+    EXPECT_NE(address, memory);
+    EXPECT_EQ(GlobalFlags(memory), 1u);
+    // The address is not a handle.
+    EXPECT_EQ(GlobalLock(address), nullptr);
+    GlobalUnlock(memory);
+    EXPECT_EQ(GlobalFree(memory), nullptr);
+}
+
+TEST(GlobalMemory, FreedHandleIsUnknownToEveryCall) {
+    HGLOBAL memory = GlobalAlloc(GHND, 64);
+    ASSERT_NE(memory, nullptr);
+    ASSERT_NE(GlobalLock(memory), nullptr);
+    // Freed although locked, as Win32 does.
+    EXPECT_EQ(GlobalFree(memory), nullptr);
+    EXPECT_EQ(GlobalLock(memory), nullptr);
+    EXPECT_EQ(GlobalUnlock(memory), FALSE);
+    EXPECT_EQ(GlobalFlags(memory), GMEM_INVALID_HANDLE);
+    EXPECT_EQ(GlobalSize(memory), 0u);
+    EXPECT_EQ(GlobalFree(memory), memory);
+}
+
+TEST(GlobalMemory, UnknownHandlesAreRefused) {
+    int local = 0;
+    HGLOBAL live = GlobalAlloc(GMEM_MOVEABLE, 16);
+    void *address = GlobalLock(live);
+    const HGLOBAL unknown[] = {
+        nullptr,
+        reinterpret_cast<HGLOBAL>(std::uintptr_t{0x1234}),
+        &local,
+        address,
+        reinterpret_cast<HGLOBAL>(reinterpret_cast<std::uintptr_t>(live) + 1),
+        reinterpret_cast<HGLOBAL>(reinterpret_cast<std::uintptr_t>(live) + 16 * 1000000),
+    };
+    for (HGLOBAL handle : unknown) {
+        SCOPED_TRACE(reinterpret_cast<std::uintptr_t>(handle));
+        EXPECT_EQ(GlobalLock(handle), nullptr);
+        EXPECT_EQ(GlobalUnlock(handle), FALSE);
+        EXPECT_EQ(GlobalFlags(handle), GMEM_INVALID_HANDLE);
+        EXPECT_EQ(GlobalSize(handle), 0u);
+        EXPECT_EQ(GlobalFree(handle), handle);
+    }
+    EXPECT_EQ(GlobalFlags(live), 1u); // untouched by all of that
+    GlobalUnlock(live);
+    GlobalFree(live);
+}
+
+TEST(GlobalMemory, ImpossibleSizesGiveNull) {
+    EXPECT_EQ(GlobalAlloc(GMEM_MOVEABLE, SIZE_MAX), nullptr);
+    EXPECT_EQ(GlobalAlloc(GHND, static_cast<SIZE_T>(PTRDIFF_MAX) + 1), nullptr);
+}
+
+TEST(GlobalMemory, ZeroByteBlockHasSizeZeroAndAnAddress) {
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, 0);
+    ASSERT_NE(memory, nullptr);
+    EXPECT_EQ(GlobalSize(memory), 0u);
+    EXPECT_NE(GlobalLock(memory), nullptr);
+    EXPECT_EQ(GlobalUnlock(memory), FALSE);
+    EXPECT_EQ(GlobalFree(memory), nullptr);
+}
+
+TEST(GlobalMemory, HandlesAreNeverReused) {
+    std::set<HGLOBAL> seen;
+    for (int i = 0; i < 2000; ++i) {
+        HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, 16);
+        ASSERT_NE(memory, nullptr);
+        EXPECT_TRUE(seen.insert(memory).second) << "handle given out twice at " << i;
+        EXPECT_EQ(GlobalFree(memory), nullptr);
+    }
+    for (HGLOBAL stale : seen) {
+        ASSERT_EQ(GlobalLock(stale), nullptr);
+    }
+}
+
+TEST(GlobalMemory, ManyLiveBlocksKeepTheirOwnContents) {
+    // Enough blocks, freed in a scattered order, to make the table compact.
+    constexpr int kBlocks = 3000;
+    std::vector<HGLOBAL> blocks;
+    for (int i = 0; i < kBlocks; ++i) {
+        blocks.push_back(GlobalAlloc(GMEM_MOVEABLE, sizeof(int)));
+        ASSERT_NE(blocks.back(), nullptr);
+        *static_cast<int *>(GlobalLock(blocks.back())) = i;
+        GlobalUnlock(blocks.back());
+    }
+    for (int i = 0; i < kBlocks; i += 3) {
+        ASSERT_EQ(GlobalFree(blocks[i]), nullptr);
+    }
+    for (int i = 1; i < kBlocks; i += 3) {
+        ASSERT_EQ(GlobalFree(blocks[i]), nullptr);
+    }
+    HGLOBAL later = GlobalAlloc(GMEM_MOVEABLE, 1); // triggers compaction
+    for (int i = 0; i < kBlocks; ++i) {
+        const int *value = static_cast<const int *>(GlobalLock(blocks[i]));
+        if (i % 3 == 2) {
+            ASSERT_NE(value, nullptr) << i;
+            EXPECT_EQ(*value, i);
+            GlobalUnlock(blocks[i]);
+            EXPECT_EQ(GlobalFree(blocks[i]), nullptr);
+        } else {
+            EXPECT_EQ(value, nullptr) << i;
+        }
+    }
+    GlobalFree(later);
+}
+
+TEST(GlobalMemory, ThreadsMayUseHandlesAtOnce) {
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 500;
+    std::vector<std::vector<HGLOBAL>> made(kThreads);
+    std::vector<int> failures(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &made, &failures] {
+            for (int i = 0; i < kRounds; ++i) {
+                HGLOBAL memory = GlobalAlloc(GHND, 8);
+                auto *bytes = static_cast<unsigned char *>(GlobalLock(memory));
+                if (bytes == nullptr || bytes[0] != 0) {
+                    ++failures[t];
+                    continue;
+                }
+                bytes[0] = static_cast<unsigned char>(t);
+                if (GlobalFlags(memory) != 1u || GlobalUnlock(memory) != FALSE ||
+                    *static_cast<unsigned char *>(GlobalLock(memory)) != t) {
+                    ++failures[t];
+                }
+                GlobalUnlock(memory);
+                made[t].push_back(memory);
+                if (GlobalFree(memory) != nullptr) {
+                    ++failures[t];
+                }
+            }
+        });
+    }
+    for (auto &thread : threads) {
+        thread.join();
+    }
+    std::set<HGLOBAL> all;
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(failures[t], 0) << "thread " << t;
+        all.insert(made[t].begin(), made[t].end());
+    }
+    EXPECT_EQ(all.size(), static_cast<size_t>(kThreads * kRounds));
+}
+
+TEST(GlobalMemory, HeaderWorksFromC) { EXPECT_EQ(vok_platform_header_round_trip_in_c(), 1); }
+
+} // namespace
