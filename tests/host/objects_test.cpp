@@ -1,0 +1,69 @@
+// References, handles the host does not know, and progress handlers.
+#include <gtest/gtest.h>
+
+#include "support.h"
+
+namespace vok::test {
+namespace {
+
+template <typename Fn>
+Fn Service(const char *name) {
+    return reinterpret_cast<Fn>(host::Host::Resolve(name));
+}
+
+class HostObjects : public HostTest {
+protected:
+    void SetUp() override { host_ = std::make_unique<host::Host>(); }
+};
+
+TEST_F(HostObjects, ReferencesCountUpAndDown) {
+    VokPicture p = H().NewPicture({});
+    Service<REALLockObjectFn>("REALLockObject")(p);
+    EXPECT_EQ(H().RefCount(p), 2);
+    Service<REALUnlockObjectFn>("REALUnlockObject")(p);
+    Service<REALUnlockObjectFn>("REALUnlockObject")(p);
+    EXPECT_FALSE(H().IsAlive(p));
+    EXPECT_EQ(H().LiveObjectCount(), 0u);
+}
+
+TEST_F(HostObjects, UnknownHandleIsReportedNotFollowed) {
+    ExpectAuditProblems();
+    int local = 0;
+    Service<REALUnlockObjectFn>("REALUnlockObject")(reinterpret_cast<VokObject>(&local));
+    Service<REALLockObjectFn>("REALLockObject")(reinterpret_cast<VokObject>(&local));
+    EXPECT_EQ(H().violations(), (std::vector<std::string>{"REALUnlockObject: unknown handle",
+                                                          "REALLockObject: unknown handle"}));
+}
+
+TEST_F(HostObjects, ProgressHandlerImplementsTheInterface) {
+    std::vector<int32_t> seen;
+    VokObject handler = H().NewProgressHandler([&](int32_t v, int32_t t) { seen.push_back(v * 100 + t); });
+    VokObject other = H().NewString("not a handler");
+    auto routine = Service<GetInterfaceRoutineFn>("GetInterfaceRoutine");
+    auto onProgress = reinterpret_cast<OnProgressFn>(routine(handler, "IProgressHandler", "OnProgress"));
+    ASSERT_NE(onProgress, nullptr);
+    EXPECT_EQ(routine(other, "IProgressHandler", "OnProgress"), nullptr);
+    EXPECT_EQ(routine(handler, "IProgressHandler", "Other"), nullptr);
+    onProgress(handler, 20, 45);
+    onProgress(handler, 45, 45);
+    EXPECT_EQ(seen, (std::vector<int32_t>{2045, 4545}));
+    EXPECT_EQ(H().ProgressReports(handler), (std::vector<std::pair<int32_t, int32_t>>{{20, 45}, {45, 45}}));
+    H().Release(handler);
+    H().Release(other);
+}
+
+TEST_F(HostObjects, ObjectLayoutFollowsTheVersion) {
+    for (double version : {4.0, 5.0, 5.2, 5.5, 6.0}) {
+        host_.reset();
+        host::HostConfig config;
+        config.version = version;
+        host_ = std::make_unique<host::Host>(config);
+        VokObject o = H().NewPlainObject({1, 2, 3, 4});
+        EXPECT_EQ(H().InstanceData(o) - reinterpret_cast<uint8_t *>(o), version == 5.2 ? 28 : 24);
+        EXPECT_EQ(H().InstanceData(o)[2], 3);
+        H().Release(o);
+    }
+}
+
+}  // namespace
+}  // namespace vok::test
