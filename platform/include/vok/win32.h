@@ -135,7 +135,10 @@ VOK_PLATFORM_API HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO *info
 /* Nonzero when the object was deleted. */
 VOK_PLATFORM_API BOOL WINAPI DeleteObject(HGDIOBJ object);
 /* Fills a DIBSECTION (size >= sizeof(DIBSECTION)) or a BITMAP (size >=
- * sizeof(BITMAP)) for a DIB section; the bytes written, or 0. */
+ * sizeof(BITMAP)) for a DIB section; the bytes written, or 0. A null buffer
+ * answers sizeof(DIBSECTION). Note sizeof(DIBSECTION) is 84 only in 32-bit
+ * builds (104 in 64-bit ones): pass sizeof, not 84. dsBmih.biSizeImage is
+ * always the true pixel byte count (stride x rows). */
 VOK_PLATFORM_API int WINAPI GetObjectA(HGDIOBJ object, int size, LPVOID buffer);
 /* Linux-only extra, shaped like GetDIBColorTable but taking the section
  * itself (there are no device contexts here): copies up to `count` colour
