@@ -1,0 +1,107 @@
+#include "command_line.h"
+
+#include <functional>
+#include <map>
+
+#include "cli_error.h"
+#include "text_values.h"
+
+namespace vok::cli {
+
+namespace {
+
+// A word is an option when it starts with "--", or is "-" followed by a
+// letter; "-5" and "-0.5" stay values.
+bool LooksLikeOption(const std::string &word) {
+    if (word.size() < 2 || word[0] != '-') return false;
+    if (word[1] == '-') return true;
+    return (word[1] >= 'a' && word[1] <= 'z') || (word[1] >= 'A' && word[1] <= 'Z');
+}
+
+// Which command may take each option; empty: every command.
+const std::map<std::string, std::string> &OptionCommands() {
+    static const std::map<std::string, std::string> table = {
+        {"--help", ""},  {"-h", ""},          {"--host-version", ""}, {"--plugins", ""},
+        {"-o", "call"},  {"--depth", "call"}, {"--top-down", "call"}, {"--section", "call"},
+        {"--out", "demo"},
+    };
+    return table;
+}
+
+bool TakesValue(const std::string &option) {
+    return option == "--host-version" || option == "--plugins" || option == "-o" || option == "--depth" ||
+           option == "--out";
+}
+
+void Apply(Options &options, const std::string &option, const std::string &value) {
+    if (option == "--help" || option == "-h") {
+        options.help = true;
+    } else if (option == "--host-version") {
+        auto version = ParseDouble(value);
+        if (!version || *version <= 0.0) throw UsageError("--host-version: not a version number: " + value);
+        options.hostVersion = *version;
+    } else if (option == "--plugins") {
+        options.pluginFolder = value;
+    } else if (option == "-o") {
+        options.output = value;
+    } else if (option == "--depth") {
+        auto depth = ParseInteger(value);
+        if (!depth || (*depth != 32 && *depth != 24 && *depth != 1))
+            throw UsageError("--depth: must be 32, 24 or 1, not " + value);
+        options.depth = *depth;
+    } else if (option == "--top-down") {
+        options.topDown = true;
+    } else if (option == "--section") {
+        options.section = true;
+    } else if (option == "--out") {
+        options.outFolder = value;
+    }
+}
+
+}  // namespace
+
+Options ParseCommandLine(const std::vector<std::string> &arguments) {
+    Options options;
+    std::vector<std::string> given;  // options seen, to check them against the command
+    bool optionsEnded = false;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string &word = arguments[i];
+        if (!optionsEnded && word == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded || !LooksLikeOption(word)) {
+            if (options.command.empty())
+                options.command = word;
+            else
+                options.positionals.push_back(word);
+            continue;
+        }
+        std::string option = word, value;
+        size_t equals = word.find('=');
+        bool inlineValue = word.rfind("--", 0) == 0 && equals != std::string::npos;
+        if (inlineValue) {
+            option = word.substr(0, equals);
+            value = word.substr(equals + 1);
+        }
+        if (!OptionCommands().count(option)) throw UsageError("unknown option " + option + " (see vok --help)");
+        if (TakesValue(option)) {
+            if (!inlineValue) {
+                if (i + 1 >= arguments.size()) throw UsageError("option " + option + " needs a value");
+                value = arguments[++i];
+            }
+        } else if (inlineValue) {
+            throw UsageError("option " + option + " takes no value");
+        }
+        Apply(options, option, value);
+        given.push_back(option);
+    }
+    for (const std::string &option : given) {
+        const std::string &command = OptionCommands().at(option);
+        if (!command.empty() && command != options.command)
+            throw UsageError("option " + option + " is only for vok " + command);
+    }
+    return options;
+}
+
+}  // namespace vok::cli

@@ -1,0 +1,34 @@
+// The command line of vok: one command, its positional words, and options,
+// which may stand anywhere after the program name ("--" ends the options).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vok::cli {
+
+struct Options {
+    std::string command;                  // "list", "call", "demo", "help"; empty: none given
+    std::vector<std::string> positionals;  // the words after the command
+    bool help = false;                    // --help / -h
+
+    double hostVersion = 6.0;  // --host-version V
+    std::string pluginFolder;  // --plugins DIR; empty: beside the executable
+
+    // vok call
+    std::string output;    // -o OUT
+    int32_t depth = 32;    // --depth 32|24|1, for decoded PNG and JPEG input
+    bool topDown = false;  // --top-down
+    bool section = false;  // --section: input pictures as DIB sections
+
+    // vok demo
+    std::string outFolder = "demo-out";  // --out DIR
+};
+
+// Parses the arguments after the program name. Throws a usage CliError for an
+// unknown option, a missing or bad option value, or an option that the
+// command does not take.
+Options ParseCommandLine(const std::vector<std::string> &arguments);
+
+}  // namespace vok::cli

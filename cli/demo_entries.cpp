@@ -1,0 +1,79 @@
+#include "demo_entries.h"
+
+#include "sample_picture.h"
+
+namespace vok::cli {
+
+const std::vector<DemoInput> &DemoInputs() {
+    static const std::vector<DemoInput> inputs = {
+        {"sample", "sample.bmp: 320 x 200, 32 bits", SamplePicture},
+        {"mask", "mask.bmp: 1-bit mask, white = set", SampleMask},
+        {"overlay", "overlay.bmp: a picture to blend in", OverlayPicture},
+        {"framed", "framed.bmp: the sample on a white border", FramedPicture},
+    };
+    return inputs;
+}
+
+const std::vector<DemoEntry> &DemoEntries() {
+    static const std::vector<DemoEntry> entries = {
+        // VokEffects
+        {"invert", "InvertPicture", "Every colour byte v becomes 255 - v.", {"sample.bmp", "nil", "nil"}},
+        {"invert-mask", "InvertPicture", "Inverted only where the mask is set.", {"sample.bmp", "mask.bmp", "nil"}},
+        {"invert-1bit", "InvertPicture", "A 1-bit picture is inverted bit by bit.", {"mask.bmp", "nil", "nil"}},
+        {"grayscale-0", "GrayScale", "Type 0: weighted luminance.", {"sample.bmp", "0", "nil", "nil"}},
+        {"grayscale-2", "GrayScale", "Type 2: plain average of red, green and blue.", {"sample.bmp", "2", "nil", "nil"}},
+        {"grayscale-mask", "GrayScale", "Type 0 where the mask is set.", {"sample.bmp", "0", "mask.bmp", "nil"}},
+        {"brightness-up", "Brightness", "Brighter by 60.", {"sample.bmp", "60", "nil", "nil"}},
+        {"brightness-down", "Brightness", "Darker by 60.", {"sample.bmp", "-60", "nil", "nil"}},
+        {"contrast-up", "Contrast", "Contrast 50.", {"sample.bmp", "50", "nil", "nil"}},
+        {"contrast-down", "Contrast", "Contrast -50.", {"sample.bmp", "-50", "nil", "nil"}},
+        {"colorfilter", "ColorFilter", "Red +60, blue -60.", {"sample.bmp", "60", "0", "-60", "nil", "nil"}},
+        {"blend", "Blend", "The overlay at half opacity over a 240 x 140 area at (40, 30).",
+         {"sample.bmp", "overlay.bmp", "0.5", "nil", "40,30", "240,140", "nil"}},
+        {"blend-mask", "Blend", "The whole overlay at 0.8 opacity where the mask is set.",
+         {"sample.bmp", "overlay.bmp", "0.8", "mask.bmp", "nil", "nil", "nil"}},
+        {"bits-24", "EnsurePictureBits", "Converted to 24 bits.", {"sample.bmp", "24"}},
+        {"bits-1", "EnsurePictureBits", "Converted to 1 bit.", {"sample.bmp", "1"}},
+        {"compatible", "EnsurePictureCompatible", "Made compatible with the host's drawing.", {"sample.bmp"}},
+        // VokEffects3
+        {"motionblur", "MotionBlur", "Linear blur: 8 samples 2 pixels apart at 45 degrees.",
+         {"sample.bmp", "8", "45", "2", "0", "nil", "nil"}},
+        {"scale", "BilinearScale", "Scaled to 480 x 300.", {"sample.bmp", "480", "300", "nil"}},
+        {"scale-down", "BilinearScale", "Scaled down to 160 x 100.", {"sample.bmp", "160", "100", "nil"}},
+        {"stretch-horizontal", "StretchHorizontal", "Stretched to 480 pixels wide.", {"sample.bmp", "480", "nil"}},
+        {"stretch-vertical", "StretchVertical", "Stretched to 300 pixels high.", {"sample.bmp", "300", "nil"}},
+        // VokRotation
+        {"rotate-30", "RotatePicture", "Turned by 30 degrees, bilinear, on a navy background.",
+         {"sample.bmp", "30", "0x000080", "1", "nil"}},
+        {"rotate-30-nearest", "RotatePicture", "Turned by 30 degrees, nearest pixel.",
+         {"sample.bmp", "30", "0x000080", "0", "nil"}},
+        {"rotate-90", "RotatePicture", "Turned by 90 degrees.", {"sample.bmp", "90", "0x000000", "0", "nil"}},
+        {"flip-horizontal", "FlipHorizontal", "Mirrored left to right.", {"sample.bmp", "nil"}},
+        {"flip-vertical", "FlipVertical", "Mirrored top to bottom.", {"sample.bmp", "nil"}},
+        // VokVMFilters
+        {"ntsc", "NTSCColorFilter", "Colours limited to the studio range of video.", {"sample.bmp", "nil", "nil"}},
+        {"ntsc-mask", "NTSCColorFilter", "The same, where the mask is set.", {"sample.bmp", "mask.bmp", "nil"}},
+        {"trim", "TrimPicture", "The white border trimmed away.", {"framed.bmp", "&hFFFFFF", "0", "nil"}},
+        {"trim-margin", "TrimPicture", "Trimmed, keeping 8 pixels of border.", {"framed.bmp", "&hFFFFFF", "8", "nil"}},
+        // VokTypes
+        {"usescoretypes", "UsesCoreTypeClasses", "Marks a program as using Point, Rect and Handle; does nothing.", {}},
+        // QelUsernamePlugin
+        {"physicalram", "PhysicalRAMQel", "Total physical memory in bytes.", {}},
+        {"logicalram", "LogicalRAMQel", "Total virtual address space of the process in bytes.", {}},
+        {"username", "UsernameQel", "The user running the program.", {}},
+        {"computername", "ComputernameQel", "The computer's name.", {}},
+        {"osversion", "OSVersionStrQel", "Platform and version.", {}},
+        {"osname", "OSNameQel", "Platform name.", {}},
+    };
+    return entries;
+}
+
+const std::vector<DemoClassEntry> &DemoClassEntries() {
+    static const std::vector<DemoClassEntry> entries = {
+        {"Point", "A point from x = 3, y = 4.", {3, 4}, {"x", "y"}},
+        {"Rect", "A rectangle from 10, 20, 5, 1, stored as given.", {10, 20, 5, 1}, {"Left", "Top", "Right", "Bottom"}},
+    };
+    return entries;
+}
+
+}  // namespace vok::cli

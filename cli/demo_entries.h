@@ -1,0 +1,40 @@
+// What vok demo shows: a table of calls, each written as the words that
+// vok call takes, so the page can show every call as a command line that
+// repeats it. Adding a method to the demo is adding a row here.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "dib.h"
+
+namespace vok::cli {
+
+// A picture the demo makes and writes as NAME.bmp (read back by the calls)
+// and NAME.png (shown on the page).
+struct DemoInput {
+    std::string name;
+    std::string caption;
+    Dib (*make)();
+};
+
+struct DemoEntry {
+    std::string id;           // names the result file: ID.png
+    std::string method;       // a registered global method; skipped when absent
+    std::string description;  // what the arguments do, for the page
+    std::vector<std::string> words;  // the arguments as vok call takes them
+};
+
+// A class instance the demo constructs and whose properties it reads.
+struct DemoClassEntry {
+    std::string className;
+    std::string description;
+    std::vector<int32_t> constructorArguments;  // Integer parameters
+    std::vector<std::string> properties;
+};
+
+const std::vector<DemoInput> &DemoInputs();
+const std::vector<DemoEntry> &DemoEntries();
+const std::vector<DemoClassEntry> &DemoClassEntries();
+
+}  // namespace vok::cli

@@ -1,0 +1,102 @@
+#include "jpeg_io.h"
+
+// jpeglib.h needs FILE and size_t declared before it.
+#include <cstdio>
+#include <cstddef>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include <csetjmp>
+
+#include "cli_error.h"
+
+namespace vok::cli {
+
+namespace {
+
+// The error manager comes first so libjpeg's pointer to it is also ours.
+struct JpegReadState {
+    jpeg_error_mgr errors;
+    jpeg_decompress_struct jpeg;
+    jmp_buf jump;
+    bool truncated = false;
+    bool tooLarge = false;
+    char message[JMSG_LENGTH_MAX] = {};
+    ColourImage image;
+    std::vector<uint8_t> row;
+};
+
+void OnError(j_common_ptr jpeg) {
+    auto *state = reinterpret_cast<JpegReadState *>(jpeg->err);
+    jpeg->err->format_message(jpeg, state->message);
+    longjmp(state->jump, 1);
+}
+
+// libjpeg only warns when the data ends early and then fills the rest with
+// grey; a cut file must fail instead.
+void OnMessage(j_common_ptr jpeg, int level) {
+    auto *state = reinterpret_cast<JpegReadState *>(jpeg->err);
+    if (level < 0 && jpeg->err->msg_code == JWRN_JPEG_EOF) {
+        state->truncated = true;
+        longjmp(state->jump, 1);
+    }
+}
+
+bool DecodeInto(JpegReadState *state, const std::vector<uint8_t> *file) {
+    jpeg_decompress_struct &jpeg = state->jpeg;
+    jpeg.err = jpeg_std_error(&state->errors);
+    state->errors.error_exit = OnError;
+    state->errors.emit_message = OnMessage;
+    jpeg_create_decompress(&jpeg);
+    if (setjmp(state->jump)) {
+        jpeg_destroy_decompress(&jpeg);
+        return false;
+    }
+    jpeg_mem_src(&jpeg, file->data(), static_cast<unsigned long>(file->size()));
+    jpeg_read_header(&jpeg, TRUE);
+
+    const JDIMENSION width = jpeg.image_width, height = jpeg.image_height;
+    if (width > 0x7fffffffu || height > 0x7fffffffu ||
+        !ComputeDibGeometry(int32_t(width), int32_t(height), 32)) {
+        state->tooLarge = true;
+        jpeg_destroy_decompress(&jpeg);
+        return false;
+    }
+    const bool cmyk = jpeg.jpeg_color_space == JCS_CMYK || jpeg.jpeg_color_space == JCS_YCCK;
+    jpeg.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    jpeg_start_decompress(&jpeg);
+    state->image.width = int32_t(width);
+    state->image.height = int32_t(height);
+    state->image.bgr.resize(size_t(width) * size_t(height) * 3);
+    state->row.resize(size_t(width) * size_t(jpeg.output_components));
+
+    while (jpeg.output_scanline < height) {
+        uint8_t *out = state->image.bgr.data() + size_t(jpeg.output_scanline) * size_t(width) * 3;
+        JSAMPROW target = cmyk ? state->row.data() : out;
+        jpeg_read_scanlines(&jpeg, &target, 1);
+        if (!cmyk) continue;
+        // Adobe writes CMYK inverted, so each channel times K is the colour.
+        const uint8_t *in = state->row.data();
+        for (JDIMENSION x = 0; x < width; ++x, in += 4, out += 3) {
+            out[0] = uint8_t(in[2] * in[3] / 255);
+            out[1] = uint8_t(in[1] * in[3] / 255);
+            out[2] = uint8_t(in[0] * in[3] / 255);
+        }
+    }
+    jpeg_finish_decompress(&jpeg);
+    jpeg_destroy_decompress(&jpeg);
+    return true;
+}
+
+}  // namespace
+
+ColourImage DecodeJpeg(const std::vector<uint8_t> &file, const std::string &name) {
+    JpegReadState state;
+    if (DecodeInto(&state, &file)) return std::move(state.image);
+    if (state.truncated) throw FileError(name, "truncated JPEG file");
+    if (state.tooLarge) throw FileError(name, "JPEG picture too large");
+    throw FileError(name, std::string("corrupt JPEG file: ") + state.message);
+}
+
+}  // namespace vok::cli

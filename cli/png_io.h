@@ -1,0 +1,22 @@
+// PNG reading and writing through libpng.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dib.h"
+
+namespace vok::cli {
+
+// Decodes any PNG (palette, grey, 16-bit, interlaced, with or without alpha)
+// into its colour bytes; an alpha channel is dropped. Throws CliError naming
+// `name` for a truncated, corrupt or oversized file.
+ColourImage DecodePng(const std::vector<uint8_t> &file, const std::string &name);
+
+// Encodes what a DIB shows: 24 and 32 bits as 8-bit RGB (the fourth byte is
+// not written), 1 bit as a two-entry palette image built from its colour
+// table. Throws CliError if libpng fails.
+std::vector<uint8_t> EncodePng(const Dib &dib, const std::string &name);
+
+}  // namespace vok::cli
