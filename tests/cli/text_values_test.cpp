@@ -1,0 +1,75 @@
+// Command-line values: strict parsing of numbers, colours and points, and
+// doubles printed for people.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "text_values.h"
+
+namespace vok::test {
+namespace {
+
+using namespace cli;
+
+TEST(TextValues, IntegersAreWholeSigned32BitDecimals) {
+    EXPECT_EQ(ParseInteger("42"), 42);
+    EXPECT_EQ(ParseInteger("-7"), -7);
+    EXPECT_EQ(ParseInteger("+3"), 3);
+    EXPECT_EQ(ParseInteger("2147483647"), 2147483647);
+    EXPECT_EQ(ParseInteger("-2147483648"), INT32_MIN);
+    for (const char *bad : {"", "+", "-", "12x", "x12", " 1", "1 ", "2147483648", "1.5", "0x10", "+-1", "1e3"})
+        EXPECT_FALSE(ParseInteger(bad).has_value()) << bad;
+}
+
+TEST(TextValues, DoublesAreFiniteDecimalNumbers) {
+    EXPECT_EQ(ParseDouble("0.5"), 0.5);
+    EXPECT_EQ(ParseDouble("-30"), -30.0);
+    EXPECT_EQ(ParseDouble("+1e3"), 1000.0);
+    EXPECT_EQ(ParseDouble(".25"), 0.25);
+    for (const char *bad : {"", "abc", "1.5x", "inf", "-inf", "nan", "1e999", "0x1p3", " 1", "--1", "1,5"})
+        EXPECT_FALSE(ParseDouble(bad).has_value()) << bad;
+}
+
+TEST(TextValues, ColoursTakeBothPrefixes) {
+    EXPECT_EQ(ParseColor("0xFF8000"), 0xFF8000u);
+    EXPECT_EQ(ParseColor("&hFF8000"), 0xFF8000u);
+    EXPECT_EQ(ParseColor("&Hff8000"), 0xFF8000u);
+    EXPECT_EQ(ParseColor("0X0000ff"), 0x0000FFu);
+    EXPECT_EQ(ParseColor("&h80"), 0x80u);
+    for (const char *bad : {"", "FF8000", "#FF8000", "0x", "&h", "0x1234567", "0xGG0000", "&h-1", "0x 12"})
+        EXPECT_FALSE(ParseColor(bad).has_value()) << bad;
+}
+
+TEST(TextValues, PointsAreTwoIntegers) {
+    auto p = ParsePoint("-3,40");
+    ASSERT_TRUE(p.has_value());
+    EXPECT_EQ(p->x, -3);
+    EXPECT_EQ(p->y, 40);
+    for (const char *bad : {"", "3", "3,", ",4", "3,4,5", "3;4", "3, 4", "a,b", "nil"})
+        EXPECT_FALSE(ParsePoint(bad).has_value()) << bad;
+}
+
+TEST(TextValues, BooleansAreWords) {
+    EXPECT_EQ(ParseBoolean("true"), true);
+    EXPECT_EQ(ParseBoolean("0"), false);
+    EXPECT_FALSE(ParseBoolean("yes").has_value());
+}
+
+TEST(TextValues, IntegralDoublesPrintAsDigits) {
+    EXPECT_EQ(FormatDouble(4294967295.0), "4294967295");
+    EXPECT_EQ(FormatDouble(17179869184.0), "17179869184");
+    EXPECT_EQ(FormatDouble(1e20), "100000000000000000000");
+    EXPECT_EQ(FormatDouble(-3.0), "-3");
+    EXPECT_EQ(FormatDouble(0.0), "0");
+    EXPECT_EQ(FormatDouble(0.1), "0.1");
+    EXPECT_EQ(FormatDouble(2.5), "2.5");
+    EXPECT_EQ(FormatDouble(1.0 / 3.0), "0.3333333333333333");
+}
+
+TEST(TextValues, ColoursPrintAsHex) {
+    EXPECT_EQ(FormatColor(0x563412), "0x563412");
+    EXPECT_EQ(FormatColor(0x12), "0x000012");
+}
+
+}  // namespace
+}  // namespace vok::test
