@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <functional>
 
 #include "cli_error.h"
 #include "host_pictures.h"
@@ -126,13 +127,18 @@ host::Value ConvertArgument(ArgumentContext &context, const host::RegisteredMeth
                      " cannot be given on the command line");
 }
 
+void CheckArgumentCount(const host::RegisteredMethod &method, size_t count) {
+    const size_t declared = method.declaration.parameters.size();
+    if (count != declared)
+        throw UsageError(method.declaration.name + " takes " + std::to_string(declared) + " argument" +
+                         (declared == 1 ? "" : "s") + ", " + std::to_string(count) + " given: " +
+                         DescribeMethod(method));
+}
+
 std::vector<host::Value> ConvertArguments(ArgumentContext &context, const host::RegisteredMethod &method,
                                           const std::vector<std::string> &words, OwnedObjects &owned) {
+    CheckArgumentCount(method, words.size());
     const auto &parameters = method.declaration.parameters;
-    if (words.size() != parameters.size())
-        throw UsageError(method.declaration.name + " takes " + std::to_string(parameters.size()) + " argument" +
-                         (parameters.size() == 1 ? "" : "s") + ", " + std::to_string(words.size()) +
-                         " given: " + DescribeMethod(method));
     std::vector<host::Value> values;
     for (size_t i = 0; i < words.size(); ++i)
         values.push_back(ConvertArgument(context, method, parameters[i], words[i], owned));

@@ -55,6 +55,9 @@ struct ArgumentContext {
 host::Value ConvertArgument(ArgumentContext &context, const host::RegisteredMethod &method,
                             const host::Parameter &parameter, const std::string &word, OwnedObjects &owned);
 
+// Throws a usage CliError unless `count` words fit the method's parameters.
+void CheckArgumentCount(const host::RegisteredMethod &method, size_t count);
+
 // Converts every word in declaration order, after checking their number.
 std::vector<host::Value> ConvertArguments(ArgumentContext &context, const host::RegisteredMethod &method,
                                           const std::vector<std::string> &words, OwnedObjects &owned);

@@ -56,11 +56,7 @@ void DeliverResult(ArgumentContext &context, const host::RegisteredMethod &metho
 const host::RegisteredMethod &CheckCallRequest(const host::Host &host, const CallRequest &request) {
     const host::RegisteredMethod *method = host.FindMethod(request.method);
     if (!method) throw UsageError("no method named " + request.method + " is registered (see vok list)");
-    const size_t declared = method->declaration.parameters.size();
-    if (request.words.size() != declared)
-        throw UsageError(request.method + " takes " + std::to_string(declared) + " argument" +
-                         (declared == 1 ? "" : "s") + ", " + std::to_string(request.words.size()) +
-                         " given: " + DescribeMethod(*method));
+    CheckArgumentCount(*method, request.words.size());
     if (ReturnsPicture(*method)) {
         if (request.output.empty())
             throw UsageError(request.method + " returns a picture: name the output file with -o OUT.png or -o OUT.bmp");

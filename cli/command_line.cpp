@@ -1,6 +1,5 @@
 #include "command_line.h"
 
-#include <functional>
 #include <map>
 
 #include "cli_error.h"

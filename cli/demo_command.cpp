@@ -66,7 +66,7 @@ GalleryEntry RunEntry(ArgumentContext &context, const std::string &folder, const
     const host::RegisteredMethod *method = context.host.FindMethod(entry.method);
     if (!method) {
         shown.note = entry.method + " is not registered by the loaded plug-ins: skipped.";
-        out << "skipped " << entry.method << " (not registered)\n";
+        out << entry.id << ": skipped (" << entry.method << " is not registered)\n";
         return shown;
     }
     const bool picture = LowerTypeName(method->declaration.returnType) == "picture";
@@ -101,7 +101,7 @@ GalleryEntry RunClassEntry(host::Host &host, const DemoClassEntry &entry, std::o
     shown.description = entry.description;
     if (!host.FindClass(entry.className)) {
         shown.note = "The class " + entry.className + " is not registered by the loaded plug-ins: skipped.";
-        out << "skipped class " << entry.className << " (not registered)\n";
+        out << "class " << entry.className << ": skipped (not registered)\n";
         return shown;
     }
     std::string arguments;

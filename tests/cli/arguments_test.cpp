@@ -68,6 +68,17 @@ TEST_F(Arguments, APointWithoutVokTypesIsAPlainObjectHoldingXAndY) {
     EXPECT_EQ(nil[0].object, nullptr);
 }
 
+TEST_F(Arguments, WithVokTypesAPointIsAPointInstance) {
+    H().LoadPlugin(PluginPath("VokTypes"));
+    cli::OwnedObjects owned(H());
+    auto point = cli::ConvertArguments(*context_, Method("FixtureReadPoint"), {"-3,40"}, owned);
+    ASSERT_NE(point[0].object, nullptr);
+    EXPECT_EQ(H().KindOf(point[0].object), "Point");
+    EXPECT_EQ(H().GetProperty(point[0].object, "x").integer, -3);
+    EXPECT_EQ(H().GetProperty(point[0].object, "y").integer, 40);
+    EXPECT_EQ(H().CallMethod(Method("FixtureReadPoint"), point).integer, -3 * 1000 + 40);
+}
+
 TEST_F(Arguments, OwnedObjectsAreReleased) {
     {
         cli::OwnedObjects owned(H());
