@@ -73,6 +73,16 @@ INSTANTIATE_TEST_SUITE_P(
                       // 1 bit: white where the luminance is at least half; (200, 10, 20) is dark.
                       DepthCase{1, true, {0x00, 0, 0, 0}}, DepthCase{1, false, {0x80, 0, 0, 0}}));
 
+TEST(ImageFile, JpegLoadsAsThirtyTwoBitsBottomUpByDefault) {
+    TempFolder folder;
+    WriteBytes(folder.File("photo.jpg"), MakeJpeg(3, 2, 1, std::vector<uint8_t>(6, 100)));
+    cli::Dib dib = cli::LoadPictureFile(folder.File("photo.jpg"), {});
+    EXPECT_EQ(dib.depth, 32);
+    EXPECT_TRUE(dib.bottomUp);
+    EXPECT_EQ(dib.stride, 12);
+    EXPECT_EQ(std::vector<uint8_t>(dib.pixels.begin(), dib.pixels.begin() + 4), (std::vector<uint8_t>{100, 100, 100, 0}));
+}
+
 TEST(ImageFile, OutputFormatComesFromTheExtension) {
     EXPECT_EQ(cli::OutputFormatFor("a/out.bmp"), ImageFormat::Bmp);
     EXPECT_EQ(cli::OutputFormatFor("OUT.PNG"), ImageFormat::Png);
