@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Installs what the Vok build needs on Debian 12 and installs only what is
+# missing, so running it again costs nothing.
+#   scripts/install-deps.sh                everything: native, sanitizer and win32 builds
+#   scripts/install-deps.sh --native-only  the native build and the demo only
+set -euo pipefail
+
+native_only=0
+case "${1:-}" in
+    "") ;;
+    --native-only) native_only=1 ;;
+    *) echo "usage: $0 [--native-only]" >&2; exit 2 ;;
+esac
+
+packages=(cmake g++ make file binutils locales
+          googletest libgtest-dev libgmock-dev
+          libpng-dev libjpeg62-turbo-dev libfreetype-dev fonts-dejavu-core)
+if [ "$native_only" = 0 ]; then
+    packages+=(libbenchmark-dev clang-format
+               gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686
+               wine wine64 wine32:i386)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+    [ "$status" = "install ok installed" ] || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    echo "install-deps: all ${#packages[@]} packages present"
+    exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+if [ "$(id -u)" != 0 ]; then
+    echo "install-deps: must run as root to install packages" >&2
+    exit 1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+# wine32 is an i386 package; dpkg only takes it once that architecture is known.
+if printf '%s\n' "${missing[@]}" | grep -q ':i386$' &&
+    ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+fi
+apt-get update -qq
+apt-get install -y -qq "${missing[@]}" </dev/null
+echo "install-deps: done"
