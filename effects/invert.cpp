@@ -1,0 +1,114 @@
+// InvertPicture: a copy of a picture in which every colour byte v becomes
+// 255 - v, everywhere or only where a 1-bit mask is set; 1-bit pictures are
+// inverted bit by bit. The source is only read.
+#include <algorithm>
+
+#include "methods.h"
+#include "vok/pixels/direct_lock.h"
+#include "vok/pixels/mask_bits.h"
+#include "vok/pixels/progress.h"
+#include "vok/pixels/result.h"
+
+namespace vok::effects {
+namespace {
+
+using pixels::DirectResult;
+using pixels::MaskBits;
+using pixels::ProgressSink;
+using pixels::RowLayout;
+
+inline void InvertColorBytes(const uint8_t *in, uint8_t *out) {
+    out[2] = static_cast<uint8_t>(255 - in[2]);
+    out[1] = static_cast<uint8_t>(255 - in[1]);
+    out[0] = static_cast<uint8_t>(255 - in[0]);
+}
+
+inline void CopyColorBytes(const uint8_t *in, uint8_t *out) {
+    out[2] = in[2];
+    out[1] = in[1];
+    out[0] = in[0];
+}
+
+// 24- and 32-bit rows: the three colour bytes of every pixel are inverted
+// into the result. The fourth byte of a 32-bit result pixel and each row's
+// RowPadding are never written. REQUIRES: both layouts of one size and depth.
+void InvertRows(const RowLayout &source, const RowLayout &result, const ProgressSink &sink) {
+    const size_t bytesPerPixel = source.bytesPerPixel;
+    pixels::WalkRows(source.height, sink, source.height, [&](int32_t r) {
+        const uint8_t *in = source.Row(r);
+        uint8_t *out = result.Row(r);
+        for (int32_t x = 0; x < source.width; ++x, in += bytesPerPixel, out += bytesPerPixel)
+            InvertColorBytes(in, out);
+    });
+}
+
+// InvertRows restricted to the set bits of `mask`, stored mask row r serving
+// stored row r; a pixel whose bit is clear gets the source's colour bytes. A
+// mask that LockMaskBits refuses leaves the result unwritten and reports no
+// row. The mask is locked only while its rows are read.
+void InvertMasked(const RowLayout &source, const RowLayout &result, VokPicture mask,
+                  const ProgressSink &sink) {
+    MaskBits bits;
+    if (pixels::LockMaskBits(mask, source.width, source.height, &bits) == nullptr) return;
+    const size_t bytesPerPixel = source.bytesPerPixel;
+    const size_t width = static_cast<size_t>(source.width);
+    pixels::WalkRows(source.height, sink, source.height, [&](int32_t r) {
+        const uint8_t *in = source.Row(r);
+        uint8_t *out = result.Row(r);
+        const uint8_t *maskRow = bits.Row(r);
+        for (size_t x = 0; x < width; ++x, in += bytesPerPixel, out += bytesPerPixel) {
+            if (pixels::MaskBitSet(maskRow, x)) InvertColorBytes(in, out);
+            else CopyColorBytes(in, out);
+        }
+    });
+    pixels::ReleaseMaskBits(bits);
+}
+
+// 1-bit rows: every byte of the source's row stride, RowPadding included, is
+// inverted into the result (the colour table is left as newPicture made it).
+// A result whose stride is shorter than the source's gets only as many bytes
+// as its own row holds, so no row spills into the next one or past the end.
+void InvertBits(const RowLayout &source, const RowLayout &result, const ProgressSink &sink) {
+    const size_t rowBytes = std::min(source.rowStride, result.rowStride);
+    pixels::WalkRows(source.height, sink, source.height, [&](int32_t r) {
+        const uint8_t *in = source.Row(r);
+        uint8_t *out = result.Row(r);
+        for (size_t k = 0; k < rowBytes; ++k) out[k] = static_cast<uint8_t>(~in[k]);
+    });
+}
+
+bool IsInvertibleDepth(uint32_t depth) { return depth == 32 || depth == 24 || depth == 1; }
+
+}  // namespace
+
+// Holds no lock on return. The mask (32 and 24 bits only) and the handler are
+// borrowed: no reference is taken or given back.
+VokPicture InvertPicture(VokPicture p, VokPicture mask, VokObject progress) {
+    if (p == nullptr) return nullptr;
+    const ProgressSink sink = pixels::ResolveProgressSink(progress);
+
+    PictureDescription sourceDescription;
+    BITMAPINFOHEADER *sourceHeader = pixels::LockDirect(p, &sourceDescription);
+    if (sourceHeader == nullptr) return nullptr;
+    const uint32_t depth = sourceHeader->biBitCount;
+    RowLayout source;
+    if (!IsInvertibleDepth(depth) || !pixels::DirectRows(sourceHeader, sourceDescription, &source)) {
+        pixels::UnlockDirect(p, sourceDescription);
+        return nullptr;
+    }
+
+    DirectResult result;
+    if (!pixels::CreateDirectResult(source.width, source.height, depth, &result)) {
+        pixels::UnlockDirect(p, sourceDescription);
+        return nullptr;
+    }
+    if (depth == 1) InvertBits(source, result.rows, sink);
+    else if (mask != nullptr) InvertMasked(source, result.rows, mask, sink);
+    else InvertRows(source, result.rows, sink);
+
+    pixels::UnlockDirect(p, sourceDescription);
+    return pixels::FinishDirectResult(result.picture, result.header, result.description,
+                                      source.height, sink);
+}
+
+}  // namespace vok::effects
