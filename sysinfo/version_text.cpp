@@ -34,6 +34,7 @@ std::string_view PlatformName(const OSVERSIONINFOA &info) {
 }
 
 void AppendText(TextBuffer &buffer, std::string_view text) {
+    if (text.empty()) return;  // an unlisted platform's name has no bytes at all
     if (buffer.overflowed || text.size() >= buffer.capacity - buffer.length) {
         buffer.overflowed = true;
         return;

@@ -16,6 +16,7 @@ struct QueryScript {
     BOOL result = TRUE;
     std::string name;   // copied with its terminator when there is room
     DWORD reported = 0;  // stored into the capacity word
+    DWORD bytesToInspect = 0;  // how much of the buffer to check for zeros
     // Offered by the caller:
     DWORD offeredCapacity = 0;
     bool bufferWasZeroed = false;
@@ -27,7 +28,7 @@ BOOL WINAPI ScriptedQuery(LPSTR buffer, LPDWORD capacity) {
     ++g_script.calls;
     g_script.offeredCapacity = *capacity;
     g_script.bufferWasZeroed = true;
-    for (DWORD k = 0; k < *capacity + 1; ++k)
+    for (DWORD k = 0; k < g_script.bytesToInspect; ++k)
         if (buffer[k] != 0) g_script.bufferWasZeroed = false;
     if (g_script.name.size() + 1 <= *capacity) std::memcpy(buffer, g_script.name.c_str(), g_script.name.size() + 1);
     *capacity = g_script.reported;
@@ -57,6 +58,7 @@ TEST_F(AccountNames, UserNameDropsTheTerminatorTheCountIncludes) {
 TEST_F(AccountNames, ComputerNameOffersSixtyThreeOfAZeroedBufferAndKeepsAllFifteen) {
     g_script.name = "WORKSTATION-015";
     g_script.reported = 15;
+    g_script.bytesToInspect = 64;
     Text computer = Take(ComputerNameString(&ScriptedQuery));
     EXPECT_EQ(g_script.offeredCapacity, 63u);
     EXPECT_TRUE(g_script.bufferWasZeroed);  // all 64 bytes
