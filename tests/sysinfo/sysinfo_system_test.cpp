@@ -45,7 +45,8 @@ std::string ExpectedComputerName() {
     char name[256] = {};
     if (gethostname(name, sizeof name - 1) != 0) return "";
     std::string text(name);
-    return text.size() <= 63 ? text : "";  // longer names cannot be offered 63 bytes
+    // 63 bytes offered hold 62 characters and the terminator; a longer name fails.
+    return text.size() <= 62 ? text : "";
 #endif
 }
 
