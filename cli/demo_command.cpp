@@ -161,7 +161,7 @@ int RunDemo(const Options &options, std::ostream &out, std::ostream &err) {
     page.title = "Vok plug-in suite demo";
     std::string plugins;
     for (const auto &plugin : host->plugins()) plugins += (plugins.empty() ? "" : ", ") + plugin.name;
-    page.introduction = "Host version " + FormatDouble(options.hostVersion) + "; plug-ins loaded: " + plugins +
+    page.introduction = "Host version " + FormatVersion(options.hostVersion) + "; plug-ins loaded: " + plugins +
                         ". Each call below can be repeated in this folder with the command line shown.";
     for (const DemoInput &input : DemoInputs()) {
         Dib picture = input.make();

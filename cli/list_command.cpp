@@ -50,7 +50,7 @@ std::string FormatPluginListing(const host::Host &host) {
             else
                 text += "  " + entry.kind + " " + entry.text + "\n";
         }
-        if (!any) text += "  (registers nothing at host version " + FormatDouble(host.config().version) + ")\n";
+        if (!any) text += "  (registers nothing at host version " + FormatVersion(host.config().version) + ")\n";
     }
     return text;
 }

@@ -88,6 +88,11 @@ std::string FormatDouble(double value) {
     return std::string(buffer, result.ptr);
 }
 
+std::string FormatVersion(double version) {
+    std::string text = FormatDouble(version);
+    return text.find_first_of(".e") == std::string::npos ? text + ".0" : text;
+}
+
 std::string FormatColor(uint32_t color) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "0x%06X", color & 0xFFFFFFu);

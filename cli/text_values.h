@@ -33,6 +33,9 @@ std::optional<bool> ParseBoolean(const std::string &text);
 // back as the same double.
 std::string FormatDouble(double value);
 
+// A host version as people write it: 6.0, 5.2, 5.25.
+std::string FormatVersion(double version);
+
 // A colour as "0xRRGGBB".
 std::string FormatColor(uint32_t color);
 

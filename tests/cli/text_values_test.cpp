@@ -66,6 +66,12 @@ TEST(TextValues, IntegralDoublesPrintAsDigits) {
     EXPECT_EQ(FormatDouble(1.0 / 3.0), "0.3333333333333333");
 }
 
+TEST(TextValues, VersionsKeepOneDecimal) {
+    EXPECT_EQ(FormatVersion(6.0), "6.0");
+    EXPECT_EQ(FormatVersion(5.2), "5.2");
+    EXPECT_EQ(FormatVersion(5.25), "5.25");
+}
+
 TEST(TextValues, ColoursPrintAsHex) {
     EXPECT_EQ(FormatColor(0x563412), "0x563412");
     EXPECT_EQ(FormatColor(0x12), "0x000012");

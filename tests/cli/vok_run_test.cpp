@@ -182,6 +182,15 @@ TEST(VokRun, ListAtAnOldHostShowsTheProgressInterface) {
         << r.out;
 }
 
+TEST(VokRun, ListAtAVeryOldHostShowsPictureMethodsAreNotRegistered) {
+    VokResult r = RunVok({"--host-version", "3.9", "list"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    size_t effects = r.out.find("VokEffects (");
+    ASSERT_NE(effects, std::string::npos) << r.out;
+    size_t next = r.out.find('\n', effects) + 1;
+    EXPECT_EQ(r.out.compare(next, 41, "  (registers nothing at host version 3.9)"), 0) << r.out;
+}
+
 // The fixture plug-in has methods of every simple kind and methods that
 // misbehave on purpose.
 struct FixtureCase {
