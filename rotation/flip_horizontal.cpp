@@ -1,0 +1,78 @@
+// FlipHorizontal: the left-to-right mirror image of a 32-bit or 1-bit
+// picture, in a new picture of the same size and depth. The source is only
+// read.
+#include "methods.h"
+#include "mirror_rows.h"
+#include "vok/pixels/direct_lock.h"
+#include "vok/pixels/progress.h"
+#include "vok/pixels/result.h"
+
+namespace vok::rotation {
+namespace {
+
+using pixels::DirectResult;
+using pixels::ProgressSink;
+using pixels::RowLayout;
+
+// The stored result row that mirrors stored source row r: the same row when
+// both pictures store their rows in the same order; the opposite row when
+// they do not, so that the mirror image is not also turned upside down on
+// screen.
+inline uint8_t *ResultRowFor(const RowLayout &source, const RowLayout &result, int32_t r) {
+    return result.Row(source.bottomUp == result.bottomUp ? r : result.height - 1 - r);
+}
+
+// 32-bit rows: result pixel j = source pixel W - 1 - j, whole words. Each
+// row's RowPadding is not written. REQUIRES: both layouts W x H, 32 bits.
+void MirrorRows32(const RowLayout &source, const RowLayout &result, const ProgressSink &sink) {
+    pixels::WalkRows(source.height, sink, source.height, [&](int32_t r) {
+        MirrorPixelRow32(source.Row(r), ResultRowFor(source, result, r), source.width);
+    });
+}
+
+// 1-bit rows: result bit j = source bit W - 1 - j, bit by bit. The bits
+// behind pixel W - 1 and the row's fill bytes keep what the new picture
+// holds, and its colour table is left as newPicture made it. REQUIRES: both
+// layouts W x H, 1 bit.
+void MirrorRows1(const RowLayout &source, const RowLayout &result, const ProgressSink &sink) {
+    pixels::WalkRows(source.height, sink, source.height, [&](int32_t r) {
+        MirrorBitRow(source.Row(r), ResultRowFor(source, result, r), source.width);
+    });
+}
+
+}  // namespace
+
+// Holds no lock on return. Nil for a nil, unlockable or malformed source, a
+// depth other than 32 and 1, and a result the host cannot make or that
+// cannot be locked; nothing is reported then.
+VokPicture FlipHorizontal(VokPicture src, VokObject progress) {
+    if (src == nullptr) return nullptr;
+    const ProgressSink sink = pixels::ResolveProgressSink(progress);
+
+    PictureDescription sourceDescription;
+    BITMAPINFOHEADER *sourceHeader = pixels::LockDirect(src, &sourceDescription);
+    if (sourceHeader == nullptr) return nullptr;
+    const uint32_t depth = sourceHeader->biBitCount;
+    RowLayout source;
+    if ((depth != 32 && depth != 1) ||
+        !pixels::DirectRows(sourceHeader, sourceDescription, &source)) {
+        pixels::UnlockDirect(src, sourceDescription);
+        return nullptr;
+    }
+
+    DirectResult result;
+    if (!pixels::CreateDirectResult(source.width, source.height, depth, &result)) {
+        pixels::UnlockDirect(src, sourceDescription);
+        return nullptr;
+    }
+    if (depth == 32)
+        MirrorRows32(source, result.rows, sink);
+    else
+        MirrorRows1(source, result.rows, sink);
+
+    pixels::UnlockDirect(src, sourceDescription);
+    return pixels::FinishDirectResult(result.picture, result.header, result.description,
+                                      source.height, sink);
+}
+
+}  // namespace vok::rotation

@@ -1,0 +1,61 @@
+// FlipVertical: the top-to-bottom mirror image of a 32-bit picture, in a new
+// picture of the same size. The source is only read.
+#include <cstring>
+
+#include "methods.h"
+#include "vok/pixels/direct_lock.h"
+#include "vok/pixels/progress.h"
+#include "vok/pixels/result.h"
+
+namespace vok::rotation {
+namespace {
+
+using pixels::DirectResult;
+using pixels::ProgressSink;
+using pixels::RowLayout;
+
+// Stored result row H - 1 - i = the W pixels of stored source row i, copied
+// as one run (the fourth bytes travel along; RowPadding is not written).
+// When the result stores its rows in the other order than the source, the
+// storage order already mirrors the picture on screen, so row i goes to row
+// i. REQUIRES: both layouts W x H, 32 bits.
+void ReverseRows(const RowLayout &source, const RowLayout &result, const ProgressSink &sink) {
+    const bool sameOrder = source.bottomUp == result.bottomUp;
+    const size_t rowBytes = source.rowBytes;
+    pixels::WalkRows(source.height, sink, source.height, [&](int32_t i) {
+        std::memcpy(result.Row(sameOrder ? source.height - 1 - i : i), source.Row(i), rowBytes);
+    });
+}
+
+}  // namespace
+
+// Holds no lock on return. Nil for a nil, unlockable or malformed source, a
+// depth other than 32, and a result the host cannot make or that cannot be
+// locked; nothing is reported then.
+VokPicture FlipVertical(VokPicture src, VokObject progress) {
+    if (src == nullptr) return nullptr;
+    const ProgressSink sink = pixels::ResolveProgressSink(progress);
+
+    PictureDescription sourceDescription;
+    BITMAPINFOHEADER *sourceHeader = pixels::LockDirect(src, &sourceDescription);
+    if (sourceHeader == nullptr) return nullptr;
+    RowLayout source;
+    if (sourceHeader->biBitCount != 32 ||
+        !pixels::DirectRows(sourceHeader, sourceDescription, &source)) {
+        pixels::UnlockDirect(src, sourceDescription);
+        return nullptr;
+    }
+
+    DirectResult result;
+    if (!pixels::CreateDirectResult(source.width, source.height, 32, &result)) {
+        pixels::UnlockDirect(src, sourceDescription);
+        return nullptr;
+    }
+    ReverseRows(source, result.rows, sink);
+
+    pixels::UnlockDirect(src, sourceDescription);
+    return pixels::FinishDirectResult(result.picture, result.header, result.description,
+                                      source.height, sink);
+}
+
+}  // namespace vok::rotation

@@ -1,0 +1,64 @@
+// Row routines of the turns, on plain memory: each writes one stored result
+// row of 32-bit pixels from a 32-bit source reached through its own stride.
+// Pixels are 4 bytes: blue, green, red, fourth byte.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "general_turn.h"
+
+namespace vok::rotation {
+
+// A 32-bit source picture in storage order. REQUIRES: width and height
+// positive, rowStride >= 4 x width, and height rows of rowStride bytes
+// readable from firstRow.
+struct SourcePixels {
+    const uint8_t *firstRow = nullptr;
+    size_t rowStride = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+
+    // P(x, y). REQUIRES: 0 <= x < width, 0 <= y < height.
+    const uint8_t *Pixel(int32_t x, int32_t y) const {
+        return firstRow + static_cast<size_t>(y) * rowStride + static_cast<size_t>(x) * 4;
+    }
+};
+
+constexpr size_t kTurnPixelBytes = 4;
+
+// The pixel of uncovered result pixels: blue, green and red from bits 0-7,
+// 8-15 and 16-23 of the Color value, fourth byte 0.
+struct FillPixel {
+    uint8_t bytes[4];
+};
+FillPixel FillPixelFromColor(uint32_t backColor);
+
+// Exact turns: stored result row i (H pixels for the quarter turns, W for the
+// half turn) as whole 4-byte copies of source pixels.
+//   quarter:        R(i, j) = P(i, H - 1 - j),         i < W, j < H
+//   half:           R(i, j) = P(W - 1 - j, H - 1 - i), i < H, j < W
+//   three-quarter:  R(i, j) = P(W - 1 - i, j),         i < W, j < H
+void QuarterTurnRow(const SourcePixels &source, int32_t i, uint8_t *resultRow);
+void HalfTurnRow(const SourcePixels &source, int32_t i, uint8_t *resultRow);
+void ThreeQuarterTurnRow(const SourcePixels &source, int32_t i, uint8_t *resultRow);
+
+// Sampling at source position (sx, sy), written to `out` (4 bytes).
+// Nearest: indices truncated toward zero (so -0.5 takes index 0); the whole
+// source pixel when both lie inside, else the fill pixel.
+void SampleNearest(const SourcePixels &source, double sx, double sy, const FillPixel &fill,
+                   uint8_t *out);
+// Bilinear with 8-bit weights: taps at x0 = trunc(sx) (minus 1 when sx < 0),
+// x0 + 1 and likewise in y, the fill pixel for taps outside the source; the
+// colour bytes blended with shifts that drop the fraction, the fourth byte
+// taken from the (x0, y0) tap.
+void SampleBilinear(const SourcePixels &source, double sx, double sy, const FillPixel &fill,
+                    uint8_t *out);
+
+// General turns: stored result row y (turn.width pixels) by inverse mapping.
+void NearestTurnRow(const SourcePixels &source, const GeneralTurn &turn, const FillPixel &fill,
+                    int32_t y, uint8_t *resultRow);
+void BilinearTurnRow(const SourcePixels &source, const GeneralTurn &turn, const FillPixel &fill,
+                     int32_t y, uint8_t *resultRow);
+
+}  // namespace vok::rotation
