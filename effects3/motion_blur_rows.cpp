@@ -1,0 +1,224 @@
+// The pixel pass of MotionBlur: angle reduction, sample paths, averages along
+// a path and the row routine.
+#include "motion_blur_rows.h"
+
+#include <cmath>
+
+namespace vok::effects3 {
+
+bool BlurKindFor(int32_t blurType, BlurKind *kind) {
+    if (blurType >= 3) return false;
+    *kind = blurType == 1 ? BlurKind::Spin : blurType == 2 ? BlurKind::Zoom : BlurKind::Linear;
+    return true;
+}
+
+int32_t EffectiveDistance(BlurKind kind, int32_t distance) {
+    // An odd int32_t is never INT32_MIN, so the subtraction cannot overflow.
+    if (kind == BlurKind::Spin && distance % 2 != 0) return distance - 1;
+    return distance;
+}
+
+// ---- Angle reduction ---------------------------------------------------------
+
+double ReduceAngleByRepeatedSteps(double angle, bool bottomUp) {
+    if (bottomUp) {
+        angle = -(angle + 180.0);
+        while (angle < 0.0) angle += 360.0;
+    }
+    while (angle > 360.0) angle -= 360.0;
+    return angle;
+}
+
+// The loops above end on the one value congruent to the angle modulo 360 in
+// [0, 360) (adding) or (0, 360] (subtracting). fmod gives the congruent value
+// of the angle's sign exactly, so only the ends of the ranges need care: a
+// multiple of 360 reached by adding is +0, reached by subtracting is 360.
+double ReduceAngleByRemainder(double angle, bool bottomUp) {
+    if (bottomUp) {
+        angle = -(angle + 180.0);
+        if (angle < 0.0) {
+            const double remainder = std::fmod(angle, 360.0);  // in (-360, 0]
+            angle = remainder < 0.0 ? remainder + 360.0 : 0.0;
+        }
+    }
+    if (angle > 360.0) {
+        const double remainder = std::fmod(angle, 360.0);  // in [0, 360)
+        angle = remainder > 0.0 ? remainder : 360.0;
+    }
+    return angle;
+}
+
+bool ReduceBlurAngle(double angle, bool bottomUp, double *reduced) {
+    if (!std::isfinite(angle)) return false;
+    *reduced = std::fabs(angle) <= kStepwiseAngleLimit ? ReduceAngleByRepeatedSteps(angle, bottomUp)
+                                                       : ReduceAngleByRemainder(angle, bottomUp);
+    return true;
+}
+
+// ---- Sample paths ------------------------------------------------------------
+
+namespace {
+constexpr double kRadiansPerDegree = 0.017453292519943295;  // pi / 180
+// One tenth of pi to 12 decimals: a spin step of d turns by d / this radians.
+constexpr double kSpinStepDivisor = 0.314159265359;
+}  // namespace
+
+BlurPath MakeBlurPath(BlurKind kind, int32_t repetitions, double reducedAngle, int32_t distance,
+                      int32_t width, int32_t height) {
+    BlurPath path;
+    path.kind = kind;
+    path.repetitions = repetitions;
+    path.distance = EffectiveDistance(kind, distance);
+    path.width = width;
+    path.height = height;
+    if (kind == BlurKind::Linear) {
+        const double radians = reducedAngle * kRadiansPerDegree;
+        path.stepX = std::sin(radians) * path.distance;
+        path.stepY = std::cos(radians) * path.distance;
+    } else {
+        path.centreX = width / 2;
+        path.centreY = height / 2;
+        path.half = repetitions / 2;
+        path.zoomStep = path.distance / 100.0;
+    }
+    return path;
+}
+
+PixelPath StartPixelPath(const BlurPath &path, int32_t r, int32_t c) {
+    PixelPath pixel;
+    pixel.r = r;
+    pixel.c = c;
+    if (path.kind == BlurKind::Linear) return pixel;
+    pixel.dx = c - path.centreX;
+    pixel.dy = r - path.centreY;
+    if (path.kind == BlurKind::Spin) {
+        // The squares are summed in 64 bits: a picture 100000 pixels wide
+        // already overflows 32.
+        const int64_t squared = int64_t{pixel.dx} * pixel.dx + int64_t{pixel.dy} * pixel.dy;
+        pixel.radius = std::sqrt(static_cast<double>(squared));
+        pixel.angle = std::atan2(static_cast<double>(pixel.dy), static_cast<double>(pixel.dx));
+    }
+    return pixel;
+}
+
+SamplePoint SamplePosition(const BlurPath &path, const PixelPath &pixel, int32_t k) {
+    SamplePoint point;
+    switch (path.kind) {
+        case BlurKind::Linear:
+            point.column = std::trunc(k * path.stepX + pixel.c);
+            point.row = std::trunc(k * path.stepY + pixel.r);
+            break;
+        case BlurKind::Zoom: {
+            const double scale = 1.0 - k * path.zoomStep;
+            point.column = std::trunc(pixel.dx * scale + path.centreX);
+            point.row = std::trunc(pixel.dy * scale + path.centreY);
+            break;
+        }
+        case BlurKind::Spin: {
+            // (k - half) x distance is an integer product; in 64 bits, because
+            // huge repetitions times a large distance overflow 32.
+            const int64_t turnSteps = int64_t{k - path.half} * path.distance;
+            const double angle = pixel.angle + static_cast<double>(turnSteps) / kSpinStepDivisor;
+            point.column = std::trunc(std::cos(angle) * pixel.radius + path.centreX);
+            point.row = std::trunc(std::sin(angle) * pixel.radius + path.centreY);
+            break;
+        }
+    }
+    return point;
+}
+
+bool IsInside(const BlurPath &path, const SamplePoint &point) {
+    return point.column >= 0.0 && point.column < path.width && point.row >= 0.0 &&
+           point.row < path.height;
+}
+
+namespace {
+// The source pixel at an inside point. REQUIRES: IsInside(path, point).
+const uint8_t *PixelAt(const pixels::RowLayout &source, const SamplePoint &point) {
+    const auto row = static_cast<int32_t>(point.row);
+    const auto column = static_cast<size_t>(point.column);
+    return source.Row(row) + column * source.bytesPerPixel;
+}
+}  // namespace
+
+ChannelSums SampleAlongPath(const BlurPath &path, const pixels::RowLayout &source, int32_t r,
+                            int32_t c) {
+    ChannelSums sums;
+    const PixelPath pixel = StartPixelPath(path, r, c);
+    for (int32_t k = 1; k < path.repetitions; ++k) {
+        const SamplePoint point = SamplePosition(path, pixel, k);
+        if (!IsInside(path, point)) break;
+        const uint8_t *sample = PixelAt(source, point);
+        sums.blue += sample[0];
+        sums.green += sample[1];
+        sums.red += sample[2];
+        ++sums.count;
+    }
+    return sums;
+}
+
+bool IsStationary(const BlurPath &path, int32_t r, int32_t c) {
+    if (path.distance == 0) return true;
+    if (path.kind == BlurKind::Linear) return false;
+    return c == path.centreX && r == path.centreY;
+}
+
+ChannelSums SampleStationary(const BlurPath &path, const pixels::RowLayout &source, int32_t r,
+                             int32_t c) {
+    ChannelSums sums;
+    if (path.repetitions <= 1) return sums;
+    const SamplePoint point = SamplePosition(path, StartPixelPath(path, r, c), 1);
+    if (!IsInside(path, point)) return sums;
+    const uint8_t *sample = PixelAt(source, point);
+    sums.count = int64_t{path.repetitions} - 1;
+    sums.blue = sample[0] * sums.count;
+    sums.green = sample[1] * sums.count;
+    sums.red = sample[2] * sums.count;
+    return sums;
+}
+
+// ---- The row routine -----------------------------------------------------------
+
+namespace {
+
+inline uint8_t Average(int64_t sum, int64_t count) {
+    const int64_t quotient = sum / count;
+    return static_cast<uint8_t>(quotient < 0 ? 0 : quotient > 255 ? 255 : quotient);
+}
+
+inline void CopyColorBytes(const uint8_t *in, uint8_t *out) {
+    out[0] = in[0];
+    out[1] = in[1];
+    out[2] = in[2];
+}
+
+}  // namespace
+
+void MotionBlurRows(const BlurPath &path, const pixels::RowLayout &source,
+                    const pixels::RowLayout &result, const pixels::MaskBits *mask,
+                    const pixels::ProgressSink &sink) {
+    const size_t bytesPerPixel = source.bytesPerPixel;
+    pixels::WalkRows(source.height, sink, source.height, [&](int32_t r) {
+        const uint8_t *in = source.Row(r);
+        uint8_t *out = result.Row(r);
+        const uint8_t *maskRow = nullptr;
+        if (mask != nullptr) maskRow = mask->Row(source.bottomUp ? mask->height - 1 - r : r);
+        for (int32_t c = 0; c < source.width; ++c, in += bytesPerPixel, out += bytesPerPixel) {
+            if (maskRow != nullptr && !pixels::MaskBitSet(maskRow, static_cast<size_t>(c))) {
+                CopyColorBytes(in, out);
+                continue;
+            }
+            const ChannelSums sums = IsStationary(path, r, c) ? SampleStationary(path, source, r, c)
+                                                              : SampleAlongPath(path, source, r, c);
+            if (sums.count == 0) {
+                CopyColorBytes(in, out);
+                continue;
+            }
+            out[0] = Average(sums.blue, sums.count);
+            out[1] = Average(sums.green, sums.count);
+            out[2] = Average(sums.red, sums.count);
+        }
+    });
+}
+
+}  // namespace vok::effects3

@@ -1,0 +1,143 @@
+// The pixel pass of MotionBlur: the reduced angle, the sample path of each
+// kind of blur, the average along a path and the row routine. Plain functions
+// over explicit rows; they call no host service except the progress sink.
+#pragma once
+
+#include <cstdint>
+
+#include "vok/pixels/mask_bits.h"
+#include "vok/pixels/progress.h"
+#include "vok/pixels/row_layout.h"
+
+namespace vok::effects3 {
+
+enum class BlurKind { Linear, Spin, Zoom };
+
+// blurType 0 or negative: linear; 1: spin; 2: zoom. False for 3 or more.
+bool BlurKindFor(int32_t blurType, BlurKind *kind);
+
+// The spin blur turns by whole steps of an even distance: an odd distance
+// loses one (5 becomes 4, -3 becomes -4). Other kinds keep the distance.
+int32_t EffectiveDistance(BlurKind kind, int32_t distance);
+
+// ---- Angle reduction ---------------------------------------------------------
+//
+// The rule: for a bottom-up picture angle <- -(angle + 180), then 360 is added
+// while the angle is below 0; then, for either storage order, 360 is
+// subtracted while the angle is above 360.
+
+// The rule as written, one step of 360 at a time. REQUIRES: a finite angle of
+// magnitude at most kStepwiseAngleLimit (beyond it the loop may run for ages,
+// or for ever once subtracting 360 no longer changes the angle).
+double ReduceAngleByRepeatedSteps(double angle, bool bottomUp);
+// The same result from one exact floating remainder (fmod is exact), for any
+// finite angle. Equal to the repeated steps, bit for bit, wherever those are
+// exact: every step of 360 is exact below 2^56.
+double ReduceAngleByRemainder(double angle, bool bottomUp);
+
+// Angles up to this magnitude are reduced step by step (at most 65536 steps);
+// larger ones by the remainder.
+constexpr double kStepwiseAngleLimit = 360.0 * 65536.0;
+
+// The reduced angle in `reduced`; false, with `reduced` untouched, for an
+// infinite or NaN angle, which has no direction.
+bool ReduceBlurAngle(double angle, bool bottomUp, double *reduced);
+
+// ---- Sample paths ------------------------------------------------------------
+
+// What one call needs to place the samples of any pixel: the per-call
+// constants of its kind. Made by MakeBlurPath.
+struct BlurPath {
+    BlurKind kind = BlurKind::Linear;
+    int32_t repetitions = 0;  // steps k = 1 .. repetitions - 1 are sampled
+    int32_t distance = 0;     // after EffectiveDistance
+    int32_t width = 0;        // of the source, W
+    int32_t height = 0;       // H
+    double stepX = 0.0;       // linear: sin(a) x distance
+    double stepY = 0.0;       // linear: cos(a) x distance
+    int32_t centreX = 0;      // spin and zoom: W div 2
+    int32_t centreY = 0;      // H div 2
+    int32_t half = 0;         // spin: repetitions div 2
+    double zoomStep = 0.0;    // zoom: distance / 100.0
+};
+
+// `reducedAngle` (degrees, from ReduceBlurAngle) is read by the linear kind
+// only. `distance` is the caller's; the spin rule is applied here.
+BlurPath MakeBlurPath(BlurKind kind, int32_t repetitions, double reducedAngle, int32_t distance,
+                      int32_t width, int32_t height);
+
+// The position of step k for one pixel, truncated toward zero but still a
+// double, so that a position far outside the picture is never converted to
+// an integer it does not fit.
+struct SamplePoint {
+    double column = 0.0;
+    double row = 0.0;
+};
+
+// The per-pixel part of a path, computed once per pixel: its offset from the
+// centre and, for the spin, its radius and angle around the centre.
+struct PixelPath {
+    int32_t r = 0;        // stored row
+    int32_t c = 0;        // column
+    int32_t dx = 0;       // c - centreX (spin and zoom)
+    int32_t dy = 0;       // r - centreY
+    double radius = 0.0;  // spin: sqrt(dx^2 + dy^2), the squares summed as integers
+    double angle = 0.0;   // spin: atan2(dy, dx)
+};
+
+PixelPath StartPixelPath(const BlurPath &path, int32_t r, int32_t c);
+
+// Step k of the pixel's path.
+SamplePoint SamplePosition(const BlurPath &path, const PixelPath &pixel, int32_t k);
+
+// True when the point lies in the picture. A coordinate between -1 and 0 has
+// been truncated to (-)0 and counts as inside; NaN counts as outside.
+bool IsInside(const BlurPath &path, const SamplePoint &point);
+
+// Channel sums of the samples taken for one pixel and their count. 64 bits:
+// two thousand million samples of 255 fit.
+struct ChannelSums {
+    int64_t blue = 0;
+    int64_t green = 0;
+    int64_t red = 0;
+    int64_t count = 0;
+
+    bool operator==(const ChannelSums &o) const {
+        return blue == o.blue && green == o.green && red == o.red && count == o.count;
+    }
+};
+
+// The plain rule: steps k = 1 .. repetitions - 1 in order, each adding the
+// source's blue, green and red at its position, until the first step that
+// falls outside; the remaining steps are not taken.
+ChannelSums SampleAlongPath(const BlurPath &path, const pixels::RowLayout &source, int32_t r,
+                            int32_t c);
+
+// True when the position of the pixel's samples cannot change from step to
+// step: a linear or zoom blur with distance 0, a spin with distance 0 (1
+// before the even rule), and the centre pixel of a spin or zoom, whose offset
+// from the centre is zero.
+bool IsStationary(const BlurPath &path, int32_t r, int32_t c);
+
+// SampleAlongPath for a stationary pixel, without walking the steps: the one
+// position is computed once (as step 1) and counted repetitions - 1 times.
+// REQUIRES: IsStationary(path, r, c).
+ChannelSums SampleStationary(const BlurPath &path, const pixels::RowLayout &source, int32_t r,
+                             int32_t c);
+
+// ---- The row routine -----------------------------------------------------------
+
+// Writes every pixel of `result` from `source` (stored rows 0 .. H - 1, in
+// storage order): the average of the pixel's samples where there is at least
+// one and the mask (if any) lets it through, the source's colour bytes
+// otherwise. Only the three colour bytes of each result pixel are written.
+// Reports (r, H) after every 20th row. `mask` is null for none; otherwise the
+// mask row serving stored row r is (mask height - 1 - r) for a bottom-up
+// source and r for a top-down one.
+// REQUIRES: `result` of the source's size and depth (3 or 4 bytes a pixel),
+// and a mask at least W x H.
+void MotionBlurRows(const BlurPath &path, const pixels::RowLayout &source,
+                    const pixels::RowLayout &result, const pixels::MaskBits *mask,
+                    const pixels::ProgressSink &sink);
+
+}  // namespace vok::effects3
