@@ -29,6 +29,10 @@ inline void CopyColorBytes(const uint8_t *in, uint8_t *out) {
     out[0] = in[0];
 }
 
+// Rows are walked in the source's storage order. Each goes to the result row
+// that shows the same screen row, which is the same stored row unless the
+// host made the result in the other row order than the source.
+
 // 24- and 32-bit rows: the three colour bytes of every pixel are inverted
 // into the result. The fourth byte of a 32-bit result pixel and each row's
 // RowPadding are never written. REQUIRES: both layouts of one size and depth.
@@ -36,14 +40,14 @@ void InvertRows(const RowLayout &source, const RowLayout &result, const Progress
     const size_t bytesPerPixel = source.bytesPerPixel;
     pixels::WalkRows(source.height, sink, source.height, [&](int32_t r) {
         const uint8_t *in = source.Row(r);
-        uint8_t *out = result.Row(r);
+        uint8_t *out = result.Row(pixels::MatchingRow(source, result, r));
         for (int32_t x = 0; x < source.width; ++x, in += bytesPerPixel, out += bytesPerPixel)
             InvertColorBytes(in, out);
     });
 }
 
 // InvertRows restricted to the set bits of `mask`, stored mask row r serving
-// stored row r; a pixel whose bit is clear gets the source's colour bytes. A
+// stored source row r; a pixel whose bit is clear gets the source's colour bytes. A
 // mask that LockMaskBits refuses leaves the result unwritten and reports no
 // row. The mask is locked only while its rows are read.
 void InvertMasked(const RowLayout &source, const RowLayout &result, VokPicture mask,
@@ -54,7 +58,7 @@ void InvertMasked(const RowLayout &source, const RowLayout &result, VokPicture m
     const size_t width = static_cast<size_t>(source.width);
     pixels::WalkRows(source.height, sink, source.height, [&](int32_t r) {
         const uint8_t *in = source.Row(r);
-        uint8_t *out = result.Row(r);
+        uint8_t *out = result.Row(pixels::MatchingRow(source, result, r));
         const uint8_t *maskRow = bits.Row(r);
         for (size_t x = 0; x < width; ++x, in += bytesPerPixel, out += bytesPerPixel) {
             if (pixels::MaskBitSet(maskRow, x)) InvertColorBytes(in, out);
@@ -72,7 +76,7 @@ void InvertBits(const RowLayout &source, const RowLayout &result, const Progress
     const size_t rowBytes = std::min(source.rowStride, result.rowStride);
     pixels::WalkRows(source.height, sink, source.height, [&](int32_t r) {
         const uint8_t *in = source.Row(r);
-        uint8_t *out = result.Row(r);
+        uint8_t *out = result.Row(pixels::MatchingRow(source, result, r));
         for (size_t k = 0; k < rowBytes; ++k) out[k] = static_cast<uint8_t>(~in[k]);
     });
 }
