@@ -34,11 +34,19 @@ MemoryQueries SystemMemoryQueries() {
 #endif
 }
 
-double TotalPhysicalBytes(const MEMORYSTATUSEX &status) { return static_cast<double>(status.ullTotalPhys); }
-double TotalVirtualBytes(const MEMORYSTATUSEX &status) { return static_cast<double>(status.ullTotalVirtual); }
+double TotalPhysicalBytes(const MEMORYSTATUSEX &status) {
+    return static_cast<double>(status.ullTotalPhys);
+}
+double TotalVirtualBytes(const MEMORYSTATUSEX &status) {
+    return static_cast<double>(status.ullTotalVirtual);
+}
 // SIZE_T is unsigned, so the conversion zero-extends.
-double TotalPhysicalBytes(const MEMORYSTATUS &status) { return static_cast<double>(status.dwTotalPhys); }
-double TotalVirtualBytes(const MEMORYSTATUS &status) { return static_cast<double>(status.dwTotalVirtual); }
+double TotalPhysicalBytes(const MEMORYSTATUS &status) {
+    return static_cast<double>(status.dwTotalPhys);
+}
+double TotalVirtualBytes(const MEMORYSTATUS &status) {
+    return static_cast<double>(status.dwTotalVirtual);
+}
 
 double PhysicalMemoryBytes(const MemoryQueries &queries) {
     MEMORYSTATUSEX full;

@@ -28,7 +28,8 @@ std::string_view PlatformName(const OSVERSIONINFOA &info) {
 #ifdef VOK_PLATFORM_ID_NATIVE
     // The kernel's name, up to its terminator or the end of the field.
     if (info.dwPlatformId == VOK_PLATFORM_ID_NATIVE)
-        return std::string_view(info.szCSDVersion, strnlen(info.szCSDVersion, sizeof info.szCSDVersion));
+        return std::string_view(info.szCSDVersion,
+                                strnlen(info.szCSDVersion, sizeof info.szCSDVersion));
 #endif
     return {};
 }

@@ -1,11 +1,12 @@
 // The user and computer names from name queries written here: what is
 // offered to the query, what is built from its answer, and failures.
+#include "account_names.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "account_names.h"
 #include "in_process_host.h"
 
 namespace vok::sysinfo {
@@ -14,8 +15,8 @@ namespace {
 // What the stub query answers, and what it was offered.
 struct QueryScript {
     BOOL result = TRUE;
-    std::string name;   // copied with its terminator when there is room
-    DWORD reported = 0;  // stored into the capacity word
+    std::string name;          // copied with its terminator when there is room
+    DWORD reported = 0;        // stored into the capacity word
     DWORD bytesToInspect = 0;  // how much of the buffer to check for zeros
     // Offered by the caller:
     DWORD offeredCapacity = 0;
@@ -30,7 +31,8 @@ BOOL WINAPI ScriptedQuery(LPSTR buffer, LPDWORD capacity) {
     g_script.bufferWasZeroed = true;
     for (DWORD k = 0; k < g_script.bytesToInspect; ++k)
         if (buffer[k] != 0) g_script.bufferWasZeroed = false;
-    if (g_script.name.size() + 1 <= *capacity) std::memcpy(buffer, g_script.name.c_str(), g_script.name.size() + 1);
+    if (g_script.name.size() + 1 <= *capacity)
+        std::memcpy(buffer, g_script.name.c_str(), g_script.name.size() + 1);
     *capacity = g_script.reported;
     return g_script.result;
 }

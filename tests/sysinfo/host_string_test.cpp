@@ -1,7 +1,8 @@
 // BuildHostString against a host: what is handed over, what comes back.
+#include "host_string.h"
+
 #include <gtest/gtest.h>
 
-#include "host_string.h"
 #include "in_process_host.h"
 
 namespace vok::sysinfo {

@@ -1,8 +1,8 @@
 // Memory totals from memory queries written here: the 64-bit query first,
 // the 32-bit rule where only that one answers.
-#include <gtest/gtest.h>
-
 #include "memory_size.h"
+
+#include <gtest/gtest.h>
 
 namespace vok::sysinfo {
 namespace {

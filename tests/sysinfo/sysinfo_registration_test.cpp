@@ -54,7 +54,8 @@ TEST_P(SysinfoRegistration, RegistersTheSixFunctionsInTableOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Hosts, SysinfoRegistration,
                          ::testing::Values(VersionCase{"NoVersionService", 0.0, false},
-                                           VersionCase{"V3_9", 3.9, true}, VersionCase{"V5_2", 5.2, true},
+                                           VersionCase{"V3_9", 3.9, true},
+                                           VersionCase{"V5_2", 5.2, true},
                                            VersionCase{"V6_0", 6.0, true}),
                          [](const auto &info) { return std::string(info.param.label); });
 

@@ -71,8 +71,8 @@ PlatformFacts ExpectedPlatform() {
     char *end = nullptr;
     unsigned long major = std::strtoul(system.release, &end, 10);
     unsigned long minor = *end == '.' ? std::strtoul(end + 1, nullptr, 10) : 0;
-    return {system.sysname,
-            std::string(system.sysname) + " " + std::to_string(major) + "." + std::to_string(minor)};
+    return {system.sysname, std::string(system.sysname) + " " + std::to_string(major) + "." +
+                                std::to_string(minor)};
 #endif
 }
 
@@ -177,7 +177,8 @@ TEST_F(SysinfoSystem, StringsAreBuiltThenMarked) {
         const char *function;
         int64_t encoding;
     };
-    for (const Case &c : {Case{"UsernameQel", 0}, Case{"OSNameQel", 0x600}, Case{"OSVersionStrQel", 0x600}}) {
+    for (const Case &c :
+         {Case{"UsernameQel", 0}, Case{"OSNameQel", 0x600}, Case{"OSVersionStrQel", 0x600}}) {
         SCOPED_TRACE(c.function);
         H().ClearServiceCalls();
         Value v = H().Call(c.function, {});
@@ -197,10 +198,12 @@ TEST_F(SysinfoSystem, WithoutREALBuildStringEveryStringIsNil) {
     HostConfig config;
     config.missingServices = {"REALBuildString"};
     StartHost(config, {"QelUsernamePlugin"});
-    for (const char *function : {"UsernameQel", "ComputernameQel", "OSVersionStrQel", "OSNameQel"}) {
+    for (const char *function :
+         {"UsernameQel", "ComputernameQel", "OSVersionStrQel", "OSNameQel"}) {
         int before = H().LookupCount("REALBuildString");
         EXPECT_TRUE(CallText(function).nil) << function;
-        EXPECT_EQ(H().LookupCount("REALBuildString"), before + 1) << function;  // asked again each call
+        EXPECT_EQ(H().LookupCount("REALBuildString"), before + 1)
+            << function;  // asked again each call
     }
     EXPECT_EQ(CallNumber("PhysicalRAMQel"), ExpectedPhysicalBytes());
     EXPECT_EQ(H().LiveObjectCount(), 0u);

@@ -1,5 +1,7 @@
 // The platform table, the decimal writer and the version text, driven with
 // records filled by hand.
+#include "version_text.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -8,7 +10,6 @@
 #include <string>
 
 #include "in_process_host.h"
-#include "version_text.h"
 
 namespace vok::sysinfo {
 namespace {
@@ -88,16 +89,18 @@ TEST_P(PlatformTable, GivesNameAndVersionText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Records, PlatformTable,
-    ::testing::Values(VersionCase{0, 3, 10, "Win32s", "Win32s 3.10"}, VersionCase{1, 4, 10, "Windows", "Windows 4.10"},
-                      VersionCase{1, 4, 0, "Windows", "Windows 4.0"},
-                      VersionCase{2, 5, 1, "Windows NT", "Windows NT 5.1"},
-                      VersionCase{2, 10, 5, "Windows NT", "Windows NT 10.5"},
-                      VersionCase{3, 5, 1, std::nullopt, " 5.1"}, VersionCase{3, 6, 0, std::nullopt, " 6.0"},
-                      VersionCase{0xFFFFFFFFu, 0, 0, std::nullopt, " 0.0"},
-                      VersionCase{2, -1, -5, "Windows NT", "Windows NT -1.-5"},
-                      VersionCase{2, INT_MAX, INT_MIN, "Windows NT", "Windows NT 2147483647.-2147483648"},
-                      // The longest text there is: 34 characters and the terminator.
-                      VersionCase{2, INT_MIN, INT_MIN, "Windows NT", "Windows NT -2147483648.-2147483648"}));
+    ::testing::Values(
+        VersionCase{0, 3, 10, "Win32s", "Win32s 3.10"},
+        VersionCase{1, 4, 10, "Windows", "Windows 4.10"},
+        VersionCase{1, 4, 0, "Windows", "Windows 4.0"},
+        VersionCase{2, 5, 1, "Windows NT", "Windows NT 5.1"},
+        VersionCase{2, 10, 5, "Windows NT", "Windows NT 10.5"},
+        VersionCase{3, 5, 1, std::nullopt, " 5.1"}, VersionCase{3, 6, 0, std::nullopt, " 6.0"},
+        VersionCase{0xFFFFFFFFu, 0, 0, std::nullopt, " 0.0"},
+        VersionCase{2, -1, -5, "Windows NT", "Windows NT -1.-5"},
+        VersionCase{2, INT_MAX, INT_MIN, "Windows NT", "Windows NT 2147483647.-2147483648"},
+        // The longest text there is: 34 characters and the terminator.
+        VersionCase{2, INT_MIN, INT_MIN, "Windows NT", "Windows NT -2147483648.-2147483648"}));
 
 #ifdef VOK_PLATFORM_ID_NATIVE
 // On the native system layer the kernel names itself.

@@ -1,9 +1,9 @@
 // Addresses as 32-bit Integers: exact where they fit, 0 where they do not.
+#include "address_integer.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
-
-#include "address_integer.h"
 
 namespace vok::types {
 namespace {
@@ -15,11 +15,12 @@ struct AddressCase {
 
 TEST(AddressAsInteger, KeepsEveryThirtyTwoBitAddressExactly) {
     const AddressCase cases[] = {
-        {0x1000u, 0x1000},         {0x7FFFFFFFu, INT_MAX},   {0x80000000u, INT_MIN},
-        {0xFFFFFFF0u, -16},        {0xFFFFFFFFu, -1},        {0x12345678u, 0x12345678},
+        {0x1000u, 0x1000},  {0x7FFFFFFFu, INT_MAX}, {0x80000000u, INT_MIN},
+        {0xFFFFFFF0u, -16}, {0xFFFFFFFFu, -1},      {0x12345678u, 0x12345678},
     };
     for (const AddressCase &c : cases)
-        EXPECT_EQ(AddressAsInteger(static_cast<uintptr_t>(c.address)), c.integer) << std::hex << c.address;
+        EXPECT_EQ(AddressAsInteger(static_cast<uintptr_t>(c.address)), c.integer)
+            << std::hex << c.address;
 }
 
 TEST(AddressAsInteger, GivesZeroForAddressesBeyondThirtyTwoBits) {

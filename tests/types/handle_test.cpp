@@ -34,7 +34,8 @@ TEST_P(IntHandleByVersion, IsTheHandlePlusObjectDataOffset) {
     VokObject h = H().Construct("Handle", {Value::Int(7)});
     int32_t intHandle = Int(h, "IntHandle");
     if (sizeof(void *) == 4) {
-        EXPECT_EQ(static_cast<uint32_t>(intHandle) - static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h)),
+        EXPECT_EQ(static_cast<uint32_t>(intHandle) -
+                      static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h)),
                   static_cast<uint32_t>(c.offset));
         EXPECT_EQ(Words(AddressFromInteger(intHandle), 1), (std::vector<int32_t>{7}));
     } else {
@@ -45,8 +46,10 @@ TEST_P(IntHandleByVersion, IsTheHandlePlusObjectDataOffset) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, IntHandleByVersion,
-                         ::testing::Values(OffsetCase{"V4_0", 4.0, true, 24}, OffsetCase{"V5_0", 5.0, true, 24},
-                                           OffsetCase{"V5_2", 5.2, true, 28}, OffsetCase{"V5_5", 5.5, true, 24},
+                         ::testing::Values(OffsetCase{"V4_0", 4.0, true, 24},
+                                           OffsetCase{"V5_0", 5.0, true, 24},
+                                           OffsetCase{"V5_2", 5.2, true, 28},
+                                           OffsetCase{"V5_5", 5.5, true, 24},
                                            OffsetCase{"V6_0", 6.0, true, 24},
                                            OffsetCase{"NoVersionService", 0.0, false, 24}),
                          [](const auto &info) { return std::string(info.param.label); });
@@ -102,11 +105,13 @@ TEST_F(TypesTest, AccessorsGivenNilReadZeroAndWriteNothing) {
         for (const auto &p : c->properties) {
             SCOPED_TRACE(std::string(name) + "." + p.name);
             ValueKind kind = host::KindOfType(p.type);
-            Value got = host::InvokeEntry(p.definition->getter, {Value::Object(nullptr), Value::Int(0)}, kind);
+            Value got = host::InvokeEntry(p.definition->getter,
+                                          {Value::Object(nullptr), Value::Int(0)}, kind);
             EXPECT_EQ(got.integer, 0);
             EXPECT_EQ(got.object, nullptr);
             if (p.definition->setter != nullptr)
-                host::InvokeEntry(p.definition->setter, {Value::Object(nullptr), Value::Int(0), Value::Int(5)},
+                host::InvokeEntry(p.definition->setter,
+                                  {Value::Object(nullptr), Value::Int(0), Value::Int(5)},
                                   ValueKind::Nothing);
         }
         for (const auto &m : c->methods) {

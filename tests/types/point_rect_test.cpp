@@ -26,7 +26,8 @@ TEST_F(PointRect, PointFromThreeAndFourStoresXThenY) {
 }
 
 TEST_F(PointRect, RectStoresItsWordsUnchanged) {
-    VokObject r = H().Construct("Rect", {Value::Int(10), Value::Int(20), Value::Int(5), Value::Int(1)});
+    VokObject r =
+        H().Construct("Rect", {Value::Int(10), Value::Int(20), Value::Int(5), Value::Int(1)});
     EXPECT_EQ(Int(r, "Left"), 10);
     EXPECT_EQ(Int(r, "Top"), 20);
     EXPECT_EQ(Int(r, "Right"), 5);
@@ -59,13 +60,12 @@ TEST_P(Setters, WriteOneWordAsGiven) {
     H().Release(o);
 }
 
-INSTANTIATE_TEST_SUITE_P(Words, Setters,
-                         ::testing::Values(WordCase{"Point", "x", 0, 2}, WordCase{"Point", "y", 1, 2},
-                                           WordCase{"Rect", "Left", 0, 4}, WordCase{"Rect", "Top", 1, 4},
-                                           WordCase{"Rect", "Right", 2, 4}, WordCase{"Rect", "Bottom", 3, 4}),
-                         [](const auto &info) {
-                             return std::string(info.param.className) + "_" + info.param.property;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Words, Setters,
+    ::testing::Values(WordCase{"Point", "x", 0, 2}, WordCase{"Point", "y", 1, 2},
+                      WordCase{"Rect", "Left", 0, 4}, WordCase{"Rect", "Top", 1, 4},
+                      WordCase{"Rect", "Right", 2, 4}, WordCase{"Rect", "Bottom", 3, 4}),
+    [](const auto &info) { return std::string(info.param.className) + "_" + info.param.property; });
 
 TEST_F(PointRect, CloneOfAPointIsAnIndependentCopy) {
     VokObject p = H().Construct("Point", {Value::Int(3), Value::Int(4)});
@@ -87,7 +87,8 @@ TEST_F(PointRect, CloneOfAPointIsAnIndependentCopy) {
 }
 
 TEST_F(PointRect, CloneOfARectCopiesAllFourWords) {
-    VokObject r = H().Construct("Rect", {Value::Int(10), Value::Int(20), Value::Int(5), Value::Int(1)});
+    VokObject r =
+        H().Construct("Rect", {Value::Int(10), Value::Int(20), Value::Int(5), Value::Int(1)});
     VokObject copy = Obj(r, "Clone");
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, r);
@@ -103,7 +104,8 @@ TEST_F(PointRect, CloneOfARectCopiesAllFourWords) {
 
 TEST_F(PointRect, IntPtrNamesTheDataWords) {
     VokObject p = H().Construct("Point", {Value::Int(3), Value::Int(4)});
-    VokObject r = H().Construct("Rect", {Value::Int(10), Value::Int(20), Value::Int(5), Value::Int(1)});
+    VokObject r =
+        H().Construct("Rect", {Value::Int(10), Value::Int(20), Value::Int(5), Value::Int(1)});
     int32_t pointAddress = Int(p, "IntPtr");
     int32_t rectAddress = Int(r, "IntPtr");
     EXPECT_EQ(pointAddress, ExpectedAddressInteger(H().InstanceData(p)));
@@ -127,7 +129,8 @@ TEST(PointRectEmpty, EmptyConstructorsKeepTheHostsFill) {
     h.LoadPlugin(PluginPath("VokTypes"));
     for (auto [name, words] : {std::pair<const char *, size_t>{"Point", 2}, {"Rect", 4}}) {
         VokObject o = h.Construct(name, {});
-        EXPECT_EQ(Words(h.InstanceData(o), words), std::vector<int32_t>(words, static_cast<int32_t>(0xA5A5A5A5u)))
+        EXPECT_EQ(Words(h.InstanceData(o), words),
+                  std::vector<int32_t>(words, static_cast<int32_t>(0xA5A5A5A5u)))
             << name;
         h.Release(o);
     }

@@ -30,7 +30,10 @@ struct ClassSpec {
 const std::vector<ClassSpec> kClasses = {
     {"Point",
      8,
-     {{"x", "Integer", true}, {"y", "Integer", true}, {"Clone", "Object", false}, {"IntPtr", "Integer", false}},
+     {{"x", "Integer", true},
+      {"y", "Integer", true},
+      {"Clone", "Object", false},
+      {"IntPtr", "Integer", false}},
      {"Point()", "Point(x as Integer,y as Integer)"}},
     {"Rect",
      16,
@@ -41,7 +44,10 @@ const std::vector<ClassSpec> kClasses = {
       {"Clone", "Object", false},
       {"IntPtr", "Integer", false}},
      {"Rect()", "Rect(x1 as Integer,y1 as Integer,x2 as Integer,y2 as Integer)"}},
-    {"Handle", 4, {{"ToString", "String", false}, {"IntHandle", "Integer", false}}, {"Handle(Value as Integer)"}},
+    {"Handle",
+     4,
+     {{"ToString", "String", false}, {"IntHandle", "Integer", false}},
+     {"Handle(Value as Integer)"}},
 };
 
 struct VersionCase {
@@ -62,17 +68,20 @@ TEST_P(EveryVersion, RegistersMethodThenPointRectHandle) {
     EXPECT_EQ(H().plugins()[0].announcedVersion, 5);
     std::vector<std::pair<std::string, std::string>> log;
     for (const auto &e : H().registrationLog()) log.emplace_back(e.kind, e.text);
-    EXPECT_EQ(log, (std::vector<std::pair<std::string, std::string>>{{"method", "UsesCoreTypeClasses"},
-                                                                      {"class", "Point"},
-                                                                      {"class", "Rect"},
-                                                                      {"class", "Handle"}}));
+    EXPECT_EQ(log,
+              (std::vector<std::pair<std::string, std::string>>{{"method", "UsesCoreTypeClasses"},
+                                                                {"class", "Point"},
+                                                                {"class", "Rect"},
+                                                                {"class", "Handle"}}));
     EXPECT_TRUE(H().interfaces().empty());
     EXPECT_TRUE(H().violations().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, EveryVersion,
-                         ::testing::Values(VersionCase{"NoVersionService", 0.0, false}, VersionCase{"V3_9", 3.9, true},
-                                           VersionCase{"V4_0", 4.0, true}, VersionCase{"V5_2", 5.2, true},
+                         ::testing::Values(VersionCase{"NoVersionService", 0.0, false},
+                                           VersionCase{"V3_9", 3.9, true},
+                                           VersionCase{"V4_0", 4.0, true},
+                                           VersionCase{"V5_2", 5.2, true},
                                            VersionCase{"V6_0", 6.0, true}),
                          [](const auto &info) { return std::string(info.param.label); });
 

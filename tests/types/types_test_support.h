@@ -22,7 +22,8 @@ inline int32_t ExpectedAddressInteger(const void *address) {
 
 // The memory an Integer address names (null for 0).
 inline const uint8_t *AddressFromInteger(int32_t integer) {
-    return reinterpret_cast<const uint8_t *>(static_cast<uintptr_t>(static_cast<uint32_t>(integer)));
+    return reinterpret_cast<const uint8_t *>(
+        static_cast<uintptr_t>(static_cast<uint32_t>(integer)));
 }
 
 // `count` signed words read from `bytes`.
@@ -44,7 +45,9 @@ protected:
         EXPECT_EQ(v.kind, host::ValueKind::Object);
         return v.object;
     }
-    std::vector<int32_t> DataWords(VokObject o, size_t count) { return Words(H().InstanceData(o), count); }
+    std::vector<int32_t> DataWords(VokObject o, size_t count) {
+        return Words(H().InstanceData(o), count);
+    }
 };
 
 }  // namespace vok::test
