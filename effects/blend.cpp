@@ -1,0 +1,212 @@
+// Blend: a copy of a source picture over which a fill picture is laid with a
+// given opacity, at a given location and size, optionally only where a 1-bit
+// mask over the fill is set. Source and fill are only read. Coordinates are
+// columns and stored rows in every picture.
+#include <algorithm>
+#include <cstring>
+
+#include "blend_weights.h"
+#include "methods.h"
+#include "vok/frame/host_version.h"
+#include "vok/pixels/locked_picture.h"
+#include "vok/pixels/mask_bits.h"
+#include "vok/pixels/progress.h"
+#include "vok/pixels/result.h"
+
+namespace vok::effects {
+namespace {
+
+using pixels::LockedPicture;
+using pixels::MaskBits;
+using pixels::ProgressSink;
+using pixels::RowLayout;
+
+struct PointValue {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+// A Point's x and y: two signed 32-bit words at ObjectDataOffset from the
+// handle. Nil reads as `otherwise`. The object is borrowed.
+PointValue ReadPoint(VokObject point, PointValue otherwise) {
+    if (point == nullptr) return otherwise;
+    const auto *data = reinterpret_cast<const uint8_t *>(point) + frame::ObjectDataOffset();
+    PointValue value;
+    std::memcpy(&value.x, data, sizeof value.x);
+    std::memcpy(&value.y, data + sizeof value.x, sizeof value.y);
+    return value;
+}
+
+// The covered part of the result and where the fill enters it. Kept in 64
+// bits, so that no location or size can overflow the clipping arithmetic.
+struct BlendArea {
+    int64_t startX = 0, endX = 0;    // result columns startX .. endX - 1
+    int64_t startY = 0, endY = 0;    // result stored rows startY .. endY - 1
+    int64_t fillX0 = 0, fillY0 = 0;  // fill column and row at (startX, startY)
+};
+
+// REQUIRES: 0 <= usedWidth <= fill width, 0 <= usedHeight <= fill height. Then
+// every fill column and row reached lies below usedWidth and usedHeight.
+BlendArea ClipBlendArea(int64_t lx, int64_t ly, int64_t usedWidth, int64_t usedHeight,
+                        int64_t sourceWidth, int64_t sourceHeight) {
+    BlendArea area;
+    area.endX = std::min(sourceWidth, usedWidth + lx);
+    area.endY = std::min(sourceHeight, usedHeight + ly);
+    if (lx >= 0)
+        area.startX = lx;
+    else
+        area.fillX0 = -lx;
+    if (ly >= 0)
+        area.startY = ly;
+    else
+        area.fillY0 = -ly;
+    return area;
+}
+
+// sw or sh of a given size: the fill's own extent when the value is larger
+// than it or negative.
+int64_t UsedExtent(int32_t requested, int32_t fillExtent) {
+    return requested > fillExtent || requested < 0 ? fillExtent : requested;
+}
+
+// Every stored source row into the result row of the same index: all bytes of
+// each pixel, the fourth byte of 32-bit pixels included.
+void CopyBase(const RowLayout &source, const RowLayout &result) {
+    for (int32_t r = 0; r < source.height; ++r)
+        std::memcpy(result.Row(r), source.Row(r), source.rowBytes);
+}
+
+inline void BlendPixel(const uint8_t *fill, const uint8_t *in, uint8_t *out,
+                       const BlendWeights &w) {
+    out[0] = static_cast<uint8_t>((fill[0] * w.take + in[0] * w.keep) >> 8);
+    out[1] = static_cast<uint8_t>((fill[1] * w.take + in[1] * w.keep) >> 8);
+    out[2] = static_cast<uint8_t>((fill[2] * w.take + in[2] * w.keep) >> 8);
+}
+
+// Calls blendRow(y, fy) for each covered row y (fill row fy) and reports (y,
+// endY) after each y that is a multiple of 20. No row is walked when the area
+// has no rows; its rows are walked (and reported) even when it has no columns.
+template <typename BlendRow>
+void WalkBlendRows(const BlendArea &area, const ProgressSink &sink, BlendRow &&blendRow) {
+    const int32_t endY = static_cast<int32_t>(area.endY);
+    for (int64_t y = area.startY; y < area.endY; ++y) {
+        blendRow(static_cast<int32_t>(y), static_cast<int32_t>(area.fillY0 + (y - area.startY)));
+        pixels::ReportRowProgress(sink, static_cast<int32_t>(y), endY);
+    }
+}
+
+// Without a mask: every covered pixel becomes (fill x take + source x keep) >> 8.
+void BlendRows(const RowLayout &source, const RowLayout &fill, const RowLayout &result,
+               const BlendArea &area, const BlendWeights &weights, const ProgressSink &sink) {
+    const size_t bytesPerPixel = source.bytesPerPixel;
+    const int64_t columns = area.endX - area.startX;
+    const size_t resultX = static_cast<size_t>(area.startX) * bytesPerPixel;
+    const size_t fillX = static_cast<size_t>(area.fillX0) * bytesPerPixel;
+    WalkBlendRows(area, sink, [&](int32_t y, int32_t fy) {
+        if (columns <= 0) return;
+        const uint8_t *in = source.Row(y) + resultX;
+        const uint8_t *over = fill.Row(fy) + fillX;
+        uint8_t *out = result.Row(y) + resultX;
+        for (int64_t n = 0; n < columns;
+             ++n, in += bytesPerPixel, over += bytesPerPixel, out += bytesPerPixel)
+            BlendPixel(over, in, out, weights);
+    });
+}
+
+// BlendRows where the mask bit at fill column fx, mask row fy (mask row
+// height - 1 - fy for a flipped fill) is set; elsewhere the base copy stays.
+// A mask smaller than the used fill area, not 1 bit deep or not lockable
+// blends nothing and reports no row.
+void BlendMasked(const RowLayout &source, const RowLayout &fill, const RowLayout &result,
+                 const BlendArea &area, const BlendWeights &weights, VokPicture mask,
+                 int64_t usedWidth, int64_t usedHeight, bool fillFlipped,
+                 const ProgressSink &sink) {
+    MaskBits bits;
+    if (pixels::LockMaskBits(mask, static_cast<int32_t>(usedWidth),
+                             static_cast<int32_t>(usedHeight), &bits) == nullptr)
+        return;
+    const size_t bytesPerPixel = source.bytesPerPixel;
+    const int64_t columns = area.endX - area.startX;
+    const size_t resultX = static_cast<size_t>(area.startX) * bytesPerPixel;
+    const size_t fillX = static_cast<size_t>(area.fillX0) * bytesPerPixel;
+    WalkBlendRows(area, sink, [&](int32_t y, int32_t fy) {
+        if (columns <= 0) return;
+        const uint8_t *maskRow = bits.Row(fillFlipped ? bits.height - 1 - fy : fy);
+        const uint8_t *in = source.Row(y) + resultX;
+        const uint8_t *over = fill.Row(fy) + fillX;
+        uint8_t *out = result.Row(y) + resultX;
+        size_t fx = static_cast<size_t>(area.fillX0);
+        for (int64_t n = 0; n < columns;
+             ++n, ++fx, in += bytesPerPixel, over += bytesPerPixel, out += bytesPerPixel) {
+            if (pixels::MaskBitSet(maskRow, fx)) BlendPixel(over, in, out, weights);
+        }
+    });
+    pixels::ReleaseMaskBits(bits);
+}
+
+bool IsBlendableDepth(uint32_t depth) { return depth == 32 || depth == 24; }
+
+}  // namespace
+
+// Nil for a nil source or fill, either not lockable, depths that differ or
+// are not 24 or 32 bits, rows that do not fit their memory, or a failed
+// newPicture. Holds no lock on return; mask, points and handler are borrowed.
+VokPicture Blend(VokPicture src, VokPicture fillPicture, double opacity, VokPicture fillMask,
+                 VokObject location, VokObject size, VokObject progress) {
+    if (src == nullptr || fillPicture == nullptr) return nullptr;
+    const PointValue at = ReadPoint(location, PointValue{});
+    const int64_t lx = at.x;
+    int64_t ly = at.y;
+    const BlendWeights weights = BlendWeightsFor(ClampOpacity(opacity));
+    const ProgressSink sink = pixels::ResolveProgressSink(progress);
+
+    LockedPicture source;
+    if (!pixels::LockPicture(src, &source)) return nullptr;
+    LockedPicture fill;
+    if (!pixels::LockPicture(fillPicture, &fill)) {
+        pixels::UnlockPicture(&source);
+        return nullptr;
+    }
+    // A bottom-up fill's stored row 0 is its bottom row: the location's row
+    // counts the other way.
+    const bool fillFlipped = fill.header->biHeight > 0;
+    if (fillFlipped) ly = -ly;
+
+    const uint32_t depth = source.header->biBitCount;
+    RowLayout sourceRows, fillRows;
+    const bool usable = depth == fill.header->biBitCount && IsBlendableDepth(depth) &&
+                        pixels::LockedRows(source, &sourceRows) &&
+                        pixels::LockedRows(fill, &fillRows);
+    LockedPicture result;
+    RowLayout resultRows;
+    if (!usable || !pixels::CreateLockedResult(sourceRows.width, sourceRows.height, depth, &result,
+                                               &resultRows)) {
+        pixels::UnlockPicture(&fill);
+        pixels::UnlockPicture(&source);
+        return nullptr;
+    }
+
+    const int64_t sourceWidth = sourceRows.width, sourceHeight = sourceRows.height;
+    const PointValue requested = ReadPoint(size, PointValue{fillRows.width, fillRows.height});
+    const int64_t usedWidth = UsedExtent(requested.x, fillRows.width);
+    const int64_t usedHeight = UsedExtent(requested.y, fillRows.height);
+
+    // Only a fill covering the whole result, unmasked, writes every pixel by
+    // itself; otherwise the result starts as a copy of the source.
+    const bool coversAll = lx == 0 && ly == 0 && usedWidth == sourceWidth &&
+                           usedHeight == sourceHeight && fillMask == nullptr;
+    if (!coversAll) CopyBase(sourceRows, resultRows);
+
+    const BlendArea area = ClipBlendArea(lx, ly, usedWidth, usedHeight, sourceWidth, sourceHeight);
+    if (fillMask != nullptr)
+        BlendMasked(sourceRows, fillRows, resultRows, area, weights, fillMask, usedWidth,
+                    usedHeight, fillFlipped, sink);
+    else
+        BlendRows(sourceRows, fillRows, resultRows, area, weights, sink);
+
+    pixels::UnlockPicture(&fill);
+    pixels::UnlockPicture(&source);
+    return pixels::FinishLockedResult(&result, sourceRows.height, sink);
+}
+
+}  // namespace vok::effects
