@@ -29,9 +29,8 @@ inline void CopyColorBytes(const uint8_t *in, uint8_t *out) {
     out[0] = in[0];
 }
 
-// Rows are walked in the source's storage order. Each goes to the result row
-// that shows the same screen row, which is the same stored row unless the
-// host made the result in the other row order than the source.
+// Rows are walked in storage order: stored source row r goes to stored result
+// row r, whatever order each picture's header gives its rows on screen.
 
 // 24- and 32-bit rows: the three colour bytes of every pixel are inverted
 // into the result. The fourth byte of a 32-bit result pixel and each row's
@@ -40,7 +39,7 @@ void InvertRows(const RowLayout &source, const RowLayout &result, const Progress
     const size_t bytesPerPixel = source.bytesPerPixel;
     pixels::WalkRows(source.height, sink, source.height, [&](int32_t r) {
         const uint8_t *in = source.Row(r);
-        uint8_t *out = result.Row(pixels::MatchingRow(source, result, r));
+        uint8_t *out = result.Row(r);
         for (int32_t x = 0; x < source.width; ++x, in += bytesPerPixel, out += bytesPerPixel)
             InvertColorBytes(in, out);
     });
@@ -58,7 +57,7 @@ void InvertMasked(const RowLayout &source, const RowLayout &result, VokPicture m
     const size_t width = static_cast<size_t>(source.width);
     pixels::WalkRows(source.height, sink, source.height, [&](int32_t r) {
         const uint8_t *in = source.Row(r);
-        uint8_t *out = result.Row(pixels::MatchingRow(source, result, r));
+        uint8_t *out = result.Row(r);
         const uint8_t *maskRow = bits.Row(r);
         for (size_t x = 0; x < width; ++x, in += bytesPerPixel, out += bytesPerPixel) {
             if (pixels::MaskBitSet(maskRow, x)) InvertColorBytes(in, out);
@@ -76,7 +75,7 @@ void InvertBits(const RowLayout &source, const RowLayout &result, const Progress
     const size_t rowBytes = std::min(source.rowStride, result.rowStride);
     pixels::WalkRows(source.height, sink, source.height, [&](int32_t r) {
         const uint8_t *in = source.Row(r);
-        uint8_t *out = result.Row(pixels::MatchingRow(source, result, r));
+        uint8_t *out = result.Row(r);
         for (size_t k = 0; k < rowBytes; ++k) out[k] = static_cast<uint8_t>(~in[k]);
     });
 }

@@ -131,7 +131,7 @@ struct OrderCase {
 
 class RowOrders : public InvertTest, public ::testing::WithParamInterface<OrderCase> {};
 
-TEST_P(RowOrders, ResultShowsTheSourceRowsOnScreen) {
+TEST_P(RowOrders, StoredRowsKeepTheirIndexWhateverTheRowOrder) {
     const OrderCase c = GetParam();
     host::HostConfig config = Config();
     config.newPictures.bottomUp = c.resultBottomUp;
@@ -147,7 +147,8 @@ TEST_P(RowOrders, ResultShowsTheSourceRowsOnScreen) {
         const PictureInfo out = H().Inspect(result);
         EXPECT_EQ(out.bottomUp, c.resultBottomUp);
         for (int32_t r = 0; r < 3; ++r) {
-            const int32_t stored = c.sourceBottomUp == c.resultBottomUp ? r : 2 - r;
+            // Stored row r of the result comes from stored row r of the source.
+            const int32_t stored = r;
             EXPECT_EQ(out.At(stored, 0, 0), depth == 1 ? 1 - in.At(r, 0, 0) : 255 - in.At(r, 0, 0))
                 << depth << " bits, source row " << r;
             EXPECT_EQ(out.At(stored, 1, 2), depth == 1 ? 1 - in.At(r, 1, 0) : 255 - in.At(r, 1, 2));

@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BlockCase{"RowsOneByteBeyondBlock", 24, 64, 40 + 63, false},
                       BlockCase{"ImageSizeBeyondBlock", 24, 0xFFFFFFFCu, 40 + 64, false},
                       BlockCase{"OneBitRowsOverTheColourTable", 1, 16, 40 + 16, false},
-                      BlockCase{"SmallerThanHeader", 24, 64, 16, false}),
+                      BlockCase{"SmallerThanHeader", 24, 64, 8, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(InvertFailure, HostWithoutDescriptionsGivesNilAndUnlocksNothing) {

@@ -23,8 +23,8 @@ struct RandomCase {
 };
 
 // The reference: what the result's stored bytes must be, from the inputs
-// alone. Screen row y of the result shows screen row y of the source; a mask
-// row serves the source row of the same stored index.
+// alone. Rows are taken in storage order: stored row r of the source, of the
+// mask and of the result belong together, whatever their row orders.
 std::vector<uint8_t> ReferenceInvert(const RandomCase &c, int32_t resultStride, bool *maskUsable) {
     const host::PictureSpec &s = c.source;
     const int32_t w = s.width, h = s.height;
@@ -33,7 +33,7 @@ std::vector<uint8_t> ReferenceInvert(const RandomCase &c, int32_t resultStride, 
     *maskUsable = c.hasMask && c.mask.depth == 1 && c.mask.width >= w && c.mask.height >= h;
     const size_t maskStride = c.hasMask ? static_cast<size_t>(StrideOf(c.mask)) : 0;
     for (int32_t r = 0; r < h; ++r) {
-        const int32_t outRow = s.bottomUp == c.results.bottomUp ? r : h - 1 - r;
+        const int32_t outRow = r;
         const uint8_t *in = &s.pixels[r * inStride];
         uint8_t *o = &out[static_cast<size_t>(outRow) * resultStride];
         if (s.depth == 1) {

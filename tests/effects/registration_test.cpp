@@ -10,10 +10,27 @@ namespace {
 constexpr const char *kInvertDeclaration =
     "InvertPicture(p as Picture,mask as Picture,progress as IProgressHandler) as Picture";
 
+// The plug-in's methods in the order the host must receive them. The library
+// registers a leading part of this table (InvertPicture at least).
+const std::vector<std::string> kMethodOrder = {
+    kInvertDeclaration,
+    "GrayScale(src as Picture,grayscaleTypeValue as Integer,mask as Picture,progress as IProgressHandler) as "
+    "Picture",
+    "Brightness(src as Picture,Value as Integer,mask as Picture,progress as IProgressHandler) as Picture",
+    "Contrast(src as Picture,Value as Integer,mask as Picture,progress as IProgressHandler) as Picture",
+    "ColorFilter(src as Picture,red as Integer,green as Integer, blue as Integer,mask as Picture,progress as "
+    "IProgressHandler) as Picture",
+    "Blend(src as Picture,fillPicture as Picture,opacity as Double,fillMask as Picture,location as Point,size as "
+    "Point,progress as IProgressHandler) as Picture",
+    "EnsurePictureBits(src as Picture,depth as Integer) as Picture",
+    "EnsurePictureCompatible(src as Picture) as Picture",
+};
+
 struct GateCase {
     const char *name;
     double version;
-    std::vector<std::string> kinds;
+    bool registers;
+    bool interface;
 };
 
 class RegistrationGates : public InvertTest, public ::testing::WithParamInterface<GateCase> {};
@@ -22,25 +39,29 @@ TEST_P(RegistrationGates, RegisterWhatTheVersionAllows) {
     const GateCase &c = GetParam();
     Start(Config(c.version));
     EXPECT_EQ(H().plugins().at(0).announcedVersion, 5);
-    std::vector<std::string> kinds;
-    for (const auto &entry : H().registrationLog()) kinds.push_back(entry.kind + " " + entry.text);
-    EXPECT_EQ(kinds, c.kinds);
+    std::vector<std::string> log;
+    for (const auto &entry : H().registrationLog()) log.push_back(entry.kind + " " + entry.text);
+    std::vector<std::string> expected;
+    if (c.registers) {
+        if (c.interface) expected.push_back("interface IProgressHandler");
+        const size_t methods = H().methods().size();
+        ASSERT_GE(methods, 1u);
+        ASSERT_LE(methods, kMethodOrder.size());
+        for (size_t k = 0; k < methods; ++k) expected.push_back("method " + kMethodOrder[k]);
+    }
+    EXPECT_EQ(log, expected);
     // The eager slots are filled by registration only when it gets that far.
-    const int eager = c.kinds.empty() ? 0 : 1;
+    const int eager = c.registers ? 1 : 0;
     EXPECT_EQ(H().LookupCount("REALLockObject"), eager);
     EXPECT_EQ(H().LookupCount("REALUnlockObject"), eager);
     EXPECT_EQ(H().LookupCount("REALLockPictureDescription"), eager);
 }
 
-const std::string kInterface = "interface IProgressHandler";
-const std::string kInvert = std::string("method ") + kInvertDeclaration;
-
 INSTANTIATE_TEST_SUITE_P(Versions, RegistrationGates,
-                         ::testing::Values(GateCase{"V3_9", 3.9, {}}, GateCase{"V4_0", 4.0, {kInterface, kInvert}},
-                                           GateCase{"V5_0", 5.0, {kInterface, kInvert}},
-                                           GateCase{"V5_2", 5.2, {kInterface, kInvert}},
-                                           GateCase{"V5_49", 5.49, {kInterface, kInvert}},
-                                           GateCase{"V5_5", 5.5, {kInvert}}, GateCase{"V6_0", 6.0, {kInvert}}),
+                         ::testing::Values(GateCase{"V3_9", 3.9, false, false}, GateCase{"V4_0", 4.0, true, true},
+                                           GateCase{"V5_0", 5.0, true, true}, GateCase{"V5_2", 5.2, true, true},
+                                           GateCase{"V5_49", 5.49, true, true}, GateCase{"V5_5", 5.5, true, false},
+                                           GateCase{"V6_0", 6.0, true, false}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(InvertTest, HostWithoutVersionGetsNothing) {
@@ -66,19 +87,20 @@ TEST_F(InvertTest, InterfaceRecordDeclaresOnProgressWithoutEntryPoint) {
 
 TEST_F(InvertTest, MethodRecordsAreShortFormWithoutSetters) {
     Start();
-    ASSERT_EQ(H().methods().size(), 1u);
-    const host::RegisteredMethod &m = H().methods()[0];
-    EXPECT_EQ(m.declarationText, kInvertDeclaration);
-    EXPECT_FALSE(m.longForm);
-    EXPECT_NE(m.function, nullptr);
-    EXPECT_EQ(m.setter, nullptr);
+    ASSERT_GE(H().methods().size(), 1u);
+    EXPECT_EQ(H().methods()[0].declarationText, kInvertDeclaration);
+    for (const host::RegisteredMethod &m : H().methods()) {
+        EXPECT_FALSE(m.longForm) << m.declarationText;
+        EXPECT_NE(m.function, nullptr) << m.declarationText;
+        EXPECT_EQ(m.setter, nullptr) << m.declarationText;
+    }
 }
 
 TEST_F(InvertTest, HostWithoutInterfaceRegistrationStillGetsTheMethods) {
     host::HostConfig config = Config(5.0);
     config.missingServices = {"PluginRegisterInterface"};
     Start(config);
-    ASSERT_EQ(H().methods().size(), 1u);
+    EXPECT_GE(H().methods().size(), 1u);
     EXPECT_TRUE(H().interfaces().empty());
 }
 

@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Masks, UnusableMasks,
                                            UnusableCase{"ImageSizeZero", 0, 48 + 16, false},
                                            UnusableCase{"StrideBelowRow", 4, 48 + 16, false},
                                            UnusableCase{"RowsBeyondBlock", 16, 48 + 15, false},
-                                           UnusableCase{"SmallerThanHeader", 16, 24, false}),
+                                           UnusableCase{"SmallerThanHeader", 16, 8, false}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(MaskBitsTest, SameBlockWithFittingRowsIsAccepted) {

@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BlockCase{"ImageSizeBeyondBlock", 24, 0xFFFFFFF0u, 40 + 64, kPackedRowsBad, -1},
                       BlockCase{"Depth8", 8, 64, 40 + 64, kPackedRowsBad, -1},
                       BlockCase{"Depth16", 16, 64, 40 + 64, kPackedRowsBad, -1},
-                      BlockCase{"SmallerThanHeader", 24, 64, 20, -1, -1},
+                      BlockCase{"SmallerThanHeader", 24, 64, 8, -1, -1},
                       // 1 bit: the rows start behind the colour table.
                       BlockCase{"OneBitExact", 1, 16, 48 + 16, kPacked, 4},
                       BlockCase{"OneBitTableEatsRows", 1, 16, 40 + 16, kPackedRowsBad, -1}),

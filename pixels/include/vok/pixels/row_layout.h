@@ -32,13 +32,6 @@ struct RowLayout {
     uint8_t *Row(int32_t r) const { return firstRow + static_cast<size_t>(r) * rowStride; }
 };
 
-// The stored row of `target` that shows the same screen row as stored row r of
-// `reference`: r when both are stored in one order, height - 1 - r when one is
-// bottom-up and the other top-down. REQUIRES: equal heights, 0 <= r < height.
-inline int32_t MatchingRow(const RowLayout &reference, const RowLayout &target, int32_t r) {
-    return reference.bottomUp == target.bottomUp ? r : target.height - 1 - r;
-}
-
 // Checks the rows that `header` and `description` describe, starting at
 // `firstRow` in memory of which `availableBytes` can be reached from there:
 // width and height positive, a depth of 1, 24 or 32, a row stride
