@@ -28,6 +28,8 @@ Host *Host::Current() { return g_current; }
 
 int32_t Host::ObjectDataOffset() const { return (config_.version > 5.0 && config_.version < 5.5) ? 28 : 24; }
 
+int32_t Host::ClassDataOffset() const { return config_.classDataOffset.value_or(ObjectDataOffset()); }
+
 const std::vector<LoadedPlugin> &Host::plugins() const {
     state_->pluginInfos.clear();
     for (const auto &p : state_->plugins) state_->pluginInfos.push_back(p.info);

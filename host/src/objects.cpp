@@ -28,7 +28,7 @@ ObjectRecord &Host::State::Create(ObjectKind kind, size_t dataSize, int32_t data
     record->refCount = 1;
     record->dataOffset = dataOffset;
     record->blockSize = static_cast<size_t>(dataOffset) + dataSize;
-    record->block = static_cast<uint8_t *>(std::calloc(1, record->blockSize < 32 ? 32 : record->blockSize));
+    record->block = arena.Allocate(record->blockSize < 32 ? 32 : record->blockSize);
     if (record->block == nullptr) throw HostError("out of memory for a host object");
     std::memcpy(record->block, "VOKOBJ", 6);
     ObjectRecord &ref = *record;
@@ -116,7 +116,6 @@ void Host::State::DestroyAll() {
         if (record->alive && record->kind == ObjectKind::Instance) Destroy(*record);
     for (auto &[address, record] : objects)
         if (record->alive) Destroy(*record);
-    for (auto &[address, record] : objects) std::free(record->block);
     objects.clear();
 }
 

@@ -134,7 +134,7 @@ void PluginRegisterClass(ClassDefinition *d) {
     if (!TakeMembers("PluginRegisterClass", *c, d->properties, d->propertyCount, d->methods,
                      d->methodCount, d->events, d->eventCount, true))
         return;
-    d->dataOffset = Host::Current()->ObjectDataOffset();
+    d->dataOffset = Host::Current()->ClassDataOffset();
     c->dataOffset = d->dataOffset;
     s.registrationLog.push_back({c->plugin, "class", c->name});
     s.classes.push_back(std::move(c));
@@ -157,7 +157,7 @@ void PluginRegisterControl(ControlDefinition *d) {
     if (!TakeMembers("PluginRegisterControl", *c, d->properties, d->propertyCount, d->methods,
                      d->methodCount, d->events, d->eventCount, true))
         return;
-    d->dataOffset = Host::Current()->ObjectDataOffset();
+    d->dataOffset = Host::Current()->ClassDataOffset();
     c->dataOffset = d->dataOffset;
     s.registrationLog.push_back({c->plugin, "control", c->name});
     s.classes.push_back(std::move(c));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "object_arena.h"
 #include "vok/host/host.h"
 #include "vok/win32.h"
 
@@ -74,6 +75,7 @@ struct PluginLibrary {
 
 struct Host::State {
     Host *host = nullptr;
+    ObjectArena arena;  // declared first: outlives the object table
     std::map<uintptr_t, std::unique_ptr<ObjectRecord>> objects;  // by handle address
     int64_t nextId = 1;
 

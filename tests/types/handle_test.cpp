@@ -125,3 +125,28 @@ TEST_F(TypesTest, AccessorsGivenNilReadZeroAndWriteNothing) {
 
 }  // namespace
 }  // namespace vok::test
+
+namespace vok::test {
+namespace {
+
+// IntHandle uses the version's fixed offset, IntPtr the class's own dataOffset:
+// a host that places class data elsewhere tells them apart.
+TEST_F(TypesTest, IntHandleIgnoresTheClassDataOffsetThatIntPtrUses) {
+    host::HostConfig config;
+    config.version = 5.2;
+    config.classDataOffset = 40;
+    StartHost(config, {"VokTypes"});
+    VokObject h = H().Construct("Handle", {host::Value::Int(7)});
+    VokObject p = H().Construct("Point", {host::Value::Int(3), host::Value::Int(4)});
+    EXPECT_EQ(Int(h, "IntHandle"), ExpectedAddressInteger(reinterpret_cast<uint8_t *>(h) + 28));
+    EXPECT_EQ(Int(p, "IntPtr"), ExpectedAddressInteger(reinterpret_cast<uint8_t *>(p) + 40));
+    EXPECT_EQ(H().InstanceData(p) - reinterpret_cast<uint8_t *>(p), 40);
+    // Objects of this host live at 32-bit addresses, as in the 32-bit host.
+    EXPECT_NE(Int(p, "IntPtr"), 0);
+    EXPECT_EQ(Words(AddressFromInteger(Int(p, "IntPtr")), 2), (std::vector<int32_t>{3, 4}));
+    H().Release(p);
+    H().Release(h);
+}
+
+}  // namespace
+}  // namespace vok::test

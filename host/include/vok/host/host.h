@@ -41,6 +41,10 @@ struct HostConfig {
     PictureDefaults newPictures;           // what newPicture makes
     uint8_t instanceFill = 0;              // fill of new instances' class data
     int32_t packedPictureType = 1;         // pictureType of packed-DIB descriptions
+    // The dataOffset written into registered classes and controls; unset, it
+    // is ObjectDataOffset() (what the real host does). Setting it apart shows
+    // which offset a plug-in really uses.
+    std::optional<int32_t> classDataOffset;
     CalendarDate today{2026, 12, 23};      // the host's "today"
 };
 
@@ -120,6 +124,7 @@ public:
     const HostConfig &config() const { return config_; }
     HostConfig &mutableConfig() { return config_; }
     int32_t ObjectDataOffset() const;  // 24, or 28 when 5.0 < version < 5.5
+    int32_t ClassDataOffset() const;   // what registered classes get as dataOffset
 
     // ---- Plug-ins ---------------------------------------------------------
     // Loads a private copy of the library at `path` (so every Host gets fresh
