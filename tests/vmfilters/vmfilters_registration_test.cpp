@@ -39,10 +39,10 @@ protected:
     }
 };
 
-class EveryVersion : public VMFiltersRegistration, public ::testing::WithParamInterface<VersionCase> {};
-class RegisteringVersions : public EveryVersion {};
+class VMFiltersEveryVersion : public VMFiltersRegistration, public ::testing::WithParamInterface<VersionCase> {};
+class VMFiltersRegisteringVersions : public VMFiltersEveryVersion {};
 
-TEST_P(EveryVersion, GatesInterfaceAndMethodsInOrder) {
+TEST_P(VMFiltersEveryVersion, GatesInterfaceAndMethodsInOrder) {
     const VersionCase &c = GetParam();
     StartAt(c);
     ASSERT_EQ(H().plugins().size(), 1u);
@@ -99,7 +99,7 @@ bool Called(const host::Host &h, const std::string &service) {
 // rebuilt from the written bitmap and the working picture is released; from
 // 5.0 on the working picture itself is returned. Either way the caller gets
 // one reference to a picture holding the written pixels.
-TEST_P(RegisteringVersions, ResultVariantFollowsTheFiveGate) {
+TEST_P(VMFiltersRegisteringVersions, ResultVariantFollowsTheFiveGate) {
     const VersionCase &c = GetParam();
     StartAt(c);
     VokPicture src = H().NewPicture(SpecFromRows({{{0, 100, 255}, {255, 255, 255}}}, 24));
@@ -148,10 +148,10 @@ const VersionCase kV6_0{"V6_0", 6.0, true, true, false, false};
 
 auto VersionLabel = [](const auto &info) { return std::string(info.param.label); };
 
-INSTANTIATE_TEST_SUITE_P(Hosts, EveryVersion,
+INSTANTIATE_TEST_SUITE_P(Hosts, VMFiltersEveryVersion,
                          ::testing::Values(kNoVersionService, kV3_9, kV4_0, kV4_9, kV5_0, kV5_2, kV5_5, kV6_0),
                          VersionLabel);
-INSTANTIATE_TEST_SUITE_P(Hosts, RegisteringVersions, ::testing::Values(kV4_0, kV4_9, kV5_0, kV5_2, kV5_5, kV6_0),
+INSTANTIATE_TEST_SUITE_P(Hosts, VMFiltersRegisteringVersions, ::testing::Values(kV4_0, kV4_9, kV5_0, kV5_2, kV5_5, kV6_0),
                          VersionLabel);
 
 }  // namespace
