@@ -16,7 +16,8 @@ packages=(cmake g++ make file binutils locales
           googletest libgtest-dev libgmock-dev
           libpng-dev libjpeg62-turbo-dev libfreetype-dev fonts-dejavu-core)
 if [ "$native_only" = 0 ]; then
-    packages+=(libbenchmark-dev clang-format
+    # libc6-dbg: sanitizer reports (and their suppressions) name glibc's own functions.
+    packages+=(libbenchmark-dev clang-format libc6-dbg
                gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686
                wine wine64 wine32:i386)
 fi
@@ -44,6 +45,12 @@ if printf '%s\n' "${missing[@]}" | grep -q ':i386$' &&
     ! dpkg --print-foreign-architectures | grep -qx i386; then
     dpkg --add-architecture i386
 fi
-apt-get update -qq
-apt-get install -y -qq "${missing[@]}" </dev/null
+# apt's own output goes to a log, shown only if something fails.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! { apt-get update -q && apt-get install -y -q "${missing[@]}"; } </dev/null >"$log" 2>&1; then
+    tail -n 40 "$log" >&2
+    echo "install-deps: apt-get failed" >&2
+    exit 1
+fi
 echo "install-deps: done"
