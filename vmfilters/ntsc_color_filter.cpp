@@ -91,12 +91,18 @@ VokPicture NTSCColorFilter(VokPicture p, VokPicture mask, VokObject progress) {
     BITMAPINFOHEADER *sourceHeader = pixels::LockDirect(p, &sourceDescription);
     if (sourceHeader == nullptr) return nullptr;
     const uint32_t depth = sourceHeader->biBitCount;
+    // A description height of 0 or a biSizeImage of 0 gives no row stride to
+    // walk by: such a source is refused like any whose rows do not fit its
+    // memory, before a result is made.
     RowLayout source;
     if (!IsFilteredDepth(depth) || !pixels::DirectRows(sourceHeader, sourceDescription, &source)) {
         pixels::UnlockDirect(p, sourceDescription);
         return nullptr;
     }
 
+    // A result that cannot be locked, or whose rows are not the source's
+    // size, is never written: CreateDirectResult releases it and the call
+    // answers nil.
     DirectResult result;
     if (!pixels::CreateDirectResult(source.width, source.height, depth, &result)) {
         pixels::UnlockDirect(p, sourceDescription);

@@ -114,6 +114,9 @@ VokPicture TrimPicture(VokPicture src, VokColor trimColor, int32_t edgePixelCoun
 
     LockedPicture locked;
     if (!pixels::LockPicture(src, &locked)) return nullptr;
+    // A description height of 0 or a biSizeImage of 0 gives no row stride to
+    // walk by: such a source is refused like any whose rows do not fit its
+    // memory, before anything is scanned or reported.
     RowLayout source;
     if (!IsTrimmedDepth(locked.header->biBitCount) || !pixels::LockedRows(locked, &source)) {
         pixels::UnlockPicture(&locked);
@@ -128,6 +131,9 @@ VokPicture TrimPicture(VokPicture src, VokColor trimColor, int32_t edgePixelCoun
         return nullptr;
     }
 
+    // A result that cannot be locked, or whose rows are not the box's size,
+    // is never written: CreateLockedResult releases it and the call answers
+    // nil.
     LockedPicture result;
     RowLayout resultRows;
     if (!pixels::CreateLockedResult(box.right - box.left, box.bottom - box.top, source.depth, &result,

@@ -165,6 +165,27 @@ TEST_F(NTSCColorFilterTest, MaskRowsServeSourceRowsInStoredOrder) {
         }
 }
 
+// Mask columns are read at their full index: a picture wider than 32767
+// pixels gets the bits of its far columns, not bytes before the mask row.
+TEST_F(NTSCColorFilterTest, MaskColumnsBeyond32767AreReadAtTheirOwnByte) {
+    const int32_t width = 40000;
+    VokPicture src = H().NewPicture(UniformSpec(width, 1, 24, {0, 0, 0}));
+    std::vector<uint8_t> maskRow(static_cast<size_t>(width) / 8, 0x00);
+    maskRow[32768 / 8] = 0x80;        // column 32768
+    maskRow[(width - 1) / 8] = 0x01;  // column 39999
+    VokPicture mask = H().NewPicture(MaskSpec(width, {maskRow}));
+    VokPicture result = Filter(src, mask);
+    ASSERT_NE(result, nullptr);
+    PictureInfo info = H().Inspect(result);
+    for (int32_t x = 0; x < width; ++x) {
+        const uint8_t want = x == 32768 || x == width - 1 ? 16 : 0;
+        ASSERT_EQ(PixelAt(info, 0, x), (std::vector<uint8_t>{want, want, want})) << x;
+    }
+    H().Release(result);
+    H().Release(mask);
+    H().Release(src);
+}
+
 TEST_F(NTSCColorFilterTest, LargerMaskIsAccepted) {
     VokPicture src = H().NewPicture(UniformSpec(2, 1, 24, {0, 0, 0}));
     VokPicture mask = H().NewPicture(MaskSpec(9, {{0xFF, 0x80}, {0x00, 0x00}}));
