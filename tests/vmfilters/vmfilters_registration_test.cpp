@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ struct VersionCase {
     bool registersInterface; // IProgressHandler
     bool buildsResults;      // REALBuildPictureFromDIB variants
 };
+
+void PrintTo(const VersionCase &c, std::ostream *os) { *os << c.label; }
 
 class VMFiltersRegistration : public HostTest {
 protected:
