@@ -25,6 +25,7 @@ stop_wine() {
     fi
 }
 trap stop_wine EXIT
+trap 'exit 1' INT TERM HUP
 
 # A persistent server makes each wine start cheap. The first wine program also
 # starts wine's background services, which keep the output they were given

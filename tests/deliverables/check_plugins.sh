@@ -77,4 +77,8 @@ if [ "$problems" -ne 0 ]; then
     echo "$problems problem(s) in $# plug-in libraries"
     exit 1
 fi
-echo "all $# plug-in libraries export only REALPluginMain and depend only on the system"
+if [ "$check_needed" = 1 ]; then
+    echo "all $# plug-in libraries export only REALPluginMain and depend only on the system"
+else
+    echo "all $# plug-in libraries export only REALPluginMain (dependencies not checked)"
+fi
