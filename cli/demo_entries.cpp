@@ -48,6 +48,8 @@ const std::vector<DemoEntry> &DemoEntries() {
         {"rotate-30-nearest", "RotatePicture", "Turned by 30 degrees, nearest pixel.",
          {"sample.bmp", "30", "0x000080", "0", "nil"}},
         {"rotate-90", "RotatePicture", "Turned by 90 degrees.", {"sample.bmp", "90", "0x000000", "0", "nil"}},
+        {"rotate-180", "RotatePicture", "Turned by 180 degrees.", {"sample.bmp", "180", "0x000000", "0", "nil"}},
+        {"rotate-270", "RotatePicture", "Turned by 270 degrees.", {"sample.bmp", "270", "0x000000", "0", "nil"}},
         {"flip-horizontal", "FlipHorizontal", "Mirrored left to right.", {"sample.bmp", "nil"}},
         {"flip-vertical", "FlipVertical", "Mirrored top to bottom.", {"sample.bmp", "nil"}},
         // VokVMFilters
