@@ -14,19 +14,14 @@ using pixels::DirectResult;
 using pixels::ProgressSink;
 using pixels::RowLayout;
 
-// The stored result row that mirrors stored source row r: the same row when
-// both pictures store their rows in the same order; the opposite row when
-// they do not, so that the mirror image is not also turned upside down on
-// screen.
-inline uint8_t *ResultRowFor(const RowLayout &source, const RowLayout &result, int32_t r) {
-    return result.Row(source.bottomUp == result.bottomUp ? r : result.height - 1 - r);
-}
+// Rows are taken in storage order for both row orders: stored source row r
+// is mirrored into stored result row r, whatever the headers' heights say.
 
 // 32-bit rows: result pixel j = source pixel W - 1 - j, whole words. Each
 // row's RowPadding is not written. REQUIRES: both layouts W x H, 32 bits.
 void MirrorRows32(const RowLayout &source, const RowLayout &result, const ProgressSink &sink) {
     pixels::WalkRows(source.height, sink, source.height, [&](int32_t r) {
-        MirrorPixelRow32(source.Row(r), ResultRowFor(source, result, r), source.width);
+        MirrorPixelRow32(source.Row(r), result.Row(r), source.width);
     });
 }
 
@@ -35,9 +30,8 @@ void MirrorRows32(const RowLayout &source, const RowLayout &result, const Progre
 // holds, and its colour table is left as newPicture made it. REQUIRES: both
 // layouts W x H, 1 bit.
 void MirrorRows1(const RowLayout &source, const RowLayout &result, const ProgressSink &sink) {
-    pixels::WalkRows(source.height, sink, source.height, [&](int32_t r) {
-        MirrorBitRow(source.Row(r), ResultRowFor(source, result, r), source.width);
-    });
+    pixels::WalkRows(source.height, sink, source.height,
+                     [&](int32_t r) { MirrorBitRow(source.Row(r), result.Row(r), source.width); });
 }
 
 }  // namespace

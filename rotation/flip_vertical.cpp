@@ -16,14 +16,12 @@ using pixels::RowLayout;
 
 // Stored result row H - 1 - i = the W pixels of stored source row i, copied
 // as one run (the fourth bytes travel along; RowPadding is not written).
-// When the result stores its rows in the other order than the source, the
-// storage order already mirrors the picture on screen, so row i goes to row
-// i. REQUIRES: both layouts W x H, 32 bits.
+// Rows are taken in storage order for both row orders, whatever the headers'
+// heights say. REQUIRES: both layouts W x H, 32 bits.
 void ReverseRows(const RowLayout &source, const RowLayout &result, const ProgressSink &sink) {
-    const bool sameOrder = source.bottomUp == result.bottomUp;
     const size_t rowBytes = source.rowBytes;
     pixels::WalkRows(source.height, sink, source.height, [&](int32_t i) {
-        std::memcpy(result.Row(sameOrder ? source.height - 1 - i : i), source.Row(i), rowBytes);
+        std::memcpy(result.Row(source.height - 1 - i), source.Row(i), rowBytes);
     });
 }
 

@@ -39,9 +39,12 @@ struct TurnSource {
 // the caller, or nil with nothing held and no report made when the result
 // cannot be made or locked.
 //
-// The turned rows are in the source's storage order. When the host makes the
-// result in the other row order, row i is stored at height - 1 - i, so that
-// the picture still turns the right way on screen.
+// The turned rows are in the source's storage order, and the angle's sign was
+// chosen for the source's row order so that the turn goes the right way on
+// screen. The host decides the row order of the result; when it differs from
+// the source's, row i is stored at height - 1 - i, so that the result is not
+// also mirrored upside down on screen. With equal orders (the usual case)
+// row i is stored row i.
 template <typename WriteRow>
 VokPicture TurnInto(int32_t width, int32_t height, const TurnSource &source, int32_t reportInterval,
                     const ProgressSink &sink, WriteRow &&writeRow) {

@@ -10,9 +10,9 @@
 namespace vok::test {
 namespace {
 
-// A 1-bit spec whose stored rows are `rows` (stride bytes each).
-host::PictureSpec Spec1(int32_t width, const std::vector<std::vector<uint8_t>> &rows,
-                        bool bottomUp = true) {
+// A 1-bit picture whose stored rows are `rows` (stride bytes each).
+host::PictureSpec Picture1(int32_t width, const std::vector<std::vector<uint8_t>> &rows,
+                           bool bottomUp = true) {
     host::PictureSpec s;
     s.width = width;
     s.height = static_cast<int32_t>(rows.size());
@@ -38,7 +38,7 @@ TEST_F(RotationTest, FlipHorizontalMirrorsEveryColumnOfEveryRow) {
     host::HostConfig config = Config();
     config.newPictures.extraRowBytes = 3;
     Start(config);
-    VokPicture src = Source(Spec32(ThreeByTwo(), true, 1));
+    VokPicture src = Source(Picture32(ThreeByTwo(), true, 1));
     VokPicture result = FlipHorizontal(src);
     ASSERT_NE(result, nullptr);
     const host::PictureInfo info = H().Inspect(result);
@@ -53,7 +53,7 @@ TEST_F(RotationTest, FlipVerticalReversesTheStoredRows) {
     Start(config);
     const WordRows rows = {
         {0x11111101, 0x22222202}, {0x33333303, 0x44444404}, {0x55555505, 0x66666606}};
-    VokPicture src = Source(Spec32(rows, true, 2));
+    VokPicture src = Source(Picture32(rows, true, 2));
     VokPicture result = FlipVertical(src);
     ASSERT_NE(result, nullptr);
     const host::PictureInfo info = H().Inspect(result);
@@ -70,7 +70,7 @@ TEST_F(RotationTest, FlipHorizontalOfTenOneBitPixels) {
     config.newPictures.fill = 0xA5;
     Start(config);
     VokPicture src =
-        Source(Spec1(10, {{0b11000000, 0b01000000, 0x00, 0x00}, {0xFF, 0xFF, 0xFF, 0xFF}}));
+        Source(Picture1(10, {{0b11000000, 0b01000000, 0x00, 0x00}, {0xFF, 0xFF, 0xFF, 0xFF}}));
     VokPicture result = FlipHorizontal(src);
     ASSERT_NE(result, nullptr);
     const host::PictureInfo info = H().Inspect(result);
@@ -99,7 +99,7 @@ TEST_F(RotationTest, FlipHorizontalOfOneBitRowsOfEveryWidth) {
         std::vector<std::vector<uint8_t>> rows(3, std::vector<uint8_t>(stride));
         for (auto &row : rows)
             for (auto &v : row) v = static_cast<uint8_t>(random());
-        VokPicture src = Source(Spec1(width, rows));
+        VokPicture src = Source(Picture1(width, rows));
         VokPicture result = FlipHorizontal(src);
         ASSERT_NE(result, nullptr);
         const host::PictureInfo info = H().Inspect(result);
@@ -124,7 +124,7 @@ TEST_F(RotationTest, FlippingTwiceGivesTheSourcePixels) {
     WordRows rows(5, std::vector<Word>(7));
     for (auto &row : rows)
         for (auto &v : row) v = static_cast<Word>(random());
-    VokPicture src = Source(Spec32(rows));
+    VokPicture src = Source(Picture32(rows));
     for (auto flip : {&RotationTest::FlipHorizontal, &RotationTest::FlipVertical}) {
         VokPicture once = (this->*flip)(src, nullptr);
         VokPicture twice = (this->*flip)(once, nullptr);
@@ -132,7 +132,7 @@ TEST_F(RotationTest, FlippingTwiceGivesTheSourcePixels) {
         Release({once, twice});
     }
     std::vector<std::vector<uint8_t>> bits = {{0xDE, 0xAD, 0x00, 0x00}, {0xBE, 0xEF, 0x00, 0x00}};
-    VokPicture src1 = Source(Spec1(13, bits));
+    VokPicture src1 = Source(Picture1(13, bits));
     VokPicture once = FlipHorizontal(src1);
     VokPicture twice = FlipHorizontal(once);
     const host::PictureInfo info = H().Inspect(twice);
@@ -142,29 +142,32 @@ TEST_F(RotationTest, FlippingTwiceGivesTheSourcePixels) {
     Release({once, twice, src1, src});
 }
 
-// On screen the flips mirror the picture whatever the row orders of source
-// and result; with equal orders that is the plain storage-order flip.
-TEST_F(RotationTest, FlipsMirrorOnScreenForEveryRowOrder) {
+// The flips take stored rows as they come, for every pair of row orders:
+// with equal orders that mirrors the picture on screen too.
+TEST_F(RotationTest, FlipsTakeStoredRowsWhateverTheRowOrders) {
     const WordRows stored = {
         {0x01, 0x02, 0x03}, {0x04, 0x05, 0x06}, {0x07, 0x08, 0x09}, {0x0A, 0x0B, 0x0C}};
+    WordRows mirroredRows = stored;
+    for (auto &row : mirroredRows) row = std::vector<Word>(row.rbegin(), row.rend());
     for (bool resultsBottomUp : {true, false}) {
         host::HostConfig config = Config();
         config.newPictures.bottomUp = resultsBottomUp;
         Start(config);
         for (bool sourceBottomUp : {true, false}) {
-            VokPicture src = Source(Spec32(stored, sourceBottomUp));
-            const WordRows screen = ScreenWords(H().Inspect(src));
-            WordRows mirrored = screen;
-            for (auto &row : mirrored) row = std::vector<Word>(row.rbegin(), row.rend());
+            SCOPED_TRACE(testing::Message() << "source bottom-up " << sourceBottomUp
+                                            << ", results bottom-up " << resultsBottomUp);
+            VokPicture src = Source(Picture32(stored, sourceBottomUp));
             VokPicture horizontal = FlipHorizontal(src);
             VokPicture vertical = FlipVertical(src);
-            EXPECT_EQ(ScreenWords(H().Inspect(horizontal)), mirrored)
-                << sourceBottomUp << resultsBottomUp;
-            EXPECT_EQ(ScreenWords(H().Inspect(vertical)), WordRows(screen.rbegin(), screen.rend()))
-                << sourceBottomUp << resultsBottomUp;
+            EXPECT_EQ(StoredWords(H().Inspect(horizontal)), mirroredRows);
+            EXPECT_EQ(StoredWords(H().Inspect(vertical)), WordRows(stored.rbegin(), stored.rend()));
             if (sourceBottomUp == resultsBottomUp) {
-                EXPECT_EQ(StoredWords(H().Inspect(vertical)),
-                          WordRows(stored.rbegin(), stored.rend()));
+                const WordRows screen = ScreenWords(H().Inspect(src));
+                WordRows mirroredScreen = screen;
+                for (auto &row : mirroredScreen) row = std::vector<Word>(row.rbegin(), row.rend());
+                EXPECT_EQ(ScreenWords(H().Inspect(horizontal)), mirroredScreen);
+                EXPECT_EQ(ScreenWords(H().Inspect(vertical)),
+                          WordRows(screen.rbegin(), screen.rend()));
             }
             Release({horizontal, vertical, src});
         }
@@ -174,13 +177,13 @@ TEST_F(RotationTest, FlipsMirrorOnScreenForEveryRowOrder) {
 
 TEST_F(RotationTest, FlipsReportEveryTwentiethRow) {
     Start();
-    host::PictureSpec spec;
-    spec.width = 3;
-    spec.height = 45;
-    spec.fill = 0x21;
-    VokPicture src = Source(spec);
-    spec.depth = 1;
-    VokPicture src1 = Source(spec);
+    host::PictureSpec picture;
+    picture.width = 3;
+    picture.height = 45;
+    picture.fill = 0x21;
+    VokPicture src = Source(picture);
+    picture.depth = 1;
+    VokPicture src1 = Source(picture);
     const Reports expected = {{0, 45}, {20, 45}, {40, 45}, {45, 45}};
     for (int call = 0; call < 3; ++call) {
         VokObject handler = H().NewProgressHandler();

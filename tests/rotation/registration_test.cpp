@@ -52,7 +52,7 @@ TEST_P(RotationGates, RegisterWhatTheVersionAllows) {
 TEST_P(RotationGates, ResultsAreFinishedByTheChosenVariant) {
     const GateCase gate = GetParam();
     Start(Config(gate.version));
-    VokPicture src = Source(Spec32(ThreeByTwo()));
+    VokPicture src = Source(Picture32(ThreeByTwo()));
     if (!gate.registers) {
         EXPECT_THROW(Rotate(src, 90.0), host::HostError);
         Release({src});

@@ -26,7 +26,7 @@ TEST_F(RotationTest, ThreeByTwoExampleForEveryExactTurn) {
     host::HostConfig config = Config();
     config.newPictures.extraRowBytes = 3;
     Start(config);
-    VokPicture src = Source(Spec32(ThreeByTwo(), true, 2));
+    VokPicture src = Source(Picture32(ThreeByTwo(), true, 2));
     const ExactCase cases[] = {
         {90.0, kQuarter},       {450.0, kQuarter},      {-270.0, kQuarter},
         {180.0, kHalf},         {-180.0, kHalf},        {540.0, kHalf},
@@ -48,7 +48,7 @@ TEST_F(RotationTest, ThreeByTwoExampleForEveryExactTurn) {
 
 TEST_F(RotationTest, NoTurnAnswersTheSourceWithOneMoreReference) {
     Start();
-    VokPicture src = Source(Spec32(ThreeByTwo()));
+    VokPicture src = Source(Picture32(ThreeByTwo()));
     VokObject handler = H().NewProgressHandler();
     int expectedReferences = 1;
     for (double angle : {0.0, 360.0, 720.0, -360.0, -0.0, 3600.0}) {
@@ -76,8 +76,8 @@ TEST_F(RotationTest, BothRowOrdersTurnTheSameWayOnScreen) {
         config.newPictures.bottomUp = resultsBottomUp;
         Start(config);
         const WordRows stored = ThreeByTwo();
-        VokPicture bottomUp = Source(Spec32(stored, true));
-        VokPicture topDown = Source(Spec32(WordRows(stored.rbegin(), stored.rend()), false));
+        VokPicture bottomUp = Source(Picture32(stored, true));
+        VokPicture topDown = Source(Picture32(WordRows(stored.rbegin(), stored.rend()), false));
         ASSERT_EQ(ScreenWords(H().Inspect(bottomUp)), ScreenWords(H().Inspect(topDown)));
         for (double angle : {90.0, 180.0, 270.0, -90.0}) {
             VokPicture fromBottomUp = Rotate(bottomUp, angle);
@@ -103,7 +103,7 @@ TEST_F(RotationTest, TopDownQuarterTurnUsesTheThreeQuarterRoutineInStorage) {
     host::HostConfig config = Config();
     config.newPictures.bottomUp = false;
     Start(config);
-    VokPicture src = Source(Spec32(ThreeByTwo(), false));
+    VokPicture src = Source(Picture32(ThreeByTwo(), false));
     VokPicture result = Rotate(src, 90.0);
     ASSERT_NE(result, nullptr);
     EXPECT_FALSE(H().Inspect(result).bottomUp);
@@ -118,9 +118,9 @@ TEST_F(RotationTest, SectionsTurnLikePackedPictures) {
         host::HostConfig config = Config();
         config.newPictures.storage = results;
         Start(config);
-        host::PictureSpec spec = Spec32(ThreeByTwo());
-        spec.storage = PictureStorage::DibSection;
-        VokPicture src = Source(spec);
+        host::PictureSpec picture = Picture32(ThreeByTwo());
+        picture.storage = PictureStorage::DibSection;
+        VokPicture src = Source(picture);
         VokPicture quarter = Rotate(src, 90.0);
         ASSERT_NE(quarter, nullptr);
         EXPECT_EQ(H().Inspect(quarter).storage, results);
@@ -147,11 +147,11 @@ TEST_F(RotationTest, ExactTurnsReportEveryTwentiethResultRow) {
         {1, 1, 90.0, {{0, 1}, {1, 1}}},
     };
     for (const Case &t : cases) {
-        host::PictureSpec spec;
-        spec.width = t.width;
-        spec.height = t.height;
-        spec.fill = 0x42;
-        VokPicture src = Source(spec);
+        host::PictureSpec picture;
+        picture.width = t.width;
+        picture.height = t.height;
+        picture.fill = 0x42;
+        VokPicture src = Source(picture);
         VokObject handler = H().NewProgressHandler();
         VokPicture result = Rotate(src, t.angle, 0, 0, handler);
         ASSERT_NE(result, nullptr);

@@ -38,17 +38,17 @@ std::vector<MethodCall> MethodCalls() {
 
 class RotationFailure : public RotationTest {
 protected:
-    // Runs every method on a source made from `spec`, after `prepare` has
+    // Runs every method on a source made from `picture`, after `prepare` has
     // spoiled it (or the host); each must answer nil, report nothing and
     // leave only the source and the handler alive. `except` names the calls
     // that legitimately succeed for this source.
-    void ExpectNilFromEveryMethod(const host::PictureSpec &spec,
+    void ExpectNilFromEveryMethod(const host::PictureSpec &picture,
                                   const std::function<void(host::Host &, VokPicture)> &prepare,
                                   std::initializer_list<std::string> except = {}) {
         for (const MethodCall &m : MethodCalls()) {
             if (std::find(except.begin(), except.end(), m.name) != except.end()) continue;
             Start();
-            VokPicture src = Source(spec);
+            VokPicture src = Source(picture);
             VokObject handler = H().NewProgressHandler();
             prepare(H(), src);
             EXPECT_EQ(m.call(*this, src, handler), nullptr) << m.name;
@@ -65,7 +65,7 @@ protected:
     }
 };
 
-host::PictureSpec Small32() { return Spec32(ThreeByTwo()); }
+host::PictureSpec Small32() { return Picture32(ThreeByTwo()); }
 
 TEST_F(RotationFailure, NilSourceGivesNil) {
     Start();
@@ -112,17 +112,17 @@ TEST_F(RotationFailure, SpoiledSourcesGiveNil) {
 }
 
 TEST_F(RotationFailure, DepthsThatAreNotHandledGiveNil) {
-    host::PictureSpec spec24 = Small32();
-    spec24.depth = 24;
-    spec24.stride = 0;
-    spec24.pixels.clear();
-    ExpectNilFromEveryMethod(spec24, [](host::Host &, VokPicture) {});
-    host::PictureSpec spec1;
-    spec1.width = 10;
-    spec1.height = 2;
-    spec1.depth = 1;
+    host::PictureSpec picture24 = Small32();
+    picture24.depth = 24;
+    picture24.stride = 0;
+    picture24.pixels.clear();
+    ExpectNilFromEveryMethod(picture24, [](host::Host &, VokPicture) {});
+    host::PictureSpec picture1;
+    picture1.width = 10;
+    picture1.height = 2;
+    picture1.depth = 1;
     // FlipHorizontal mirrors 1-bit pictures; nothing else takes them.
-    ExpectNilFromEveryMethod(spec1, [](host::Host &, VokPicture) {}, {"FlipHorizontal"});
+    ExpectNilFromEveryMethod(picture1, [](host::Host &, VokPicture) {}, {"FlipHorizontal"});
 }
 
 TEST_F(RotationFailure, ResultsTheHostCannotMakeGiveNil) {

@@ -12,11 +12,11 @@ namespace vok::test {
 namespace {
 
 host::PictureSpec Plain32(int32_t width, int32_t height, uint8_t fill = 0x42) {
-    host::PictureSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.fill = fill;
-    return spec;
+    host::PictureSpec picture;
+    picture.width = width;
+    picture.height = height;
+    picture.fill = fill;
+    return picture;
 }
 
 TEST_F(RotationTest, GeneralTurnsHoldTheWholeTurnedPicture) {
@@ -80,7 +80,7 @@ TEST_F(RotationTest, OnlyMethodOneInterpolates) {
     for (size_t r = 0; r < rows.size(); ++r)
         for (size_t x = 0; x < rows[r].size(); ++x)
             rows[r][x] = static_cast<Word>(0x01000000u * (r + 1) + x * 0x254F13u);
-    VokPicture src = Source(Spec32(rows));
+    VokPicture src = Source(Picture32(rows));
     VokPicture nearest = Rotate(src, 30.0, 0x00336699, 0);
     const WordRows nearestWords = StoredWords(H().Inspect(nearest));
     for (int32_t method : {2, -1, 1000}) {
@@ -112,7 +112,7 @@ TEST_F(RotationTest, GeneralTurnsReportEveryFiftiethResultRow) {
 // once; a loop of subtractions could never reach it.
 TEST_F(RotationTest, HugeAnglesTurnByTheirExactRemainderPromptly) {
     Start();
-    VokPicture src = Source(Spec32(ThreeByTwo()));
+    VokPicture src = Source(Picture32(ThreeByTwo()));
     for (double angle : {1e300, -1e300, std::ldexp(1.0, 80)}) {
         double reduced = std::fmod(angle, 360.0);
         if (reduced < 0.0) reduced += 360.0;
@@ -130,7 +130,7 @@ TEST_F(RotationTest, HugeAnglesTurnByTheirExactRemainderPromptly) {
 
 TEST_F(RotationTest, NonFiniteAnglesGiveNilAndTouchNothing) {
     Start();
-    VokPicture src = Source(Spec32(ThreeByTwo()));
+    VokPicture src = Source(Picture32(ThreeByTwo()));
     VokObject handler = H().NewProgressHandler();
     const double inf = std::numeric_limits<double>::infinity();
     for (double angle : {inf, -inf, std::numeric_limits<double>::quiet_NaN()}) {

@@ -128,7 +128,7 @@ TEST_F(RotationTest, TurnsEqualTheReferenceOnRandomPictures) {
             const double angle = RandomAngle(random);
             const int32_t m = method(random);
             const uint32_t backColor = word(random);
-            VokPicture src = Source(Spec32(RowsOf(p), bottomUp, padding(random)));
+            VokPicture src = Source(Picture32(RowsOf(p), bottomUp, padding(random)));
             VokPicture result = Rotate(src, angle, backColor, m);
             ASSERT_NE(result, nullptr);
             const Plain expected = ReferenceTurn(p, bottomUp, angle, backColor, m);

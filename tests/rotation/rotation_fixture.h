@@ -19,10 +19,10 @@ using Word = uint32_t;
 using WordRows = std::vector<std::vector<Word>>;
 using Reports = std::vector<std::pair<int32_t, int32_t>>;
 
-// A 32-bit spec whose stored rows are `rows` (all of one width), each row
+// A 32-bit picture whose stored rows are `rows` (all of one width), each row
 // followed by `paddingBytes` bytes of `paddingFill`.
-inline host::PictureSpec Spec32(const WordRows &rows, bool bottomUp = true,
-                                int32_t paddingBytes = 0, uint8_t paddingFill = 0xEE) {
+inline host::PictureSpec Picture32(const WordRows &rows, bool bottomUp = true,
+                                   int32_t paddingBytes = 0, uint8_t paddingFill = 0xEE) {
     host::PictureSpec s;
     s.width = static_cast<int32_t>(rows.at(0).size());
     s.height = static_cast<int32_t>(rows.size());
@@ -117,8 +117,8 @@ public:
 
 protected:
     // A source picture that the audit watches for changes.
-    VokPicture Source(const host::PictureSpec &spec) {
-        VokPicture p = H().NewPicture(spec);
+    VokPicture Source(const host::PictureSpec &picture) {
+        VokPicture p = H().NewPicture(picture);
         H().WatchUnchanged(p);
         return p;
     }
