@@ -42,6 +42,9 @@ bool DirectRows(BITMAPINFOHEADER *header, const PictureDescription &description,
     return MeasureRows(*header, description, firstRow, blockBytes - offset, rows);
 }
 
+// A result that the host made but that cannot be locked, or whose rows are not
+// exactly what was asked for, is never written: it is unlocked and released
+// again here, so the effect answers nil with nothing held.
 bool CreateDirectResult(int32_t width, int32_t height, uint32_t depth, DirectResult *result) {
     *result = DirectResult{};
     VokPicture picture = frame::NewPicture(width, height, static_cast<int32_t>(depth));

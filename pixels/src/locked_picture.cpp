@@ -89,6 +89,8 @@ bool LockedRows(const LockedPicture &locked, RowLayout *rows) {
     return MeasureRows(*locked.header, locked.description, locked.pixelBits, available, rows);
 }
 
+// As CreateDirectResult: a result that cannot be locked, or whose rows are not
+// what was asked for, is unlocked and released again and never written.
 bool CreateLockedResult(int32_t width, int32_t height, uint32_t depth, LockedPicture *result,
                         RowLayout *rows) {
     VokPicture picture = frame::NewPicture(width, height, static_cast<int32_t>(depth));

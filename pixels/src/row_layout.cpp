@@ -8,6 +8,9 @@ size_t PackedPixelOffset(uint32_t depth) {
 
 bool MeasureRows(const BITMAPINFOHEADER &header, const PictureDescription &description,
                  uint8_t *firstRow, uint64_t availableBytes, RowLayout *layout) {
+    // A picture without rows or columns, an image size of 0 (stride 0) and a
+    // stride shorter than one row of pixels are refused rather than walked:
+    // the effect then answers nil after giving back its locks.
     if (firstRow == nullptr || description.width <= 0 || description.height <= 0) return false;
     const uint32_t depth = header.biBitCount;
     if (depth != 1 && depth != 24 && depth != 32) return false;
