@@ -20,6 +20,12 @@ using host::Value;
 
 constexpr int kLinear = 0, kSpin = 1, kZoom = 2;
 
+#ifdef _WIN32
+constexpr bool kSectionHeaderLosesRowOrder = true;
+#else
+constexpr bool kSectionHeaderLosesRowOrder = false;
+#endif
+
 // Every pixel different: blue = row-major index, green and red derived.
 Image NumberedImage(int32_t width, int32_t height, int32_t depth, bool bottomUp) {
     Image image = BlankImage(width, height, depth, bottomUp, 0x11);
@@ -94,9 +100,14 @@ TEST_F(MotionBlurTest, MatchesTheReferenceOnRandomPictures) {
                      << "run " << run << ": " << width << "x" << height << "x" << depth
                      << (bottomUp ? " bottom-up" : " top-down") << " reps " << repetitions
                      << " angle " << angle << " distance " << distance << " type " << blurType
-                     << (masked ? " masked" : ""));
+                     << (masked ? " masked" : "") << (section ? " section" : ""));
+        // The row order the plug-in reads from the bitmap header. On Windows
+        // GetObjectA describes a DIB section with a positive height whatever
+        // its row order, so there a top-down section reads as bottom-up.
+        Image seen = image;
+        seen.bottomUp = image.bottomUp || (section && kSectionHeaderLosesRowOrder);
         ExpectBlur(image, repetitions, angle, distance, blurType,
-                   reference::MotionBlur(image, repetitions, angle, distance, blurType,
+                   reference::MotionBlur(seen, repetitions, angle, distance, blurType,
                                          masked ? &mask : nullptr),
                    masked ? &mask : nullptr,
                    section ? PictureStorage::DibSection : PictureStorage::PackedDib);
