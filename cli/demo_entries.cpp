@@ -38,6 +38,10 @@ const std::vector<DemoEntry> &DemoEntries() {
         // VokEffects3
         {"motionblur", "MotionBlur", "Linear blur: 8 samples 2 pixels apart at 45 degrees.",
          {"sample.bmp", "8", "45", "2", "0", "nil", "nil"}},
+        {"motionblur-spin", "MotionBlur", "Spin blur: 9 samples, each turned about 4.8 degrees around the centre.",
+         {"sample.bmp", "9", "0", "2", "1", "nil", "nil"}},
+        {"motionblur-zoom", "MotionBlur", "Zoom blur: 8 samples, each 3 percent nearer the centre.",
+         {"sample.bmp", "8", "0", "3", "2", "nil", "nil"}},
         {"scale", "BilinearScale", "Scaled to 480 x 300.", {"sample.bmp", "480", "300", "nil"}},
         {"scale-down", "BilinearScale", "Scaled down to 160 x 100.", {"sample.bmp", "160", "100", "nil"}},
         {"stretch-horizontal", "StretchHorizontal", "Stretched to 480 pixels wide.", {"sample.bmp", "480", "nil"}},
