@@ -34,6 +34,9 @@ VokPicture BilinearScale(VokPicture src, int32_t dstWidth, int32_t dstHeight, Vo
     const pixels::ProgressSink sink = pixels::ResolveProgressSink(progress);
     pixels::LockedPicture result;
     pixels::RowLayout resultRows;
+    // A result that newPicture made but that cannot be locked (or whose rows
+    // are not what was asked for) has been released again by
+    // CreateLockedResult: the call answers nil, as for an unusable mask.
     if (!pixels::CreateLockedResult(dstWidth, dstHeight, sourceRows.depth, &result, &resultRows)) {
         pixels::UnlockPicture(&source);
         return nullptr;

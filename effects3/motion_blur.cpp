@@ -41,6 +41,9 @@ VokPicture MotionBlur(VokPicture src, int32_t repetitions, double angle, int32_t
 
     pixels::LockedPicture result;
     pixels::RowLayout resultRows;
+    // A result that newPicture made but that cannot be locked (or whose rows
+    // are not what was asked for) has been released again by
+    // CreateLockedResult: the call answers nil, as for an unusable mask.
     if (!pixels::CreateLockedResult(sourceRows.width, sourceRows.height, sourceRows.depth, &result,
                                     &resultRows)) {
         pixels::UnlockPicture(&source);

@@ -48,6 +48,10 @@ double ReduceAngleByRemainder(double angle, bool bottomUp) {
     return angle;
 }
 
+// Small angles go through the steps themselves; beyond 65536 turns, where
+// the steps would take long (and never end once 360 no longer changes the
+// angle), the remainder gives the value that exact steps would reach. An
+// infinite or NaN angle is refused: the caller answers nil.
 bool ReduceBlurAngle(double angle, bool bottomUp, double *reduced) {
     if (!std::isfinite(angle)) return false;
     *reduced = std::fabs(angle) <= kStepwiseAngleLimit ? ReduceAngleByRepeatedSteps(angle, bottomUp)

@@ -28,6 +28,9 @@ VokPicture Stretch(VokPicture src, Axis axis, int32_t size, VokObject progress) 
     const int32_t height = horizontal ? sourceRows.height : size;
     pixels::LockedPicture result;
     pixels::RowLayout resultRows;
+    // A result that newPicture made but that cannot be locked (or whose rows
+    // are not what was asked for) has been released again by
+    // CreateLockedResult: the call answers nil, as for an unusable mask.
     if (!pixels::CreateLockedResult(width, height, sourceRows.depth, &result, &resultRows)) {
         pixels::UnlockPicture(&source);
         return nullptr;
