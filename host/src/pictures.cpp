@@ -123,6 +123,9 @@ std::vector<uint8_t> PictureBytes(const ObjectRecord &record) {
         if (GetObjectA(p.section, sizeof ds, &ds) != 0) {
             BITMAPINFOHEADER h = ds.dsBmih;
             h.biSizeImage = static_cast<DWORD>(pixelBytes);
+            // A described section always reports a positive height; the host
+            // knows the real row order.
+            h.biHeight = p.bottomUp ? p.height : -p.height;
             std::memcpy(out.data(), &h, kHeaderBytes);
         }
         if (p.depth == 1) {

@@ -126,6 +126,9 @@ BOOL dib_section_describe(HGDIOBJ object, DIBSECTION *out) {
         out->dsBm.bmBitsPixel = dib->header.biBitCount;
         out->dsBm.bmBits = dib->bits;
         out->dsBmih = dib->header;
+        /* As on Windows, the header of a described section always carries a
+         * positive height: the row order of a top-down section is not told. */
+        out->dsBmih.biHeight = dib->height;
         out->dshSection = NULL;
         out->dsOffset = 0;
     }

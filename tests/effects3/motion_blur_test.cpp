@@ -20,11 +20,9 @@ using host::Value;
 
 constexpr int kLinear = 0, kSpin = 1, kZoom = 2;
 
-#ifdef _WIN32
+// A described DIB section's header carries a positive height on every build,
+// so a top-down section is taken as bottom-up.
 constexpr bool kSectionHeaderLosesRowOrder = true;
-#else
-constexpr bool kSectionHeaderLosesRowOrder = false;
-#endif
 
 // Every pixel different: blue = row-major index, green and red derived.
 Image NumberedImage(int32_t width, int32_t height, int32_t depth, bool bottomUp) {

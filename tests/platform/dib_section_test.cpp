@@ -67,8 +67,10 @@ TEST_P(DibSectionLayout, GetObjectDescribesTheWholeSection) {
 
     BITMAPINFOHEADER expected = header;
     expected.biSizeImage = static_cast<DWORD>(c.stride * rows);
+    expected.biHeight = rows;
     EXPECT_EQ(std::memcmp(&section.dsBmih, &expected, sizeof expected), 0);
-    EXPECT_EQ(section.dsBmih.biHeight, c.height); // the sign tells the row order
+    // As on Windows, the described header's height is positive whatever the row order.
+    EXPECT_EQ(section.dsBmih.biHeight, c.height < 0 ? -c.height : c.height);
     EXPECT_EQ(section.dsBitfields[0], 0u);
     EXPECT_EQ(section.dsBitfields[1], 0u);
     EXPECT_EQ(section.dsBitfields[2], 0u);
