@@ -15,7 +15,7 @@
 // glibc's newlocale keeps a copy of LOCPATH that it never frees, once per
 // call while LOCPATH is set (as these tests set it). That leak is the C
 // library's; the leak checker of the sanitizer build is told to pass over it.
-extern "C" const char *__lsan_default_suppressions() { return "leak:__argz_add_sep\n"; }
+extern "C" const char *__lsan_default_suppressions() { return "leak:argz_add_sep\n"; }
 
 namespace {
 
