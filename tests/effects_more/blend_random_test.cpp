@@ -84,7 +84,7 @@ std::vector<uint8_t> Expected(const BlendRandomCase &c, int32_t resultStride, Re
     const size_t inStride = static_cast<size_t>(StrideOf(s)),
                  fillStride = static_cast<size_t>(StrideOf(f));
     int64_t lx = c.location ? c.location->first : 0, ly = c.location ? c.location->second : 0;
-    if (f.bottomUp) ly = -ly;
+    if (HeaderSaysBottomUp(f)) ly = -ly;
     const int64_t sw = c.size ? c.size->first : f.width, sh = c.size ? c.size->second : f.height;
     const int64_t usedWidth = sw > f.width || sw < 0 ? f.width : sw;
     const int64_t usedHeight = sh > f.height || sh < 0 ? f.height : sh;
@@ -115,9 +115,10 @@ std::vector<uint8_t> Expected(const BlendRandomCase &c, int32_t resultStride, Re
             for (int64_t x = 0; x < sourceWidth; ++x) {
                 const int64_t fx = x - lx, fy = y - ly;
                 if (fx < 0 || fx >= usedWidth || fy < 0 || fy >= usedHeight) continue;
-                if (c.hasMask &&
-                    !MaskBit(c.mask, static_cast<int32_t>(f.bottomUp ? c.mask.height - 1 - fy : fy),
-                             static_cast<int32_t>(fx)))
+                if (c.hasMask && !MaskBit(c.mask,
+                                          static_cast<int32_t>(
+                                              HeaderSaysBottomUp(f) ? c.mask.height - 1 - fy : fy),
+                                          static_cast<int32_t>(fx)))
                     continue;
                 const uint8_t *in =
                     &s.pixels[static_cast<size_t>(y) * inStride + static_cast<size_t>(x) * bpp];
@@ -149,7 +150,11 @@ TEST_P(BlendRandom, MatchesTheReferenceOnRandomPictures) {
             std::to_string(c.source.height) + "x" + std::to_string(c.source.depth) + " fill " +
             std::to_string(c.fill.width) + "x" + std::to_string(c.fill.height) +
             (c.fill.bottomUp ? " bottom-up" : " top-down") + " at " + point(c.location) + " size " +
-            point(c.size) + " opacity " + std::to_string(c.opacity) + (c.hasMask ? " masked" : "");
+            point(c.size) + " opacity " + std::to_string(c.opacity) +
+            (c.source.storage == PictureStorage::DibSection ? " section" : "") +
+            (c.fill.storage == PictureStorage::DibSection ? " section fill" : "") +
+            (c.hasMask ? " masked" : "") +
+            (c.results.storage == PictureStorage::DibSection ? " into a section" : "");
         H().mutableConfig().newPictures = c.results;
         VokPicture src = Source(c.source);
         VokPicture fill = Source(c.fill);

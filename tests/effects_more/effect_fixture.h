@@ -74,6 +74,16 @@ inline host::PictureSpec RandomPicture(std::mt19937 &random, int32_t depth, int 
     return s;
 }
 
+// The row order a plug-in reads from the picture's header. GetObjectA on
+// Windows reports a DIB section's biHeight as positive whatever its row
+// order, so there every section reads as bottom-up.
+inline bool HeaderSaysBottomUp(const host::PictureSpec &spec) {
+#ifdef _WIN32
+    if (spec.storage == host::PictureStorage::DibSection) return true;
+#endif
+    return spec.bottomUp;
+}
+
 // The bit of column x in stored row r of a 1-bit spec.
 inline bool MaskBit(const host::PictureSpec &mask, int32_t r, int32_t x) {
     const size_t stride = static_cast<size_t>(StrideOf(mask));

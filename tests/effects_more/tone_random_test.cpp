@@ -73,7 +73,7 @@ std::vector<uint8_t> Expected(const ToneRandomCase &c, int32_t resultStride, boo
     *walks = !c.hasMask || maskUsable;
     if (!*walks) return out;
     for (int32_t r = 0; r < s.height; ++r) {
-        const int32_t maskRow = s.bottomUp ? c.mask.height - 1 - r : r;
+        const int32_t maskRow = HeaderSaysBottomUp(s) ? c.mask.height - 1 - r : r;
         for (int32_t x = 0; x < s.width; ++x) {
             const uint8_t *in =
                 &s.pixels[static_cast<size_t>(r) * inStride + static_cast<size_t>(x) * bpp];
@@ -99,7 +99,9 @@ TEST_P(ToneRandom, EveryRoutineMatchesThePlainFormula) {
             "round " + std::to_string(round) + " " + Describe(c.call) + " " +
             std::to_string(c.source.width) + "x" + std::to_string(c.source.height) + "x" +
             std::to_string(c.source.depth) + (c.source.bottomUp ? " bottom-up" : " top-down") +
-            (c.hasMask ? " masked" : "");
+            (c.source.storage == PictureStorage::DibSection ? " section" : "") +
+            (c.hasMask ? " masked" : "") +
+            (c.results.storage == PictureStorage::DibSection ? " into a section" : "");
         H().mutableConfig().newPictures = c.results;
         VokPicture src = Source(c.source);
         VokPicture mask = c.hasMask ? Source(c.mask) : nullptr;
