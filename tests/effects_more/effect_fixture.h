@@ -74,14 +74,11 @@ inline host::PictureSpec RandomPicture(std::mt19937 &random, int32_t depth, int 
     return s;
 }
 
-// The row order a plug-in reads from the picture's header. GetObjectA on
-// Windows reports a DIB section's biHeight as positive whatever its row
-// order, so there every section reads as bottom-up.
+// The row order a plug-in reads from the picture's header. GetObjectA
+// reports a DIB section's biHeight as positive whatever its row order (on
+// Windows, and so on our platform layer), so every section reads as bottom-up.
 inline bool HeaderSaysBottomUp(const host::PictureSpec &spec) {
-#ifdef _WIN32
-    if (spec.storage == host::PictureStorage::DibSection) return true;
-#endif
-    return spec.bottomUp;
+    return spec.storage == host::PictureStorage::DibSection || spec.bottomUp;
 }
 
 // The bit of column x in stored row r of a 1-bit spec.
