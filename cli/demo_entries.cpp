@@ -32,9 +32,13 @@ const std::vector<DemoEntry> &DemoEntries() {
          {"sample.bmp", "overlay.bmp", "0.5", "nil", "40,30", "240,140", "nil"}},
         {"blend-mask", "Blend", "The whole overlay at 0.8 opacity where the mask is set.",
          {"sample.bmp", "overlay.bmp", "0.8", "mask.bmp", "nil", "nil", "nil"}},
+        {"blend-30-offset-mask", "Blend",
+         "The overlay at 30 % opacity over a 200 x 120 area at (60, 40), only where the mask is set.",
+         {"sample.bmp", "overlay.bmp", "0.3", "mask.bmp", "60,40", "200,120", "nil"}},
         {"bits-24", "EnsurePictureBits", "Converted to 24 bits.", {"sample.bmp", "24"}},
         {"bits-1", "EnsurePictureBits", "Converted to 1 bit.", {"sample.bmp", "1"}},
         {"compatible", "EnsurePictureCompatible", "Made compatible with the host's drawing.", {"sample.bmp"}},
+        {"bits-1-to-32", "EnsurePictureBits", "The 1-bit mask made 32-bit.", {"mask.bmp", "32"}},
         // VokEffects3
         {"motionblur", "MotionBlur", "Linear blur: 8 samples 2 pixels apart at 45 degrees.",
          {"sample.bmp", "8", "45", "2", "0", "nil", "nil"}},
