@@ -177,6 +177,9 @@ VokPicture Blend(VokPicture src, VokPicture fillPicture, double opacity, VokPict
     const bool usable = depth == fill.header->biBitCount && IsBlendableDepth(depth) &&
                         pixels::LockedRows(source, &sourceRows) &&
                         pixels::LockedRows(fill, &fillRows);
+    // A result that cannot be locked, or whose rows do not match the source,
+    // has been released again by CreateLockedResult: nil rather than writes
+    // into memory that was never checked.
     LockedPicture result;
     RowLayout resultRows;
     if (!usable || !pixels::CreateLockedResult(sourceRows.width, sourceRows.height, depth, &result,

@@ -75,10 +75,11 @@ VokPicture DrawIntoNewPicture(VokPicture src, int32_t width, int32_t height, int
 
 // `src` itself, with one added reference, when its depth can be read and
 // qualifies(depth) holds; otherwise a new picture of `newDepth` drawn from it.
-// Nil for a nil source, one the host does not describe, packed memory that
-// cannot be locked, a side outside 1 .. 32767 when a redraw is needed, or a
-// redraw that fails. The description lock is given back before anything is
-// created.
+// Nil for a nil source, one the host does not describe (it lacks both
+// description services, so there is no size to draw at), packed memory that
+// cannot be locked, a side outside 1 .. 32767 when a redraw is needed (a
+// side of 0 or less has nothing to draw), or a redraw that fails. The
+// description lock is given back before anything is created.
 template <typename Qualifies>
 VokPicture ReturnOrRedraw(VokPicture src, int32_t newDepth, Qualifies &&qualifies) {
     if (src == nullptr) return nullptr;
