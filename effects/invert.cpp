@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "methods.h"
+#include "vok/pixels/color_rows.h"
 #include "vok/pixels/direct_lock.h"
 #include "vok/pixels/mask_bits.h"
 #include "vok/pixels/progress.h"
@@ -13,7 +14,6 @@ namespace vok::effects {
 namespace {
 
 using pixels::DirectResult;
-using pixels::MaskBits;
 using pixels::ProgressSink;
 using pixels::RowLayout;
 
@@ -23,48 +23,21 @@ inline void InvertColorBytes(const uint8_t *in, uint8_t *out) {
     out[0] = static_cast<uint8_t>(255 - in[0]);
 }
 
-inline void CopyColorBytes(const uint8_t *in, uint8_t *out) {
-    out[2] = in[2];
-    out[1] = in[1];
-    out[0] = in[0];
-}
-
 // Rows are walked in storage order: stored source row r goes to stored result
 // row r, whatever order each picture's header gives its rows on screen.
 
 // 24- and 32-bit rows: the three colour bytes of every pixel are inverted
-// into the result. The fourth byte of a 32-bit result pixel and each row's
-// RowPadding are never written. REQUIRES: both layouts of one size and depth.
+// into the result. REQUIRES: both layouts of one size and depth.
 void InvertRows(const RowLayout &source, const RowLayout &result, const ProgressSink &sink) {
-    const size_t bytesPerPixel = source.bytesPerPixel;
-    pixels::WalkRows(source.height, sink, source.height, [&](int32_t r) {
-        const uint8_t *in = source.Row(r);
-        uint8_t *out = result.Row(r);
-        for (int32_t x = 0; x < source.width; ++x, in += bytesPerPixel, out += bytesPerPixel)
-            InvertColorBytes(in, out);
-    });
+    pixels::TransformColorRows(source, result, sink, InvertColorBytes);
 }
 
 // InvertRows restricted to the set bits of `mask`, stored mask row r serving
-// stored source row r; a pixel whose bit is clear gets the source's colour bytes. A
-// mask that LockMaskBits refuses leaves the result unwritten and reports no
-// row. The mask is locked only while its rows are read.
+// stored source row r.
 void InvertMasked(const RowLayout &source, const RowLayout &result, VokPicture mask,
                   const ProgressSink &sink) {
-    MaskBits bits;
-    if (pixels::LockMaskBits(mask, source.width, source.height, &bits) == nullptr) return;
-    const size_t bytesPerPixel = source.bytesPerPixel;
-    const size_t width = static_cast<size_t>(source.width);
-    pixels::WalkRows(source.height, sink, source.height, [&](int32_t r) {
-        const uint8_t *in = source.Row(r);
-        uint8_t *out = result.Row(r);
-        const uint8_t *maskRow = bits.Row(r);
-        for (size_t x = 0; x < width; ++x, in += bytesPerPixel, out += bytesPerPixel) {
-            if (pixels::MaskBitSet(maskRow, x)) InvertColorBytes(in, out);
-            else CopyColorBytes(in, out);
-        }
-    });
-    pixels::ReleaseMaskBits(bits);
+    pixels::TransformColorRowsMasked(source, result, mask, pixels::MaskRowOrder::Forward, sink,
+                                     InvertColorBytes);
 }
 
 // 1-bit rows: every byte of the source's row stride, RowPadding included, is
@@ -95,7 +68,8 @@ VokPicture InvertPicture(VokPicture p, VokPicture mask, VokObject progress) {
     if (sourceHeader == nullptr) return nullptr;
     const uint32_t depth = sourceHeader->biBitCount;
     RowLayout source;
-    if (!IsInvertibleDepth(depth) || !pixels::DirectRows(sourceHeader, sourceDescription, &source)) {
+    if (!IsInvertibleDepth(depth) ||
+        !pixels::DirectRows(sourceHeader, sourceDescription, &source)) {
         pixels::UnlockDirect(p, sourceDescription);
         return nullptr;
     }
@@ -105,9 +79,12 @@ VokPicture InvertPicture(VokPicture p, VokPicture mask, VokObject progress) {
         pixels::UnlockDirect(p, sourceDescription);
         return nullptr;
     }
-    if (depth == 1) InvertBits(source, result.rows, sink);
-    else if (mask != nullptr) InvertMasked(source, result.rows, mask, sink);
-    else InvertRows(source, result.rows, sink);
+    if (depth == 1)
+        InvertBits(source, result.rows, sink);
+    else if (mask != nullptr)
+        InvertMasked(source, result.rows, mask, sink);
+    else
+        InvertRows(source, result.rows, sink);
 
     pixels::UnlockDirect(p, sourceDescription);
     return pixels::FinishDirectResult(result.picture, result.header, result.description,

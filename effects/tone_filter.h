@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "vok/pixels/color_rows.h"
 #include "vok/pixels/locked_picture.h"
 #include "vok/pixels/mask_bits.h"
 #include "vok/pixels/progress.h"
@@ -43,52 +44,23 @@ VokPicture RunToneFilter(VokPicture src, VokObject progress, RowRoutine &&routin
     return FinishToneFilter(&pictures, sink);
 }
 
-inline void CopyColourBytes(const uint8_t *in, uint8_t *out) {
-    out[2] = in[2];
-    out[1] = in[1];
-    out[0] = in[0];
-}
-
-// Calls pixel(in, out) for every pixel of every stored row, reporting (r, H)
-// after each row r that is a multiple of 20. REQUIRES: both layouts of one
-// size and depth (24 or 32 bits).
+// Calls pixel(in, out) for every pixel of every stored row.
 template <typename Pixel>
 void TransformRows(const pixels::RowLayout &source, const pixels::RowLayout &result,
                    const pixels::ProgressSink &sink, Pixel &&pixel) {
-    const size_t bytesPerPixel = source.bytesPerPixel;
-    pixels::WalkRows(source.height, sink, source.height, [&](int32_t r) {
-        const uint8_t *in = source.Row(r);
-        uint8_t *out = result.Row(r);
-        for (int32_t x = 0; x < source.width; ++x, in += bytesPerPixel, out += bytesPerPixel)
-            pixel(in, out);
-    });
+    pixels::TransformColorRows(source, result, sink, pixel);
 }
 
-// TransformRows where the mask bit is set; a pixel whose bit is clear gets
-// the source's colour bytes. The mask rows run against the source's screen
-// order: a bottom-up source's stored row r uses mask row (mask height - 1 - r),
-// a top-down source's row r mask row r. A mask that LockMaskBits refuses
-// (smaller than the source, not 1 bit deep, not lockable) leaves the result
-// unwritten and reports no row. The mask is locked only while it is read.
+// TransformRows where the mask bit is set. The mask rows run against the
+// source's screen order: a bottom-up source's stored row r uses mask row
+// (mask height - 1 - r), a top-down source's row r mask row r.
 template <typename Pixel>
 void TransformMasked(const pixels::RowLayout &source, const pixels::RowLayout &result,
                      VokPicture mask, const pixels::ProgressSink &sink, Pixel &&pixel) {
-    pixels::MaskBits bits;
-    if (pixels::LockMaskBits(mask, source.width, source.height, &bits) == nullptr) return;
-    const size_t bytesPerPixel = source.bytesPerPixel;
-    const size_t width = static_cast<size_t>(source.width);
-    pixels::WalkRows(source.height, sink, source.height, [&](int32_t r) {
-        const uint8_t *in = source.Row(r);
-        uint8_t *out = result.Row(r);
-        const uint8_t *maskRow = bits.Row(source.bottomUp ? bits.height - 1 - r : r);
-        for (size_t x = 0; x < width; ++x, in += bytesPerPixel, out += bytesPerPixel) {
-            if (pixels::MaskBitSet(maskRow, x))
-                pixel(in, out);
-            else
-                CopyColourBytes(in, out);
-        }
-    });
-    pixels::ReleaseMaskBits(bits);
+    pixels::TransformColorRowsMasked(
+        source, result, mask,
+        source.bottomUp ? pixels::MaskRowOrder::Reversed : pixels::MaskRowOrder::Forward, sink,
+        pixel);
 }
 
 }  // namespace vok::effects

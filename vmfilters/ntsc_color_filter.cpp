@@ -3,6 +3,7 @@
 // on its own, everywhere or only where a 1-bit mask is set. The source is
 // only read.
 #include "methods.h"
+#include "vok/pixels/color_rows.h"
 #include "vok/pixels/direct_lock.h"
 #include "vok/pixels/mask_bits.h"
 #include "vok/pixels/progress.h"
@@ -12,7 +13,6 @@ namespace vok::vmfilters {
 namespace {
 
 using pixels::DirectResult;
-using pixels::MaskBits;
 using pixels::ProgressSink;
 using pixels::RowLayout;
 
@@ -32,47 +32,19 @@ inline void LimitColorBytes(const uint8_t *in, uint8_t *out) {
     out[0] = LimitToStudioRange(in[0]);
 }
 
-inline void CopyColorBytes(const uint8_t *in, uint8_t *out) {
-    out[2] = in[2];
-    out[1] = in[1];
-    out[0] = in[0];
-}
-
-// Every pixel's three colour bytes limited into the result. The fourth byte
-// of a 32-bit result pixel and each row's RowPadding are never written.
+// Every pixel's three colour bytes limited into the result.
 // REQUIRES: both layouts of one size and depth (24 or 32).
 void NTSCRows(const RowLayout &source, const RowLayout &result, const ProgressSink &sink) {
-    const size_t bytesPerPixel = source.bytesPerPixel;
-    pixels::WalkRows(source.height, sink, source.height, [&](int32_t r) {
-        const uint8_t *in = source.Row(r);
-        uint8_t *out = result.Row(r);
-        for (int32_t x = 0; x < source.width; ++x, in += bytesPerPixel, out += bytesPerPixel)
-            LimitColorBytes(in, out);
-    });
+    pixels::TransformColorRows(source, result, sink, LimitColorBytes);
 }
 
 // NTSCRows restricted to the set bits of `mask`: stored mask row r serves
-// stored row r whatever either picture's row order, and a pixel whose bit is
-// clear gets the source's colour bytes. A mask that LockMaskBits refuses
-// (smaller than the source, not 1 bit deep, not lockable) leaves the result
-// as newPicture made it and reports no row. The mask is locked only while its
-// rows are read.
+// stored row r whatever either picture's row order. A refused mask leaves the
+// result as newPicture made it.
 void NTSCMasked(const RowLayout &source, const RowLayout &result, VokPicture mask,
                 const ProgressSink &sink) {
-    MaskBits bits;
-    if (pixels::LockMaskBits(mask, source.width, source.height, &bits) == nullptr) return;
-    const size_t bytesPerPixel = source.bytesPerPixel;
-    const size_t width = static_cast<size_t>(source.width);
-    pixels::WalkRows(source.height, sink, source.height, [&](int32_t r) {
-        const uint8_t *in = source.Row(r);
-        uint8_t *out = result.Row(r);
-        const uint8_t *maskRow = bits.Row(r);
-        for (size_t x = 0; x < width; ++x, in += bytesPerPixel, out += bytesPerPixel) {
-            if (pixels::MaskBitSet(maskRow, x)) LimitColorBytes(in, out);
-            else CopyColorBytes(in, out);
-        }
-    });
-    pixels::ReleaseMaskBits(bits);
+    pixels::TransformColorRowsMasked(source, result, mask, pixels::MaskRowOrder::Forward, sink,
+                                     LimitColorBytes);
 }
 
 bool IsFilteredDepth(uint32_t depth) { return depth == 24 || depth == 32; }
@@ -108,8 +80,10 @@ VokPicture NTSCColorFilter(VokPicture p, VokPicture mask, VokObject progress) {
         pixels::UnlockDirect(p, sourceDescription);
         return nullptr;
     }
-    if (mask != nullptr) NTSCMasked(source, result.rows, mask, sink);
-    else NTSCRows(source, result.rows, sink);
+    if (mask != nullptr)
+        NTSCMasked(source, result.rows, mask, sink);
+    else
+        NTSCRows(source, result.rows, sink);
 
     pixels::UnlockDirect(p, sourceDescription);
     return pixels::FinishDirectResult(result.picture, result.header, result.description,
