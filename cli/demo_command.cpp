@@ -21,7 +21,8 @@ namespace {
 constexpr char kPictureSuffix[] = ".bmp";
 
 bool EndsWith(const std::string &text, const std::string &suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 std::string Trimmed(const std::string &text) {
@@ -31,19 +32,25 @@ std::string Trimmed(const std::string &text) {
 
 std::string ValueText(const host::Value &value) {
     switch (value.kind) {
-    case host::ValueKind::Integer: return std::to_string(value.integer);
-    case host::ValueKind::Color: return FormatColor(value.color());
-    case host::ValueKind::Double: return FormatDouble(value.number);
-    case host::ValueKind::Boolean: return value.boolean ? "true" : "false";
-    case host::ValueKind::Object: return value.object ? "(object)" : "nil";
-    case host::ValueKind::Nothing: break;
+        case host::ValueKind::Integer:
+            return std::to_string(value.integer);
+        case host::ValueKind::Color:
+            return FormatColor(value.color());
+        case host::ValueKind::Double:
+            return FormatDouble(value.number);
+        case host::ValueKind::Boolean:
+            return value.boolean ? "true" : "false";
+        case host::ValueKind::Object:
+            return value.object ? "(object)" : "nil";
+        case host::ValueKind::Nothing:
+            break;
     }
     return "(nothing)";
 }
 
 // Reports audit problems not reported before; returns whether there were any.
-bool NoteNewAuditProblems(const host::Host &host, std::set<std::string> &reported, GalleryEntry &entry,
-                          std::ostream &err) {
+bool NoteNewAuditProblems(const host::Host &host, std::set<std::string> &reported,
+                          GalleryEntry &entry, std::ostream &err) {
     bool found = false;
     for (const std::string &problem : host.AuditProblems(true)) {
         if (!reported.insert(problem).second) continue;
@@ -85,7 +92,8 @@ GalleryEntry RunEntry(ArgumentContext &context, const std::string &folder, const
             shown.resultText = Trimmed(printed.str());
             if (shown.resultText.empty()) shown.resultText = "(no result)";
         }
-        out << entry.id << ": " << (shown.results.empty() ? shown.resultText : folder + "/" + resultFile) << "\n";
+        out << entry.id << ": "
+            << (shown.results.empty() ? shown.resultText : folder + "/" + resultFile) << "\n";
     } catch (const CliError &error) {
         shown.note = std::string("Failed: ") + error.what();
         err << "vok: " << entry.id << ": " << error.what() << "\n";
@@ -94,13 +102,43 @@ GalleryEntry RunEntry(ArgumentContext &context, const std::string &folder, const
     return shown;
 }
 
-GalleryEntry RunClassEntry(host::Host &host, const DemoClassEntry &entry, std::ostream &out, int &worst,
-                           std::ostream &err) {
+// c = o.Clone, then c.<changedOnClone> = 100 + its value; shows o and c.
+// Owns the clone's one reference and releases it.
+void ShowClone(host::Host &host, VokObject instance, const DemoClassEntry &entry,
+               GalleryEntry &shown) {
+    host::Value clone = host.GetProperty(instance, "Clone");
+    if (clone.object == nullptr) {
+        shown.resultText += "; o.Clone is nil";
+        return;
+    }
+    try {
+        host::Value before = host.GetProperty(clone.object, entry.changedOnClone);
+        host.SetProperty(clone.object, entry.changedOnClone,
+                         host::Value::Int(before.integer + 100));
+        shown.command += "; Dim c As " + entry.className + " = o.Clone; c." + entry.changedOnClone +
+                         " = " + std::to_string(before.integer + 100);
+        std::string cloneText;
+        for (const std::string &property : entry.properties)
+            cloneText += (cloneText.empty() ? "c." : ", c.") + property + " = " +
+                         ValueText(host.GetProperty(clone.object, property));
+        std::string originalText = "o." + entry.changedOnClone + " = " +
+                                   ValueText(host.GetProperty(instance, entry.changedOnClone));
+        shown.resultText += "; " + cloneText + "; still " + originalText;
+    } catch (...) {
+        host.Release(clone.object);
+        throw;
+    }
+    host.Release(clone.object);
+}
+
+GalleryEntry RunClassEntry(host::Host &host, const DemoClassEntry &entry, std::ostream &out,
+                           int &worst, std::ostream &err) {
     GalleryEntry shown;
     shown.title = "class " + entry.className;
     shown.description = entry.description;
     if (!host.FindClass(entry.className)) {
-        shown.note = "The class " + entry.className + " is not registered by the loaded plug-ins: skipped.";
+        shown.note =
+            "The class " + entry.className + " is not registered by the loaded plug-ins: skipped.";
         out << "class " << entry.className << ": skipped (not registered)\n";
         return shown;
     }
@@ -116,9 +154,11 @@ GalleryEntry RunClassEntry(host::Host &host, const DemoClassEntry &entry, std::o
         instance = host.Construct(entry.className, values);
         for (const std::string &property : entry.properties) {
             host::Value value = host.GetProperty(instance, property);
-            shown.resultText += (shown.resultText.empty() ? "o." : ", o.") + property + " = " + ValueText(value);
+            shown.resultText +=
+                (shown.resultText.empty() ? "o." : ", o.") + property + " = " + ValueText(value);
             if (value.kind == host::ValueKind::Object && value.object) host.Release(value.object);
         }
+        if (!entry.changedOnClone.empty()) ShowClone(host, instance, entry, shown);
         out << "class " << entry.className << ": " << shown.resultText << "\n";
     } catch (const host::HostError &error) {
         shown.note = std::string("Failed: host: ") + error.what();
@@ -133,7 +173,8 @@ GalleryEntry RunClassEntry(host::Host &host, const DemoClassEntry &entry, std::o
 
 std::string ShellWord(const std::string &word) {
     bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || std::string(",./_+-=:").find(c) != std::string::npos;
+        return std::isalnum(static_cast<unsigned char>(c)) ||
+               std::string(",./_+-=:").find(c) != std::string::npos;
     });
     if (plain) return word;
     std::string quoted = "'";
@@ -150,7 +191,8 @@ std::string CallCommandLine(const std::string &method, const std::vector<std::st
 }
 
 int RunDemo(const Options &options, std::ostream &out, std::ostream &err) {
-    if (!options.positionals.empty()) throw UsageError("demo takes no arguments (give the folder with --out DIR)");
+    if (!options.positionals.empty())
+        throw UsageError("demo takes no arguments (give the folder with --out DIR)");
     const std::string folder = options.outFolder;
     std::error_code error;
     std::filesystem::create_directories(folder, error);
@@ -160,9 +202,11 @@ int RunDemo(const Options &options, std::ostream &out, std::ostream &err) {
     GalleryPage page;
     page.title = "Vok plug-in suite demo";
     std::string plugins;
-    for (const auto &plugin : host->plugins()) plugins += (plugins.empty() ? "" : ", ") + plugin.name;
-    page.introduction = "Host version " + FormatVersion(options.hostVersion) + "; plug-ins loaded: " + plugins +
-                        ". Each call below can be repeated in this folder with the command line shown.";
+    for (const auto &plugin : host->plugins())
+        plugins += (plugins.empty() ? "" : ", ") + plugin.name;
+    page.introduction =
+        "Host version " + FormatVersion(options.hostVersion) + "; plug-ins loaded: " + plugins +
+        ". Each call below can be repeated in this folder with the command line shown.";
     for (const DemoInput &input : DemoInputs()) {
         Dib picture = input.make();
         SavePictureFile(folder + "/" + input.name + ".bmp", picture);

@@ -19,9 +19,9 @@ struct DemoInput {
 };
 
 struct DemoEntry {
-    std::string id;           // names the result file: ID.png
-    std::string method;       // a registered global method; skipped when absent
-    std::string description;  // what the arguments do, for the page
+    std::string id;                  // names the result file: ID.png
+    std::string method;              // a registered global method; skipped when absent
+    std::string description;         // what the arguments do, for the page
     std::vector<std::string> words;  // the arguments as vok call takes them
 };
 
@@ -31,6 +31,9 @@ struct DemoClassEntry {
     std::string description;
     std::vector<int32_t> constructorArguments;  // Integer parameters
     std::vector<std::string> properties;
+    // When set: the demo also takes o.Clone, assigns this property of the
+    // clone a new value and shows both, so the copy is seen to be independent.
+    std::string changedOnClone;
 };
 
 const std::vector<DemoInput> &DemoInputs();
