@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -24,7 +25,9 @@
 #include <string>
 #include <vector>
 
+#include <dlfcn.h>
 #include <limits.h>
+#include <link.h>
 #include <unistd.h>
 
 #include "fuzz_check.h"
@@ -57,12 +60,13 @@ const double kVersions[] = {6.0, 5.5, 5.2, 5.0, 4.0, 4.5};
 // Services a host may lack, each set tried with every version. Not among
 // them: the reference services, without which no plug-in can keep the
 // ownership rules (a source returned as the result needs its added reference).
-const std::vector<std::set<std::string>> kMissingServices = {
+const std::set<std::string> kMissingServices[] = {
     {},
     {"REALLockPictureDescription"},
     {"GetInterfaceRoutine"},
     {"REALBuildPictureFromDIB"},
 };
+constexpr size_t kHostKinds = std::size(kVersions) * std::size(kMissingServices);
 
 std::string PluginFolder() {
     char path[PATH_MAX] = {};
@@ -72,13 +76,31 @@ std::string PluginFolder() {
 }
 
 // One host lives across inputs, as the real host serves many calls; a new one
-// is started only when an input asks for another version or service set.
+// is started when an input asks for another version or service set, and
+// after kInputsPerHost inputs, since a host remembers every object it ever
+// made (so that stale handles stay recognisable).
+constexpr int kInputsPerHost = 5000;
+
 struct HostSlot {
     std::unique_ptr<Host> host;
     size_t key = SIZE_MAX;
+    int inputs = 0;
     size_t baselineObjects = 0;  // objects alive once the plug-ins are loaded
     std::vector<const RegisteredMethod *> pictureMethods;
 };
+
+#ifdef VOK_LIBFUZZER
+// libFuzzer keeps reading the coverage counters of every library it has seen
+// loaded, so the plug-ins' private copies must stay mapped when a host
+// unloads them: each is made undeletable once loaded.
+int PinPluginCopy(dl_phdr_info *info, size_t, void *) {
+    const char *name = info->dlpi_name;
+    if (name != nullptr && std::strstr(name, "/vokhost-") != nullptr) {
+        if (void *again = dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(again);
+    }
+    return 0;
+}
+#endif
 
 bool TakesPicture(const RegisteredMethod &m) {
     for (const auto &p : m.declaration.parameters)
@@ -88,8 +110,9 @@ bool TakesPicture(const RegisteredMethod &m) {
 
 HostSlot &HostFor(size_t key) {
     static HostSlot slot;
-    if (slot.host && slot.key == key) return slot;
+    if (slot.host && slot.key == key && ++slot.inputs < kInputsPerHost) return slot;
     slot.host.reset();
+    slot.inputs = 0;
     slot.pictureMethods.clear();
     HostConfig config;
     config.version = kVersions[key % std::size(kVersions)];
@@ -100,6 +123,9 @@ HostSlot &HostFor(size_t key) {
     } catch (const vok::host::HostError &e) {
         Fail(std::string("cannot load the plug-ins: ") + e.what());
     }
+#ifdef VOK_LIBFUZZER
+    dl_iterate_phdr(PinPluginCopy, nullptr);
+#endif
     slot.key = key;
     slot.baselineObjects = slot.host->LiveObjectCount();
     for (const auto &m : slot.host->methods())
@@ -185,6 +211,7 @@ struct MadePicture {
     PictureSpec spec;
     int32_t stride = 0;
     DescriptionEdit edit;
+    std::vector<uint8_t> before;  // its bytes, header included, before the call
 };
 
 MadePicture MakeSpec(FuzzInput &in) {
@@ -394,7 +421,9 @@ VokObject PictureArgument(FuzzInput &in, Host &host, CallObjects &call) {
     call.Keep(made.picture);
     call.handles.push_back(DescribedHandle(made.picture));
     InstallEdit(host, made);
-    host.WatchUnchanged(made.picture);
+    // Watched here rather than by the host, which would keep the copy for as
+    // long as it lives.
+    made.before = host.PackedDib(made.picture);
     call.pictures.push_back(made);
     return made.picture;
 }
@@ -437,13 +466,33 @@ bool Tracing() {
 
 // ---- One input ---------------------------------------------------------------------
 
-void RunInput(FuzzInput &in) {
+// The only host an input may ask for, or SIZE_MAX for any. libFuzzer keeps
+// the coverage counters of every library it has seen loaded, so a host that
+// unloads its plug-ins would leave it reading freed memory: a libFuzzer
+// process keeps one host, VOK_FUZZ_HOST (0 to 23, default 0), and passes over
+// inputs made for another. The replay driver takes any host unless told.
+size_t OnlyHost() {
+    static const size_t only = [] {
+        const char *text = std::getenv("VOK_FUZZ_HOST");
+        if (text != nullptr && *text != '\0') return static_cast<size_t>(std::strtoul(text, nullptr, 10)) % kHostKinds;
+#ifdef VOK_LIBFUZZER
+        return size_t{0};
+#else
+        return SIZE_MAX;
+#endif
+    }();
+    return only;
+}
+
+// False when the input is for a host other than the one allowed.
+bool RunInput(FuzzInput &in) {
     uint8_t hostChoice = in.Byte();
-    size_t key = hostChoice % (std::size(kVersions) * kMissingServices.size());
+    size_t key = hostChoice % kHostKinds;
+    if (OnlyHost() != SIZE_MAX && key != OnlyHost()) return false;
     HostSlot &slot = HostFor(key);
     Host &host = *slot.host;
     host.ClearServiceCalls();
-    if (slot.pictureMethods.empty()) return;  // a host too old for the picture plug-ins
+    if (slot.pictureMethods.empty()) return true;  // a host too old for the picture plug-ins
 
     // What newPicture makes and when it fails.
     HostConfig &config = host.mutableConfig();
@@ -493,6 +542,11 @@ void RunInput(FuzzInput &in) {
         }
         // While the sources live: no lock left on them, none of them changed.
         std::vector<std::string> problems = host.AuditProblems(false);
+        for (const MadePicture &made : call.pictures) {
+            if (host.PackedDib(made.picture) != made.before)
+                problems.push_back("source picture #" + std::to_string(host.IdOf(made.picture)) + " changed");
+            host.OverrideDescription(made.picture, {});
+        }
         if (!problems.empty()) failWith("after the call", problems);
     }
 
@@ -503,6 +557,7 @@ void RunInput(FuzzInput &in) {
         problems.push_back(std::to_string(host.LiveObjectCount() - slot.baselineObjects) +
                            " objects left alive after the call");
     if (!problems.empty()) failWith("once everything is released", problems);
+    return true;
 }
 
 }  // namespace
@@ -510,6 +565,5 @@ void RunInput(FuzzInput &in) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size > kMaxInputBytes) return -1;
     FuzzInput in(data, size);
-    RunInput(in);
-    return 0;
+    return RunInput(in) ? 0 : -1;
 }
