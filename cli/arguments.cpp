@@ -39,19 +39,22 @@ std::string ResolvePath(const ArgumentContext &context, const std::string &path)
 
 CliError BadWord(const host::RegisteredMethod &method, const host::Parameter &parameter,
                  const std::string &expected, const std::string &word) {
-    return UsageError(method.declaration.name + ": " + parameter.name + " as " + parameter.type + ": " + expected +
-                      ", not '" + word + "'");
+    return UsageError(method.declaration.name + ": " + parameter.name + " as " + parameter.type +
+                      ": " + expected + ", not '" + word + "'");
 }
 
-host::Value PictureArgument(ArgumentContext &context, const std::string &word, OwnedObjects &owned) {
+host::Value PictureArgument(ArgumentContext &context, const std::string &word,
+                            OwnedObjects &owned) {
     if (word == "nil") return host::Value::Object(nullptr);
     std::string path = ResolvePath(context, word);
     Dib dib = LoadPictureFile(path, context.decode);
-    return host::Value::Object(owned.Keep(NewHostPicture(context.host, dib, context.section, path)));
+    return host::Value::Object(
+        owned.Keep(NewHostPicture(context.host, dib, context.section, path)));
 }
 
 host::Value PointArgument(ArgumentContext &context, const host::RegisteredMethod &method,
-                          const host::Parameter &parameter, const std::string &word, OwnedObjects &owned) {
+                          const host::Parameter &parameter, const std::string &word,
+                          OwnedObjects &owned) {
     if (word == "nil") return host::Value::Object(nullptr);
     auto point = ParsePoint(word);
     if (!point) throw BadWord(method, parameter, "expected X,Y or nil", word);
@@ -68,11 +71,14 @@ host::Value PointArgument(ArgumentContext &context, const host::RegisteredMethod
 }
 
 host::Value ProgressArgument(ArgumentContext &context, const host::RegisteredMethod &method,
-                             const host::Parameter &parameter, const std::string &word, OwnedObjects &owned) {
+                             const host::Parameter &parameter, const std::string &word,
+                             OwnedObjects &owned) {
     if (word == "nil") return host::Value::Object(nullptr);
     std::function<void(int32_t, int32_t)> report;
     if (word == "bar") {
-        if (!context.bar) context.bar = std::make_unique<ProgressBar>(context.progressStream, context.progressIsTerminal);
+        if (!context.bar)
+            context.bar =
+                std::make_unique<ProgressBar>(context.progressStream, context.progressIsTerminal);
         ProgressBar *bar = context.bar.get();
         report = [bar](int32_t value, int32_t total) { bar->Update(value, total); };
     } else if (word == "log") {
@@ -90,38 +96,42 @@ host::Value ProgressArgument(ArgumentContext &context, const host::RegisteredMet
 }  // namespace
 
 host::Value ConvertArgument(ArgumentContext &context, const host::RegisteredMethod &method,
-                            const host::Parameter &parameter, const std::string &word, OwnedObjects &owned) {
+                            const host::Parameter &parameter, const std::string &word,
+                            OwnedObjects &owned) {
     const std::string type = LowerTypeName(parameter.type);
     switch (host::KindOfType(parameter.type)) {
-    case host::ValueKind::Integer: {
-        auto value = ParseInteger(word);
-        if (!value) throw BadWord(method, parameter, "expected a whole number", word);
-        return host::Value::Int(*value);
-    }
-    case host::ValueKind::Double: {
-        auto value = ParseDouble(word);
-        if (!value) throw BadWord(method, parameter, "expected a number", word);
-        return host::Value::Dbl(*value);
-    }
-    case host::ValueKind::Color: {
-        auto value = ParseColor(word);
-        if (!value) throw BadWord(method, parameter, "expected a colour 0xRRGGBB or &hRRGGBB", word);
-        return host::Value::Colour(*value);
-    }
-    case host::ValueKind::Boolean: {
-        auto value = ParseBoolean(word);
-        if (!value) throw BadWord(method, parameter, "expected true or false", word);
-        return host::Value::Bool(*value);
-    }
-    case host::ValueKind::Nothing:
-        break;
-    case host::ValueKind::Object:
-        if (type == "picture") return PictureArgument(context, word, owned);
-        if (type == "point") return PointArgument(context, method, parameter, word, owned);
-        if (type == "iprogresshandler") return ProgressArgument(context, method, parameter, word, owned);
-        if (type == "string") return host::Value::Object(owned.Keep(context.host.NewString(word)));
-        if (word == "nil") return host::Value::Object(nullptr);
-        throw BadWord(method, parameter, "only nil can be given for this type", word);
+        case host::ValueKind::Integer: {
+            auto value = ParseInteger(word);
+            if (!value) throw BadWord(method, parameter, "expected a whole number", word);
+            return host::Value::Int(*value);
+        }
+        case host::ValueKind::Double: {
+            auto value = ParseDouble(word);
+            if (!value) throw BadWord(method, parameter, "expected a number", word);
+            return host::Value::Dbl(*value);
+        }
+        case host::ValueKind::Color: {
+            auto value = ParseColor(word);
+            if (!value)
+                throw BadWord(method, parameter, "expected a colour 0xRRGGBB or &hRRGGBB", word);
+            return host::Value::Colour(*value);
+        }
+        case host::ValueKind::Boolean: {
+            auto value = ParseBoolean(word);
+            if (!value) throw BadWord(method, parameter, "expected true or false", word);
+            return host::Value::Bool(*value);
+        }
+        case host::ValueKind::Nothing:
+            break;
+        case host::ValueKind::Object:
+            if (type == "picture") return PictureArgument(context, word, owned);
+            if (type == "point") return PointArgument(context, method, parameter, word, owned);
+            if (type == "iprogresshandler")
+                return ProgressArgument(context, method, parameter, word, owned);
+            if (type == "string")
+                return host::Value::Object(owned.Keep(context.host.NewString(word)));
+            if (word == "nil") return host::Value::Object(nullptr);
+            throw BadWord(method, parameter, "only nil can be given for this type", word);
     }
     throw UsageError(method.declaration.name + ": " + parameter.name + ": type " + parameter.type +
                      " cannot be given on the command line");
@@ -130,13 +140,15 @@ host::Value ConvertArgument(ArgumentContext &context, const host::RegisteredMeth
 void CheckArgumentCount(const host::RegisteredMethod &method, size_t count) {
     const size_t declared = method.declaration.parameters.size();
     if (count != declared)
-        throw UsageError(method.declaration.name + " takes " + std::to_string(declared) + " argument" +
-                         (declared == 1 ? "" : "s") + ", " + std::to_string(count) + " given: " +
-                         DescribeMethod(method));
+        throw UsageError(method.declaration.name + " takes " + std::to_string(declared) +
+                         " argument" + (declared == 1 ? "" : "s") + ", " + std::to_string(count) +
+                         " given: " + DescribeMethod(method));
 }
 
-std::vector<host::Value> ConvertArguments(ArgumentContext &context, const host::RegisteredMethod &method,
-                                          const std::vector<std::string> &words, OwnedObjects &owned) {
+std::vector<host::Value> ConvertArguments(ArgumentContext &context,
+                                          const host::RegisteredMethod &method,
+                                          const std::vector<std::string> &words,
+                                          OwnedObjects &owned) {
     CheckArgumentCount(method, words.size());
     const auto &parameters = method.declaration.parameters;
     std::vector<host::Value> values;

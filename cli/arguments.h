@@ -35,11 +35,11 @@ struct ArgumentContext {
     explicit ArgumentContext(host::Host &h) : host(h) {}
 
     host::Host &host;
-    DecodeOptions decode;  // how PNG and JPEG files become pictures
-    bool section = false;  // pictures as DIB sections
+    DecodeOptions decode;    // how PNG and JPEG files become pictures
+    bool section = false;    // pictures as DIB sections
     std::string fileFolder;  // relative file names are read from here; empty: as given
     std::FILE *progressStream = stderr;
-    bool progressIsTerminal = false;  // the bar is drawn only on a terminal
+    bool progressIsTerminal = false;   // the bar is drawn only on a terminal
     std::unique_ptr<ProgressBar> bar;  // made for a `bar` argument
 };
 
@@ -53,14 +53,17 @@ struct ArgumentContext {
 //   any other object  nil only
 // Objects made are kept in `owned`. Throws CliError (usage or file error).
 host::Value ConvertArgument(ArgumentContext &context, const host::RegisteredMethod &method,
-                            const host::Parameter &parameter, const std::string &word, OwnedObjects &owned);
+                            const host::Parameter &parameter, const std::string &word,
+                            OwnedObjects &owned);
 
 // Throws a usage CliError unless `count` words fit the method's parameters.
 void CheckArgumentCount(const host::RegisteredMethod &method, size_t count);
 
 // Converts every word in declaration order, after checking their number.
-std::vector<host::Value> ConvertArguments(ArgumentContext &context, const host::RegisteredMethod &method,
-                                          const std::vector<std::string> &words, OwnedObjects &owned);
+std::vector<host::Value> ConvertArguments(ArgumentContext &context,
+                                          const host::RegisteredMethod &method,
+                                          const std::vector<std::string> &words,
+                                          OwnedObjects &owned);
 
 // "InvertPicture(p as Picture, ...) as Picture" as registered, for messages.
 std::string DescribeMethod(const host::RegisteredMethod &method);

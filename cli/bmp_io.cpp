@@ -39,7 +39,9 @@ bool StandardMasks(const uint8_t *masks) {
 }  // namespace
 
 Dib DecodeBmp(const std::vector<uint8_t> &file, const std::string &name) {
-    auto corrupt = [&](const std::string &what) { return FileError(name, "corrupt BMP file: " + what); };
+    auto corrupt = [&](const std::string &what) {
+        return FileError(name, "corrupt BMP file: " + what);
+    };
     auto truncated = [&]() { return FileError(name, "truncated BMP file"); };
 
     if (file.size() < kFileHeaderSize + 4) throw truncated();
@@ -102,10 +104,12 @@ Dib DecodeBmp(const std::vector<uint8_t> &file, const std::string &name) {
         std::memcpy(dib.colorTable.data(), &file[tableStart], std::min<size_t>(entries, 2) * 4);
     }
 
-    if (pixelOffset < tableStart) throw corrupt("pixel offset " + std::to_string(pixelOffset) +
-                                                " inside the header");
-    if (pixelOffset > file.size() || file.size() - pixelOffset < geometry->pixelBytes) throw truncated();
-    dib.pixels.assign(file.begin() + pixelOffset, file.begin() + pixelOffset + geometry->pixelBytes);
+    if (pixelOffset < tableStart)
+        throw corrupt("pixel offset " + std::to_string(pixelOffset) + " inside the header");
+    if (pixelOffset > file.size() || file.size() - pixelOffset < geometry->pixelBytes)
+        throw truncated();
+    dib.pixels.assign(file.begin() + pixelOffset,
+                      file.begin() + pixelOffset + geometry->pixelBytes);
     return dib;
 }
 

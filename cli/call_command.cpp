@@ -17,32 +17,33 @@ bool ReturnsPicture(const host::RegisteredMethod &method) {
 }
 
 // Prints or writes a non-nil result; takes no reference.
-void DeliverResult(ArgumentContext &context, const host::RegisteredMethod &method, const host::Value &result,
-                   const CallRequest &request, std::ostream &out) {
+void DeliverResult(ArgumentContext &context, const host::RegisteredMethod &method,
+                   const host::Value &result, const CallRequest &request, std::ostream &out) {
     switch (result.kind) {
-    case host::ValueKind::Nothing:
-        return;
-    case host::ValueKind::Integer:
-        out << result.integer << "\n";
-        return;
-    case host::ValueKind::Color:
-        out << FormatColor(result.color()) << "\n";
-        return;
-    case host::ValueKind::Double:
-        out << FormatDouble(result.number) << "\n";
-        return;
-    case host::ValueKind::Boolean:
-        out << (result.boolean ? "true" : "false") << "\n";
-        return;
-    case host::ValueKind::Object:
-        break;
+        case host::ValueKind::Nothing:
+            return;
+        case host::ValueKind::Integer:
+            out << result.integer << "\n";
+            return;
+        case host::ValueKind::Color:
+            out << FormatColor(result.color()) << "\n";
+            return;
+        case host::ValueKind::Double:
+            out << FormatDouble(result.number) << "\n";
+            return;
+        case host::ValueKind::Boolean:
+            out << (result.boolean ? "true" : "false") << "\n";
+            return;
+        case host::ValueKind::Object:
+            break;
     }
     const std::string kind = context.host.KindOf(result.object);
     if (ReturnsPicture(method)) {
         if (kind != "Picture")
-            throw CliError(kExitAudit, "host: " + method.declaration.name + " returned a " +
-                                           (kind.empty() ? std::string("dead or unknown object") : kind) +
-                                           " where a picture was declared");
+            throw CliError(kExitAudit,
+                           "host: " + method.declaration.name + " returned a " +
+                               (kind.empty() ? std::string("dead or unknown object") : kind) +
+                               " where a picture was declared");
         SavePictureFile(request.output, DibFromHostPicture(context.host, result.object));
     } else if (kind == "String") {
         out << context.host.StringBytes(result.object) << "\n";
@@ -55,11 +56,14 @@ void DeliverResult(ArgumentContext &context, const host::RegisteredMethod &metho
 
 const host::RegisteredMethod &CheckCallRequest(const host::Host &host, const CallRequest &request) {
     const host::RegisteredMethod *method = host.FindMethod(request.method);
-    if (!method) throw UsageError("no method named " + request.method + " is registered (see vok list)");
+    if (!method)
+        throw UsageError("no method named " + request.method + " is registered (see vok list)");
     CheckArgumentCount(*method, request.words.size());
     if (ReturnsPicture(*method)) {
         if (request.output.empty())
-            throw UsageError(request.method + " returns a picture: name the output file with -o OUT.png or -o OUT.bmp");
+            throw UsageError(
+                request.method +
+                " returns a picture: name the output file with -o OUT.png or -o OUT.bmp");
         OutputFormatFor(request.output);
     } else if (!request.output.empty()) {
         throw UsageError("-o is for methods that return a picture; " + DescribeMethod(*method));
@@ -67,11 +71,13 @@ const host::RegisteredMethod &CheckCallRequest(const host::Host &host, const Cal
     return *method;
 }
 
-int PerformCall(ArgumentContext &context, const CallRequest &request, std::ostream &out, std::ostream &err) {
+int PerformCall(ArgumentContext &context, const CallRequest &request, std::ostream &out,
+                std::ostream &err) {
     const host::RegisteredMethod &method = CheckCallRequest(context.host, request);
     OwnedObjects owned(context.host);
     try {
-        std::vector<host::Value> arguments = ConvertArguments(context, method, request.words, owned);
+        std::vector<host::Value> arguments =
+            ConvertArguments(context, method, request.words, owned);
         host::Value result = context.host.CallMethod(method, arguments);
         if (context.bar) context.bar->Finish();
         if (result.kind == host::ValueKind::Object) {
@@ -96,7 +102,8 @@ size_t ReportAudit(const host::Host &host, std::ostream &err) {
 }
 
 int RunCall(const Options &options, std::ostream &out, std::ostream &err) {
-    if (options.positionals.empty()) throw UsageError("call needs a METHOD and its arguments (see vok list)");
+    if (options.positionals.empty())
+        throw UsageError("call needs a METHOD and its arguments (see vok list)");
     CallRequest request;
     request.method = options.positionals[0];
     request.words.assign(options.positionals.begin() + 1, options.positionals.end());

@@ -29,7 +29,8 @@ const host::RegisteredMethod &CheckCallRequest(const host::Host &host, const Cal
 // `out`, and releases every object it made, the result included. Returns
 // kExitSuccess, or kExitNilResult after writing "METHOD returned nil" on
 // `err`. Throws CliError for bad words, files and host failures.
-int PerformCall(ArgumentContext &context, const CallRequest &request, std::ostream &out, std::ostream &err);
+int PerformCall(ArgumentContext &context, const CallRequest &request, std::ostream &out,
+                std::ostream &err);
 
 // Prints every problem that the host's audit finds as "vok: host audit: ..."
 // on `err`; returns their number.

@@ -20,16 +20,16 @@ bool LooksLikeOption(const std::string &word) {
 // Which command may take each option; empty: every command.
 const std::map<std::string, std::string> &OptionCommands() {
     static const std::map<std::string, std::string> table = {
-        {"--help", ""},  {"-h", ""},          {"--host-version", ""}, {"--plugins", ""},
-        {"-o", "call"},  {"--depth", "call"}, {"--top-down", "call"}, {"--section", "call"},
+        {"--help", ""},    {"-h", ""},          {"--host-version", ""}, {"--plugins", ""},
+        {"-o", "call"},    {"--depth", "call"}, {"--top-down", "call"}, {"--section", "call"},
         {"--out", "demo"},
     };
     return table;
 }
 
 bool TakesValue(const std::string &option) {
-    return option == "--host-version" || option == "--plugins" || option == "-o" || option == "--depth" ||
-           option == "--out";
+    return option == "--host-version" || option == "--plugins" || option == "-o" ||
+           option == "--depth" || option == "--out";
 }
 
 void Apply(Options &options, const std::string &option, const std::string &value) {
@@ -37,7 +37,8 @@ void Apply(Options &options, const std::string &option, const std::string &value
         options.help = true;
     } else if (option == "--host-version") {
         auto version = ParseDouble(value);
-        if (!version || *version <= 0.0) throw UsageError("--host-version: not a version number: " + value);
+        if (!version || *version <= 0.0)
+            throw UsageError("--host-version: not a version number: " + value);
         options.hostVersion = *version;
     } else if (option == "--plugins") {
         options.pluginFolder = value;
@@ -83,10 +84,12 @@ Options ParseCommandLine(const std::vector<std::string> &arguments) {
             option = word.substr(0, equals);
             value = word.substr(equals + 1);
         }
-        if (!OptionCommands().count(option)) throw UsageError("unknown option " + option + " (see vok --help)");
+        if (!OptionCommands().count(option))
+            throw UsageError("unknown option " + option + " (see vok --help)");
         if (TakesValue(option)) {
             if (!inlineValue) {
-                if (i + 1 >= arguments.size()) throw UsageError("option " + option + " needs a value");
+                if (i + 1 >= arguments.size())
+                    throw UsageError("option " + option + " needs a value");
                 value = arguments[++i];
             }
         } else if (inlineValue) {

@@ -9,9 +9,9 @@
 namespace vok::cli {
 
 struct Options {
-    std::string command;                  // "list", "call", "demo", "help"; empty: none given
+    std::string command;                   // "list", "call", "demo", "help"; empty: none given
     std::vector<std::string> positionals;  // the words after the command
-    bool help = false;                    // --help / -h
+    bool help = false;                     // --help / -h
 
     double hostVersion = 6.0;  // --host-version V
     std::string pluginFolder;  // --plugins DIR; empty: beside the executable

@@ -30,7 +30,9 @@ Dib MakeDib(int32_t width, int32_t height, int32_t depth, bool bottomUp) {
 namespace {
 
 // Rec. 601 luma in integer arithmetic, 0..255.
-int Luminance(int blue, int green, int red) { return (299 * red + 587 * green + 114 * blue) / 1000; }
+int Luminance(int blue, int green, int red) {
+    return (299 * red + 587 * green + 114 * blue) / 1000;
+}
 
 }  // namespace
 

@@ -21,7 +21,7 @@ struct Dib {
     int32_t height = 0;  // always positive; the row order is in bottomUp
     int32_t depth = 32;  // 1, 24 or 32
     bool bottomUp = true;
-    int32_t stride = 0;  // bytes from one stored row to the next
+    int32_t stride = 0;           // bytes from one stored row to the next
     std::vector<uint8_t> pixels;  // height rows in storage order
     // 1-bit only: the two entries (blue, green, red, reserved) for bit 0 and 1.
     std::array<uint8_t, 8> colorTable{0, 0, 0, 0, 255, 255, 255, 0};

@@ -13,13 +13,15 @@ const char kStyle[] =
     "img{image-rendering:pixelated;border:1px solid #ccc;background:"
     "repeating-conic-gradient(#ddd 0 25%,#fff 0 50%) 0 0/16px 16px}"
     ".call{flex:1;min-width:20em}"
-    "code{display:block;background:#222;color:#eee;padding:.6em;border-radius:4px;white-space:pre-wrap}"
+    "code{display:block;background:#222;color:#eee;padding:.6em;border-radius:4px;white-space:pre-"
+    "wrap}"
     ".value{font-family:monospace;font-size:1.1em}"
     ".note{color:#a40}";
 
 void AppendFigure(std::string &html, const GalleryImage &image) {
-    html += "<figure><img src=\"" + HtmlEscape(image.file) + "\" alt=\"" + HtmlEscape(image.caption) +
-            "\"><figcaption>" + HtmlEscape(image.caption) + "</figcaption></figure>\n";
+    html += "<figure><img src=\"" + HtmlEscape(image.file) + "\" alt=\"" +
+            HtmlEscape(image.caption) + "\"><figcaption>" + HtmlEscape(image.caption) +
+            "</figcaption></figure>\n";
 }
 
 void AppendEntry(std::string &html, const GalleryEntry &entry) {
@@ -43,20 +45,32 @@ std::string HtmlEscape(const std::string &text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
 }
 
 std::string RenderGallery(const GalleryPage &page) {
-    std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-                       HtmlEscape(page.title) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
+    std::string html =
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
+        HtmlEscape(page.title) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
     html += "<h1>" + HtmlEscape(page.title) + "</h1>\n";
     if (!page.introduction.empty()) html += "<p>" + HtmlEscape(page.introduction) + "</p>\n";
     if (!page.samples.empty()) {

@@ -8,7 +8,7 @@
 namespace vok::cli {
 
 struct GalleryImage {
-    std::string file;     // relative to the page
+    std::string file;  // relative to the page
     std::string caption;
 };
 
@@ -18,8 +18,8 @@ struct GalleryEntry {
     std::string command;      // the call as a command line; empty when nothing ran
     std::vector<GalleryImage> inputs;
     std::vector<GalleryImage> results;  // a picture result; empty otherwise
-    std::string resultText;   // a printed value, or what went wrong
-    std::string note;         // why the entry was skipped, or what the audit found
+    std::string resultText;             // a printed value, or what went wrong
+    std::string note;                   // why the entry was skipped, or what the audit found
 };
 
 struct GalleryPage {

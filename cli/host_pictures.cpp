@@ -29,16 +29,19 @@ Dib DibFromHostPicture(const host::Host &host, VokPicture picture) {
     try {
         info = host.Inspect(picture);
     } catch (const host::HostError &error) {
-        throw CliError(kExitAudit, std::string("host: cannot read the result picture: ") + error.what());
+        throw CliError(kExitAudit,
+                       std::string("host: cannot read the result picture: ") + error.what());
     }
     auto geometry = ComputeDibGeometry(info.width, info.height, info.depth);
     const bool consistent = geometry && info.stride > 0 &&
                             int64_t(info.stride) * 8 >= int64_t(info.width) * info.depth &&
                             uint64_t(info.stride) * uint64_t(info.height) == info.pixels.size();
     if (!consistent)
-        throw CliError(kExitAudit, "host: the result picture has an unusable layout (" + std::to_string(info.width) +
-                                       " x " + std::to_string(info.height) + ", " + std::to_string(info.depth) +
-                                       " bits, stride " + std::to_string(info.stride) + ")");
+        throw CliError(kExitAudit, "host: the result picture has an unusable layout (" +
+                                       std::to_string(info.width) + " x " +
+                                       std::to_string(info.height) + ", " +
+                                       std::to_string(info.depth) + " bits, stride " +
+                                       std::to_string(info.stride) + ")");
     Dib dib;
     dib.width = info.width;
     dib.height = info.height;

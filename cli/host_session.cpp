@@ -1,7 +1,8 @@
 #include "host_session.h"
 
-#include <climits>
 #include <unistd.h>
+
+#include <climits>
 
 #include "cli_error.h"
 

@@ -34,7 +34,8 @@ std::string LowerExtension(const std::string &path) {
 ImageFormat SniffImageFormat(const std::vector<uint8_t> &bytes) {
     static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (bytes.size() >= 8 && std::memcmp(bytes.data(), kPng, 8) == 0) return ImageFormat::Png;
-    if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) return ImageFormat::Jpeg;
+    if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF)
+        return ImageFormat::Jpeg;
     if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return ImageFormat::Bmp;
     return ImageFormat::Unknown;
 }
@@ -50,7 +51,8 @@ std::vector<uint8_t> ReadFileBytes(const std::string &path) {
             throw FileError(path, "file too large");
         bytes.insert(bytes.end(), buffer, buffer + n);
     }
-    if (std::ferror(file.get())) throw FileError(path, std::string("cannot read: ") + std::strerror(errno));
+    if (std::ferror(file.get()))
+        throw FileError(path, std::string("cannot read: ") + std::strerror(errno));
     return bytes;
 }
 
@@ -59,20 +61,21 @@ void WriteFileBytes(const std::string &path, const std::vector<uint8_t> &bytes) 
     if (!file) throw FileError(path, std::string("cannot write: ") + std::strerror(errno));
     bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
     bool closed = std::fclose(file.release()) == 0;
-    if (!written || !closed) throw FileError(path, std::string("cannot write: ") + std::strerror(errno));
+    if (!written || !closed)
+        throw FileError(path, std::string("cannot write: ") + std::strerror(errno));
 }
 
 Dib LoadPictureFile(const std::string &path, const DecodeOptions &options) {
     std::vector<uint8_t> bytes = ReadFileBytes(path);
     switch (SniffImageFormat(bytes)) {
-    case ImageFormat::Bmp:
-        return DecodeBmp(bytes, path);
-    case ImageFormat::Png:
-        return DibFromColour(DecodePng(bytes, path), options.depth, options.bottomUp);
-    case ImageFormat::Jpeg:
-        return DibFromColour(DecodeJpeg(bytes, path), options.depth, options.bottomUp);
-    case ImageFormat::Unknown:
-        break;
+        case ImageFormat::Bmp:
+            return DecodeBmp(bytes, path);
+        case ImageFormat::Png:
+            return DibFromColour(DecodePng(bytes, path), options.depth, options.bottomUp);
+        case ImageFormat::Jpeg:
+            return DibFromColour(DecodeJpeg(bytes, path), options.depth, options.bottomUp);
+        case ImageFormat::Unknown:
+            break;
     }
     throw FileError(path, "not a PNG, BMP or JPEG file");
 }

@@ -17,7 +17,7 @@ ImageFormat SniffImageFormat(const std::vector<uint8_t> &bytes);
 
 // How a decoded PNG or JPEG becomes a DIB; a BMP keeps what its file says.
 struct DecodeOptions {
-    int32_t depth = 32;     // 32, 24 or 1
+    int32_t depth = 32;  // 32, 24 or 1
     bool bottomUp = true;
 };
 

@@ -1,13 +1,12 @@
 #include "jpeg_io.h"
 
 // jpeglib.h needs FILE and size_t declared before it.
-#include <cstdio>
-#include <cstddef>
-
 #include <jerror.h>
 #include <jpeglib.h>
 
 #include <csetjmp>
+#include <cstddef>
+#include <cstdio>
 
 #include "cli_error.h"
 

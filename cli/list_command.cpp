@@ -8,24 +8,28 @@ namespace vok::cli {
 
 namespace {
 
-void AppendInterface(std::string &text, const host::Host &host, const std::string &plugin, const std::string &name) {
+void AppendInterface(std::string &text, const host::Host &host, const std::string &plugin,
+                     const std::string &name) {
     text += "  interface " + name + "\n";
     for (const auto &registered : host.interfaces()) {
         if (registered.plugin != plugin || registered.name != name) continue;
-        for (const auto &method : registered.methodDeclarations) text += "    method " + method + "\n";
+        for (const auto &method : registered.methodDeclarations)
+            text += "    method " + method + "\n";
         return;
     }
 }
 
-void AppendClass(std::string &text, const host::Host &host, const std::string &plugin, const std::string &kind,
-                 const std::string &name) {
+void AppendClass(std::string &text, const host::Host &host, const std::string &plugin,
+                 const std::string &kind, const std::string &name) {
     text += "  " + kind + " " + name + "\n";
     for (const auto &registered : host.classes()) {
         if (registered.plugin != plugin || registered.name != name) continue;
         for (const auto &property : registered.properties)
             text += "    property " + property.name + " as " + property.type + "\n";
-        for (const auto &method : registered.methods) text += "    method " + method.declarationText + "\n";
-        for (const auto &event : registered.events) text += "    event " + event.declarationText + "\n";
+        for (const auto &method : registered.methods)
+            text += "    method " + method.declarationText + "\n";
+        for (const auto &event : registered.events)
+            text += "    event " + event.declarationText + "\n";
         return;
     }
 }
@@ -50,7 +54,9 @@ std::string FormatPluginListing(const host::Host &host) {
             else
                 text += "  " + entry.kind + " " + entry.text + "\n";
         }
-        if (!any) text += "  (registers nothing at host version " + FormatVersion(host.config().version) + ")\n";
+        if (!any)
+            text += "  (registers nothing at host version " + FormatVersion(host.config().version) +
+                    ")\n";
     }
     return text;
 }

@@ -62,7 +62,8 @@ void FlushNothing(png_structp) {}
 
 // Decodes into state->image; false on any libpng error.
 bool DecodeInto(PngReadState *state) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, state, OnReadError, IgnoreWarning);
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, state, OnReadError, IgnoreWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info) {
@@ -106,7 +107,8 @@ bool DecodeInto(PngReadState *state) {
 }
 
 bool EncodeInto(PngWriteState *state, const Dib *dib) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, state, OnWriteError, IgnoreWarning);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, state, OnWriteError, IgnoreWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info) {
@@ -119,8 +121,9 @@ bool EncodeInto(PngWriteState *state, const Dib *dib) {
     }
     png_set_write_fn(png, state, WriteToMemory, FlushNothing);
     if (dib->depth == 1) {
-        png_set_IHDR(png, info, png_uint_32(dib->width), png_uint_32(dib->height), 1, PNG_COLOR_TYPE_PALETTE,
-                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_IHDR(png, info, png_uint_32(dib->width), png_uint_32(dib->height), 1,
+                     PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
         png_color palette[2];
         for (int i = 0; i < 2; ++i) {
             palette[i].blue = dib->colorTable[size_t(4 * i)];
@@ -129,12 +132,14 @@ bool EncodeInto(PngWriteState *state, const Dib *dib) {
         }
         png_set_PLTE(png, info, palette, 2);
     } else {
-        png_set_IHDR(png, info, png_uint_32(dib->width), png_uint_32(dib->height), 8, PNG_COLOR_TYPE_RGB,
-                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_IHDR(png, info, png_uint_32(dib->width), png_uint_32(dib->height), 8,
+                     PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
     }
     png_write_info(png, info);
     if (dib->depth != 1) png_set_bgr(png);
-    if (dib->depth == 32) png_set_filler(png, 0, PNG_FILLER_AFTER);  // on writing: drops the fourth byte
+    if (dib->depth == 32)
+        png_set_filler(png, 0, PNG_FILLER_AFTER);  // on writing: drops the fourth byte
 
     // libpng copies each row before transforming it, so the rows stay untouched.
     state->rows.resize(size_t(dib->height));
@@ -154,13 +159,15 @@ ColourImage DecodePng(const std::vector<uint8_t> &file, const std::string &name)
     if (DecodeInto(&state)) return std::move(state.image);
     if (state.truncated) throw FileError(name, "truncated PNG file");
     if (state.tooLarge) throw FileError(name, "PNG picture too large");
-    throw FileError(name, "corrupt PNG file: " + (state.message.empty() ? "libpng failed" : state.message));
+    throw FileError(
+        name, "corrupt PNG file: " + (state.message.empty() ? "libpng failed" : state.message));
 }
 
 std::vector<uint8_t> EncodePng(const Dib &dib, const std::string &name) {
     PngWriteState state;
     if (EncodeInto(&state, &dib)) return std::move(state.out);
-    throw FileError(name, "cannot encode PNG: " + (state.message.empty() ? "libpng failed" : state.message));
+    throw FileError(
+        name, "cannot encode PNG: " + (state.message.empty() ? "libpng failed" : state.message));
 }
 
 }  // namespace vok::cli

@@ -17,7 +17,8 @@ std::string RenderProgressBar(int32_t value, int32_t total, int width);
 // was drawn. Does not own `out`.
 class ProgressBar {
 public:
-    ProgressBar(std::FILE *out, bool enabled, int width = 40) : out_(out), enabled_(enabled), width_(width) {}
+    ProgressBar(std::FILE *out, bool enabled, int width = 40)
+        : out_(out), enabled_(enabled), width_(width) {}
     ~ProgressBar() { Finish(); }
     ProgressBar(const ProgressBar &) = delete;
     ProgressBar &operator=(const ProgressBar &) = delete;

@@ -14,18 +14,24 @@ Rgb Hue(int32_t degrees, int32_t value) {
     int32_t sector = degrees / 60, within = degrees % 60;
     int32_t rising = value * within / 60, falling = value - rising;
     switch (sector) {
-    case 0: return {uint8_t(value), uint8_t(rising), 0};
-    case 1: return {uint8_t(falling), uint8_t(value), 0};
-    case 2: return {0, uint8_t(value), uint8_t(rising)};
-    case 3: return {0, uint8_t(falling), uint8_t(value)};
-    case 4: return {uint8_t(rising), 0, uint8_t(value)};
-    default: return {uint8_t(value), 0, uint8_t(falling)};
+        case 0:
+            return {uint8_t(value), uint8_t(rising), 0};
+        case 1:
+            return {uint8_t(falling), uint8_t(value), 0};
+        case 2:
+            return {0, uint8_t(value), uint8_t(rising)};
+        case 3:
+            return {0, uint8_t(falling), uint8_t(value)};
+        case 4:
+            return {uint8_t(rising), 0, uint8_t(value)};
+        default:
+            return {uint8_t(value), 0, uint8_t(falling)};
     }
 }
 
 void ColourBars(Canvas &canvas) {
-    const Rgb bars[8] = {kWhite, {255, 255, 0}, {0, 255, 255}, {0, 255, 0},
-                         {255, 0, 255}, {255, 0, 0}, {0, 0, 255}, kBlack};
+    const Rgb bars[8] = {kWhite,        {255, 255, 0}, {0, 255, 255}, {0, 255, 0},
+                         {255, 0, 255}, {255, 0, 0},   {0, 0, 255},   kBlack};
     for (int i = 0; i < 8; ++i) canvas.FillRect(i * 40, 0, 40, 40, bars[i]);
 }
 
@@ -37,16 +43,21 @@ void Gradient(Canvas &canvas) {
 
 // Red, green and blue discs whose overlaps mix additively.
 void ColourCircles(Canvas &canvas) {
-    struct Disc { int32_t cx, cy; } red{62, 92}, green{102, 92}, blue{82, 126};
+    struct Disc {
+        int32_t cx, cy;
+    } red{62, 92}, green{102, 92}, blue{82, 126};
     const int32_t r = 30;
     auto inside = [r](Disc d, int32_t x, int32_t y) {
         return (x - d.cx) * (x - d.cx) + (y - d.cy) * (y - d.cy) <= r * r;
     };
     for (int32_t y = 55; y < 160; ++y) {
         for (int32_t x = 25; x < 140; ++x) {
-            bool inRed = inside(red, x, y), inGreen = inside(green, x, y), inBlue = inside(blue, x, y);
+            bool inRed = inside(red, x, y), inGreen = inside(green, x, y),
+                 inBlue = inside(blue, x, y);
             if (inRed || inGreen || inBlue)
-                canvas.Set(x, y, {uint8_t(inRed ? 255 : 0), uint8_t(inGreen ? 255 : 0), uint8_t(inBlue ? 255 : 0)});
+                canvas.Set(x, y,
+                           {uint8_t(inRed ? 255 : 0), uint8_t(inGreen ? 255 : 0),
+                            uint8_t(inBlue ? 255 : 0)});
         }
     }
 }
@@ -54,12 +65,14 @@ void ColourCircles(Canvas &canvas) {
 void Checkerboard(Canvas &canvas) {
     for (int32_t row = 0; row < 5; ++row)
         for (int32_t column = 0; column < 14; ++column)
-            canvas.FillRect(170 + column * 10, 48 + row * 10, 10, 10, (row + column) % 2 ? kBlack : kWhite);
+            canvas.FillRect(170 + column * 10, 48 + row * 10, 10, 10,
+                            (row + column) % 2 ? kBlack : kWhite);
 }
 
 void Rings(Canvas &canvas) {
     canvas.FillCircle(270, 140, 34, kWhite);
-    for (int32_t radius = 8; radius <= 32; radius += 8) canvas.Ring(270, 140, radius - 3, radius, kBlack);
+    for (int32_t radius = 8; radius <= 32; radius += 8)
+        canvas.Ring(270, 140, radius - 3, radius, kBlack);
 }
 
 // A fan of one-pixel lines: fine detail that scaling and blurring change.
@@ -97,7 +110,8 @@ Dib SamplePicture() {
 Dib SampleMask() {
     Canvas canvas(kSampleWidth, kSampleHeight, kBlack);
     canvas.FillCircle(150, 100, 60, kWhite);
-    for (int32_t x = 250; x < kSampleWidth; x += 20) canvas.FillRect(x, 0, 10, kSampleHeight, kWhite);
+    for (int32_t x = 250; x < kSampleWidth; x += 20)
+        canvas.FillRect(x, 0, 10, kSampleHeight, kWhite);
     return DibFromColour(canvas.image(), 1, true);
 }
 
@@ -105,10 +119,13 @@ Dib OverlayPicture() {
     Canvas canvas(kSampleWidth, kSampleHeight, kBlack);
     for (int32_t y = 0; y < kSampleHeight; ++y) {
         for (int32_t x = 0; x < kSampleWidth; ++x) {
-            uint8_t red = uint8_t(x * 255 / (kSampleWidth - 1)), green = uint8_t(y * 255 / (kSampleHeight - 1));
+            uint8_t red = uint8_t(x * 255 / (kSampleWidth - 1)),
+                    green = uint8_t(y * 255 / (kSampleHeight - 1));
             uint8_t blue = uint8_t(255 - (red + green) / 2);
             bool stripe = (x + y) / 12 % 2 == 0;
-            canvas.Set(x, y, stripe ? Rgb{red, green, blue} : Rgb{uint8_t(blue / 2), uint8_t(red / 2), green});
+            canvas.Set(
+                x, y,
+                stripe ? Rgb{red, green, blue} : Rgb{uint8_t(blue / 2), uint8_t(red / 2), green});
         }
     }
     canvas.Text(40, 72, "BLEND", 9, kWhite);
@@ -121,7 +138,8 @@ Dib FramedPicture() {
     Canvas canvas(kSampleWidth + 2 * kFrameWidth, kSampleHeight + 2 * kFrameWidth, kWhite);
     for (int32_t y = 0; y < colours.height; ++y) {
         for (int32_t x = 0; x < colours.width; ++x) {
-            const uint8_t *pixel = colours.bgr.data() + (size_t(y) * size_t(colours.width) + size_t(x)) * 3;
+            const uint8_t *pixel =
+                colours.bgr.data() + (size_t(y) * size_t(colours.width) + size_t(x)) * 3;
             canvas.Set(x + kFrameWidth, y + kFrameWidth, {pixel[2], pixel[1], pixel[0]});
         }
     }

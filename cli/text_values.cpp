@@ -40,8 +40,8 @@ std::optional<double> ParseDouble(const std::string &text) {
     char c = view[first];
     if (!(c >= '0' && c <= '9') && c != '.') return std::nullopt;
     double value = 0.0;
-    auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), value,
-                                        std::chars_format::general);
+    auto [end, error] =
+        std::from_chars(view.data(), view.data() + view.size(), value, std::chars_format::general);
     if (error != std::errc() || end != view.data() + view.size() || !std::isfinite(value))
         return std::nullopt;
     return value;

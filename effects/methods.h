@@ -11,16 +11,22 @@ extern "C" {
 // "InvertPicture(p as Picture,mask as Picture,progress as IProgressHandler) as Picture"
 VokPicture InvertPicture(VokPicture p, VokPicture mask, VokObject progress);
 
-// "GrayScale(src as Picture,grayscaleTypeValue as Integer,mask as Picture,progress as IProgressHandler) as Picture"
-VokPicture GrayScale(VokPicture src, int32_t grayscaleTypeValue, VokPicture mask, VokObject progress);
-// "Brightness(src as Picture,Value as Integer,mask as Picture,progress as IProgressHandler) as Picture"
+// "GrayScale(src as Picture,grayscaleTypeValue as Integer,mask as Picture,progress as
+// IProgressHandler) as Picture"
+VokPicture GrayScale(VokPicture src, int32_t grayscaleTypeValue, VokPicture mask,
+                     VokObject progress);
+// "Brightness(src as Picture,Value as Integer,mask as Picture,progress as IProgressHandler) as
+// Picture"
 VokPicture Brightness(VokPicture src, int32_t value, VokPicture mask, VokObject progress);
-// "Contrast(src as Picture,Value as Integer,mask as Picture,progress as IProgressHandler) as Picture"
+// "Contrast(src as Picture,Value as Integer,mask as Picture,progress as IProgressHandler) as
+// Picture"
 VokPicture Contrast(VokPicture src, int32_t value, VokPicture mask, VokObject progress);
-// "ColorFilter(src as Picture,red as Integer,green as Integer, blue as Integer,mask as Picture,progress as IProgressHandler) as Picture"
+// "ColorFilter(src as Picture,red as Integer,green as Integer, blue as Integer,mask as
+// Picture,progress as IProgressHandler) as Picture"
 VokPicture ColorFilter(VokPicture src, int32_t red, int32_t green, int32_t blue, VokPicture mask,
                        VokObject progress);
-// "Blend(src as Picture,fillPicture as Picture,opacity as Double,fillMask as Picture,location as Point,size as Point,progress as IProgressHandler) as Picture"
+// "Blend(src as Picture,fillPicture as Picture,opacity as Double,fillMask as Picture,location as
+// Point,size as Point,progress as IProgressHandler) as Picture"
 VokPicture Blend(VokPicture src, VokPicture fillPicture, double opacity, VokPicture fillMask,
                  VokObject location, VokObject size, VokObject progress);
 // "EnsurePictureBits(src as Picture,depth as Integer) as Picture"

@@ -26,15 +26,20 @@ MethodDefinition g_methods[] = {
     {reinterpret_cast<void *>(&InvertPicture), nullptr,
      "InvertPicture(p as Picture,mask as Picture,progress as IProgressHandler) as Picture"},
     {reinterpret_cast<void *>(&GrayScale), nullptr,
-     "GrayScale(src as Picture,grayscaleTypeValue as Integer,mask as Picture,progress as IProgressHandler) as Picture"},
+     "GrayScale(src as Picture,grayscaleTypeValue as Integer,mask as Picture,progress as "
+     "IProgressHandler) as Picture"},
     {reinterpret_cast<void *>(&Brightness), nullptr,
-     "Brightness(src as Picture,Value as Integer,mask as Picture,progress as IProgressHandler) as Picture"},
+     "Brightness(src as Picture,Value as Integer,mask as Picture,progress as IProgressHandler) as "
+     "Picture"},
     {reinterpret_cast<void *>(&Contrast), nullptr,
-     "Contrast(src as Picture,Value as Integer,mask as Picture,progress as IProgressHandler) as Picture"},
+     "Contrast(src as Picture,Value as Integer,mask as Picture,progress as IProgressHandler) as "
+     "Picture"},
     {reinterpret_cast<void *>(&ColorFilter), nullptr,
-     "ColorFilter(src as Picture,red as Integer,green as Integer, blue as Integer,mask as Picture,progress as IProgressHandler) as Picture"},
+     "ColorFilter(src as Picture,red as Integer,green as Integer, blue as Integer,mask as "
+     "Picture,progress as IProgressHandler) as Picture"},
     {reinterpret_cast<void *>(&Blend), nullptr,
-     "Blend(src as Picture,fillPicture as Picture,opacity as Double,fillMask as Picture,location as Point,size as Point,progress as IProgressHandler) as Picture"},
+     "Blend(src as Picture,fillPicture as Picture,opacity as Double,fillMask as Picture,location "
+     "as Point,size as Point,progress as IProgressHandler) as Picture"},
     {reinterpret_cast<void *>(&EnsurePictureBits), nullptr,
      "EnsurePictureBits(src as Picture,depth as Integer) as Picture"},
     {reinterpret_cast<void *>(&EnsurePictureCompatible), nullptr,

@@ -12,8 +12,10 @@ extern "C" {
 // "NTSCColorFilter(p as Picture,mask as Picture,progress as IProgressHandler) as Picture"
 VokPicture NTSCColorFilter(VokPicture p, VokPicture mask, VokObject progress);
 
-// "TrimPicture(src as Picture,trimColor as Color,edgePixelCount as Integer,progress as IProgressHandler) as Picture"
-VokPicture TrimPicture(VokPicture src, VokColor trimColor, int32_t edgePixelCount, VokObject progress);
+// "TrimPicture(src as Picture,trimColor as Color,edgePixelCount as Integer,progress as
+// IProgressHandler) as Picture"
+VokPicture TrimPicture(VokPicture src, VokColor trimColor, int32_t edgePixelCount,
+                       VokObject progress);
 }
 
 }  // namespace vok::vmfilters

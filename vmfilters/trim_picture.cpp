@@ -39,8 +39,8 @@ struct TrimColor {
 };
 
 TrimColor SplitTrimColor(VokColor trimColor) {
-    return {static_cast<uint8_t>((trimColor >> 16) & 0xFF), static_cast<uint8_t>((trimColor >> 8) & 0xFF),
-            static_cast<uint8_t>(trimColor & 0xFF)};
+    return {static_cast<uint8_t>((trimColor >> 16) & 0xFF),
+            static_cast<uint8_t>((trimColor >> 8) & 0xFF), static_cast<uint8_t>(trimColor & 0xFF)};
 }
 
 // Red, green or blue differ; the fourth byte of a 32-bit pixel is not compared.
@@ -78,9 +78,11 @@ ContentBox FindContentBox(const RowLayout &source, TrimColor trim, const Progres
 // to 32 bits.
 ContentBox WidenContentBox(const ContentBox &box, int32_t margin, int32_t width, int32_t height) {
     const int64_t e = margin;
-    auto clampTo = [](int64_t v, int32_t limit) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, limit)); };
-    return {clampTo(box.left - e, width), clampTo(box.top - e, height), clampTo(box.right + e, width),
-            clampTo(box.bottom + e, height)};
+    auto clampTo = [](int64_t v, int32_t limit) {
+        return static_cast<int32_t>(std::clamp<int64_t>(v, 0, limit));
+    };
+    return {clampTo(box.left - e, width), clampTo(box.top - e, height),
+            clampTo(box.right + e, width), clampTo(box.bottom + e, height)};
 }
 
 // Copies the box's whole pixels, the fourth byte of 32-bit pixels included,
@@ -95,7 +97,8 @@ void CopyContentBox(const RowLayout &source, const RowLayout &result, const Cont
     const size_t copyBytes = static_cast<size_t>(result.width) * bytesPerPixel;
     for (int32_t j = 0; j < result.height; ++j) {
         std::memcpy(result.Row(j), source.Row(box.top + j) + columnOffset, copyBytes);
-        if (j % kTrimProgressRowInterval == 0) pixels::ReportProgress(sink, total / 2 + j / 2, total);
+        if (j % kTrimProgressRowInterval == 0)
+            pixels::ReportProgress(sink, total / 2 + j / 2, total);
     }
 }
 
@@ -108,7 +111,8 @@ bool IsTrimmedDepth(uint32_t depth) { return depth == 24 || depth == 32; }
 // description height or a biSizeImage of 0 among them), an empty widened box,
 // and a result that the host cannot make or that cannot be locked (it is
 // released again).
-VokPicture TrimPicture(VokPicture src, VokColor trimColor, int32_t edgePixelCount, VokObject progress) {
+VokPicture TrimPicture(VokPicture src, VokColor trimColor, int32_t edgePixelCount,
+                       VokObject progress) {
     const TrimColor trim = SplitTrimColor(trimColor);
     const ProgressSink sink = pixels::ResolveProgressSink(progress);
 
@@ -124,8 +128,8 @@ VokPicture TrimPicture(VokPicture src, VokColor trimColor, int32_t edgePixelCoun
     }
 
     const int32_t total = source.height;
-    const ContentBox box = WidenContentBox(FindContentBox(source, trim, sink, total), edgePixelCount,
-                                           source.width, source.height);
+    const ContentBox box = WidenContentBox(FindContentBox(source, trim, sink, total),
+                                           edgePixelCount, source.width, source.height);
     if (box.empty()) {
         pixels::UnlockPicture(&locked);
         return nullptr;
@@ -136,8 +140,8 @@ VokPicture TrimPicture(VokPicture src, VokColor trimColor, int32_t edgePixelCoun
     // nil.
     LockedPicture result;
     RowLayout resultRows;
-    if (!pixels::CreateLockedResult(box.right - box.left, box.bottom - box.top, source.depth, &result,
-                                    &resultRows)) {
+    if (!pixels::CreateLockedResult(box.right - box.left, box.bottom - box.top, source.depth,
+                                    &result, &resultRows)) {
         pixels::UnlockPicture(&locked);
         return nullptr;
     }

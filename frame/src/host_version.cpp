@@ -18,6 +18,8 @@ int32_t ObjectDataOffsetFor(double hostVersion) {
 
 int32_t ObjectDataOffset() { return g_objectDataOffset; }
 
-void SetObjectDataOffset(double hostVersion) { g_objectDataOffset = ObjectDataOffsetFor(hostVersion); }
+void SetObjectDataOffset(double hostVersion) {
+    g_objectDataOffset = ObjectDataOffsetFor(hostVersion);
+}
 
 }  // namespace vok::frame

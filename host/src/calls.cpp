@@ -10,12 +10,18 @@ namespace vok::host {
 namespace {
 std::string KindName(ValueKind k) {
     switch (k) {
-        case ValueKind::Nothing: return "nothing";
-        case ValueKind::Object: return "object";
-        case ValueKind::Integer: return "Integer";
-        case ValueKind::Color: return "Color";
-        case ValueKind::Double: return "Double";
-        case ValueKind::Boolean: return "Boolean";
+        case ValueKind::Nothing:
+            return "nothing";
+        case ValueKind::Object:
+            return "object";
+        case ValueKind::Integer:
+            return "Integer";
+        case ValueKind::Color:
+            return "Color";
+        case ValueKind::Double:
+            return "Double";
+        case ValueKind::Boolean:
+            return "Boolean";
     }
     return "?";
 }
@@ -23,13 +29,13 @@ std::string KindName(ValueKind k) {
 // Checks the arguments against the declared parameters.
 void CheckArguments(const Declaration &d, const std::vector<Value> &args) {
     if (args.size() != d.parameters.size())
-        throw HostError(d.name + " takes " + std::to_string(d.parameters.size()) + " arguments, not " +
-                        std::to_string(args.size()));
+        throw HostError(d.name + " takes " + std::to_string(d.parameters.size()) +
+                        " arguments, not " + std::to_string(args.size()));
     for (size_t k = 0; k < args.size(); ++k) {
         ValueKind want = KindOfType(d.parameters[k].type);
         if (args[k].kind != want)
-            throw HostError(d.name + ": argument " + d.parameters[k].name + " must be " + KindName(want) +
-                            ", not " + KindName(args[k].kind));
+            throw HostError(d.name + ": argument " + d.parameters[k].name + " must be " +
+                            KindName(want) + ", not " + KindName(args[k].kind));
     }
 }
 
@@ -51,7 +57,8 @@ bool ByOffset(void *entry) { return entry == VOK_PROPERTY_BY_OFFSET; }
 
 Value Host::CallMethod(const RegisteredMethod &method, const std::vector<Value> &arguments) {
     CheckArguments(method.declaration, arguments);
-    if (method.function == nullptr) throw HostError(method.declaration.name + " has no entry point");
+    if (method.function == nullptr)
+        throw HostError(method.declaration.name + " has no entry point");
     return InvokeEntry(method.function, arguments, KindOfType(method.declaration.returnType));
 }
 
@@ -65,14 +72,15 @@ Value Host::CallInstanceMethod(VokObject instance, const std::string &methodName
                                const std::vector<Value> &arguments) {
     const RegisteredClass &c = ClassOf(*state_, instance);
     for (const auto &m : c.methods) {
-        if (m.declaration.name != methodName || m.declaration.parameters.size() != arguments.size()) continue;
+        if (m.declaration.name != methodName || m.declaration.parameters.size() != arguments.size())
+            continue;
         CheckArguments(m.declaration, arguments);
         std::vector<Value> all{Value::Object(instance)};
         all.insert(all.end(), arguments.begin(), arguments.end());
         return InvokeEntry(m.function, all, KindOfType(m.declaration.returnType));
     }
-    throw HostError(c.name + " has no method " + methodName + " with " + std::to_string(arguments.size()) +
-                    " arguments");
+    throw HostError(c.name + " has no method " + methodName + " with " +
+                    std::to_string(arguments.size()) + " arguments");
 }
 
 VokObject Host::Construct(const std::string &className, const std::vector<Value> &arguments) {
@@ -80,9 +88,11 @@ VokObject Host::Construct(const std::string &className, const std::vector<Value>
     if (c == nullptr) throw HostError("no class " + className + " is registered");
     const RegisteredMethod *constructor = nullptr;
     for (const auto &m : c->methods)
-        if (m.declaration.name == className && m.declaration.parameters.size() == arguments.size()) constructor = &m;
+        if (m.declaration.name == className && m.declaration.parameters.size() == arguments.size())
+            constructor = &m;
     if (constructor == nullptr && !arguments.empty())
-        throw HostError(className + " has no constructor with " + std::to_string(arguments.size()) + " arguments");
+        throw HostError(className + " has no constructor with " + std::to_string(arguments.size()) +
+                        " arguments");
     if (constructor != nullptr) CheckArguments(constructor->declaration, arguments);
     VokObject instance = NewInstance(className);
     if (constructor != nullptr) {
@@ -106,11 +116,20 @@ Value Host::GetProperty(VokObject instance, const std::string &property) {
     v.kind = kind;
     switch (kind) {
         case ValueKind::Integer:
-        case ValueKind::Color: std::memcpy(&v.integer, data, 4); break;
-        case ValueKind::Double: std::memcpy(&v.number, data, 8); break;
-        case ValueKind::Boolean: v.boolean = data[0] != 0; break;
-        case ValueKind::Object: std::memcpy(&v.object, data, sizeof(VokObject)); break;
-        case ValueKind::Nothing: break;
+        case ValueKind::Color:
+            std::memcpy(&v.integer, data, 4);
+            break;
+        case ValueKind::Double:
+            std::memcpy(&v.number, data, 8);
+            break;
+        case ValueKind::Boolean:
+            v.boolean = data[0] != 0;
+            break;
+        case ValueKind::Object:
+            std::memcpy(&v.object, data, sizeof(VokObject));
+            break;
+        case ValueKind::Nothing:
+            break;
     }
     return v;
 }
@@ -123,17 +142,27 @@ void Host::SetProperty(VokObject instance, const std::string &property, const Va
     if (d.setter == nullptr) throw HostError(c.name + "." + property + " is read-only");
     if (value.kind != kind) throw HostError(c.name + "." + property + " takes " + KindName(kind));
     if (!ByOffset(d.setter)) {
-        InvokeEntry(d.setter, {Value::Object(instance), Value::Int(d.parameter), value}, ValueKind::Nothing);
+        InvokeEntry(d.setter, {Value::Object(instance), Value::Int(d.parameter), value},
+                    ValueKind::Nothing);
         return;
     }
     uint8_t *data = InstanceData(instance) + d.parameter;
     switch (kind) {
         case ValueKind::Integer:
-        case ValueKind::Color: std::memcpy(data, &value.integer, 4); break;
-        case ValueKind::Double: std::memcpy(data, &value.number, 8); break;
-        case ValueKind::Boolean: data[0] = value.boolean ? 1 : 0; break;
-        case ValueKind::Object: std::memcpy(data, &value.object, sizeof(VokObject)); break;
-        case ValueKind::Nothing: break;
+        case ValueKind::Color:
+            std::memcpy(data, &value.integer, 4);
+            break;
+        case ValueKind::Double:
+            std::memcpy(data, &value.number, 8);
+            break;
+        case ValueKind::Boolean:
+            data[0] = value.boolean ? 1 : 0;
+            break;
+        case ValueKind::Object:
+            std::memcpy(data, &value.object, sizeof(VokObject));
+            break;
+        case ValueKind::Nothing:
+            break;
     }
 }
 

@@ -23,7 +23,8 @@ std::string Lower(std::string s) {
 
 bool IsIdentifier(const std::string &s) {
     if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
-    return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '.'; });
+    return std::all_of(s.begin(), s.end(),
+                       [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '.'; });
 }
 
 // Splits "x as T" into name and type; false when malformed.
@@ -52,7 +53,8 @@ std::optional<Declaration> ParseDeclaration(const std::string &text) {
             size_t start = 0;
             while (true) {
                 size_t comma = params.find(',', start);
-                std::string part = params.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                std::string part = params.substr(
+                    start, comma == std::string::npos ? std::string::npos : comma - start);
                 Parameter p;
                 if (!SplitTyped(part, p.name, p.type)) return std::nullopt;
                 d.parameters.push_back(p);

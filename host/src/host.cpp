@@ -26,9 +26,13 @@ Host::~Host() {
 
 Host *Host::Current() { return g_current; }
 
-int32_t Host::ObjectDataOffset() const { return (config_.version > 5.0 && config_.version < 5.5) ? 28 : 24; }
+int32_t Host::ObjectDataOffset() const {
+    return (config_.version > 5.0 && config_.version < 5.5) ? 28 : 24;
+}
 
-int32_t Host::ClassDataOffset() const { return config_.classDataOffset.value_or(ObjectDataOffset()); }
+int32_t Host::ClassDataOffset() const {
+    return config_.classDataOffset.value_or(ObjectDataOffset());
+}
 
 const std::vector<LoadedPlugin> &Host::plugins() const {
     state_->pluginInfos.clear();
@@ -38,7 +42,9 @@ const std::vector<LoadedPlugin> &Host::plugins() const {
 const std::vector<RegisteredMethod> &Host::methods() const { return state_->methods; }
 const std::vector<RegisteredInterface> &Host::interfaces() const { return state_->interfaces; }
 const std::vector<RegisteredClass> &Host::classes() const { return state_->classCopies; }
-const std::vector<RegistrationEntry> &Host::registrationLog() const { return state_->registrationLog; }
+const std::vector<RegistrationEntry> &Host::registrationLog() const {
+    return state_->registrationLog;
+}
 const std::vector<ServiceCall> &Host::serviceCalls() const { return state_->serviceCalls; }
 void Host::ClearServiceCalls() { state_->serviceCalls.clear(); }
 const std::vector<std::string> &Host::violations() const { return state_->violations; }
@@ -90,7 +96,8 @@ VokObject Host::NewProgressHandler(std::function<void(int32_t, int32_t)> onProgr
 
 const std::vector<std::pair<int32_t, int32_t>> &Host::ProgressReports(VokObject handler) const {
     ObjectRecord *r = state_->Find(handler);
-    if (r == nullptr || r->kind != ObjectKind::ProgressHandler) throw HostError("not a progress handler");
+    if (r == nullptr || r->kind != ObjectKind::ProgressHandler)
+        throw HostError("not a progress handler");
     return r->progressReports;
 }
 
@@ -100,7 +107,8 @@ VokObject Host::NewInstance(const std::string &className) {
     }
     const RegisteredClass *c = FindClass(className);
     if (c == nullptr) return nullptr;
-    ObjectRecord &r = state_->Create(ObjectKind::Instance, static_cast<size_t>(c->dataSize), c->dataOffset);
+    ObjectRecord &r =
+        state_->Create(ObjectKind::Instance, static_cast<size_t>(c->dataSize), c->dataOffset);
     std::memset(r.block + r.dataOffset, config_.instanceFill, static_cast<size_t>(c->dataSize));
     r.instanceClass = c;
     VokObject instance = reinterpret_cast<VokObject>(r.block);
@@ -149,19 +157,22 @@ size_t Host::LiveObjectCount() const {
 
 std::string Host::StringBytes(VokString s) const {
     ObjectRecord *r = state_->Find(s);
-    if (r == nullptr || !r->alive || r->kind != ObjectKind::String) throw HostError("not a live string");
+    if (r == nullptr || !r->alive || r->kind != ObjectKind::String)
+        throw HostError("not a live string");
     return r->bytes;
 }
 
 uint32_t Host::StringEncoding(VokString s) const {
     ObjectRecord *r = state_->Find(s);
-    if (r == nullptr || !r->alive || r->kind != ObjectKind::String) throw HostError("not a live string");
+    if (r == nullptr || !r->alive || r->kind != ObjectKind::String)
+        throw HostError("not a live string");
     return r->encoding;
 }
 
 CalendarDate Host::DateValue(VokDate d) const {
     ObjectRecord *r = state_->Find(d);
-    if (r == nullptr || !r->alive || r->kind != ObjectKind::Date) throw HostError("not a live date");
+    if (r == nullptr || !r->alive || r->kind != ObjectKind::Date)
+        throw HostError("not a live date");
     return r->date;
 }
 
@@ -173,7 +184,8 @@ uint8_t *Host::InstanceData(VokObject instance) const {
 
 PictureInfo Host::Inspect(VokPicture picture) const {
     ObjectRecord *r = state_->Find(picture);
-    if (r == nullptr || !r->alive || r->kind != ObjectKind::Picture) throw HostError("not a live picture");
+    if (r == nullptr || !r->alive || r->kind != ObjectKind::Picture)
+        throw HostError("not a live picture");
     const PictureData &p = r->picture;
     PictureInfo info;
     info.width = p.width;
@@ -191,7 +203,8 @@ PictureInfo Host::Inspect(VokPicture picture) const {
 
 std::vector<uint8_t> Host::PackedDib(VokPicture picture) const {
     ObjectRecord *r = state_->Find(picture);
-    if (r == nullptr || !r->alive || r->kind != ObjectKind::Picture) throw HostError("not a live picture");
+    if (r == nullptr || !r->alive || r->kind != ObjectKind::Picture)
+        throw HostError("not a live picture");
     return PictureBytes(*r);
 }
 
@@ -207,7 +220,8 @@ void Host::SetNewPictureFilter(std::function<bool(int32_t, int32_t, int32_t)> f)
 
 void Host::WatchUnchanged(VokPicture picture) {
     ObjectRecord *r = state_->Find(picture);
-    if (r == nullptr || !r->alive || r->kind != ObjectKind::Picture) throw HostError("not a live picture");
+    if (r == nullptr || !r->alive || r->kind != ObjectKind::Picture)
+        throw HostError("not a live picture");
     r->picture.watchedBytes = PictureBytes(*r);
 }
 
@@ -215,20 +229,26 @@ std::vector<std::string> Host::AuditProblems(bool expectNoLiveObjects) const {
     std::vector<std::string> problems = state_->violations;
     for (const auto &[address, r] : state_->objects) {
         std::string name = std::string(ObjectKindName(r->kind)) + " #" + std::to_string(r->id);
-        if (r->kind == ObjectKind::Instance && r->instanceClass) name = r->instanceClass->name + " #" + std::to_string(r->id);
+        if (r->kind == ObjectKind::Instance && r->instanceClass)
+            name = r->instanceClass->name + " #" + std::to_string(r->id);
         if (r->alive && r->kind == ObjectKind::Picture) {
             const PictureData &p = r->picture;
             if (p.descriptionLocks != 0)
-                problems.push_back(name + ": description locked " + std::to_string(p.descriptionLocks) + " times");
+                problems.push_back(name + ": description locked " +
+                                   std::to_string(p.descriptionLocks) + " times");
             for (HGLOBAL g : {p.global, p.packedCopy}) {
                 if (g == nullptr) continue;
                 UINT locks = GlobalFlags(g) & GMEM_LOCKCOUNT;
-                if (locks != 0) problems.push_back(name + ": memory locked " + std::to_string(locks) + " times");
+                if (locks != 0)
+                    problems.push_back(name + ": memory locked " + std::to_string(locks) +
+                                       " times");
             }
-            if (p.watchedBytes && PictureBytes(*r) != *p.watchedBytes) problems.push_back(name + ": watched picture changed");
+            if (p.watchedBytes && PictureBytes(*r) != *p.watchedBytes)
+                problems.push_back(name + ": watched picture changed");
         }
         if (r->alive && expectNoLiveObjects)
-            problems.push_back(name + ": still alive with " + std::to_string(r->refCount) + " references (leaked?)");
+            problems.push_back(name + ": still alive with " + std::to_string(r->refCount) +
+                               " references (leaked?)");
     }
     return problems;
 }

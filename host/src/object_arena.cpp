@@ -32,7 +32,8 @@ uint8_t *ObjectArena::Allocate(size_t bytes) {
         size_t size = bytes > kChunkBytes ? bytes : kChunkBytes;
         Chunk chunk{nullptr, size, false};
 #ifdef VOK_LOW_ADDRESSES
-        void *low = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
+        void *low = mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
         if (low != MAP_FAILED) {
             chunk.base = static_cast<uint8_t *>(low);
             chunk.mapped = true;

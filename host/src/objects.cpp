@@ -10,13 +10,20 @@ namespace vok::host {
 
 const char *ObjectKindName(ObjectKind kind) {
     switch (kind) {
-        case ObjectKind::Picture: return "Picture";
-        case ObjectKind::String: return "String";
-        case ObjectKind::Date: return "Date";
-        case ObjectKind::Graphics: return "Graphics";
-        case ObjectKind::Instance: return "Instance";
-        case ObjectKind::PlainObject: return "Object";
-        case ObjectKind::ProgressHandler: return "ProgressHandler";
+        case ObjectKind::Picture:
+            return "Picture";
+        case ObjectKind::String:
+            return "String";
+        case ObjectKind::Date:
+            return "Date";
+        case ObjectKind::Graphics:
+            return "Graphics";
+        case ObjectKind::Instance:
+            return "Instance";
+        case ObjectKind::PlainObject:
+            return "Object";
+        case ObjectKind::ProgressHandler:
+            return "ProgressHandler";
     }
     return "?";
 }
@@ -99,7 +106,8 @@ void Host::State::Destroy(ObjectRecord &record) {
         if (record.picture.watchedBytes && PictureBytes(record) != *record.picture.watchedBytes)
             Violation("watched picture #" + std::to_string(record.id) + " changed");
         if (record.picture.descriptionLocks > 0)
-            Violation("picture #" + std::to_string(record.id) + " released while its description is locked");
+            Violation("picture #" + std::to_string(record.id) +
+                      " released while its description is locked");
         FreePictureMemory(*this, record);
     }
     if (record.kind == ObjectKind::Graphics && record.graphics.target != nullptr) {

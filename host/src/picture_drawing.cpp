@@ -3,9 +3,9 @@
 // rectangle scales the source (nearest pixel); drawing is clipped to the
 // destination. A 1-bit destination takes white where a pixel is at least
 // half bright, black elsewhere.
-#include <cstring>
-
 #include "picture_drawing.h"
+
+#include <cstring>
 
 namespace vok::host {
 
@@ -20,7 +20,8 @@ Rgb ReadPixel(const std::vector<uint8_t> &dib, int32_t width, int32_t height, in
     (void)width;
     size_t table = depth == 1 ? 8 : 0;
     int32_t row = bottomUp ? height - 1 - y : y;
-    const uint8_t *p = dib.data() + 40 + table + static_cast<size_t>(row) * static_cast<size_t>(stride);
+    const uint8_t *p =
+        dib.data() + 40 + table + static_cast<size_t>(row) * static_cast<size_t>(stride);
     if (depth == 1) {
         int bit = (p[x / 8] >> (7 - x % 8)) & 1;
         const uint8_t *entry = dib.data() + 40 + bit * 4;
@@ -59,8 +60,10 @@ void DrawPictureInto(ObjectRecord &target, const ObjectRecord &source, const Vok
             if (t.depth == 1) {
                 bool white = (c.r + c.g + c.b) >= 3 * 128;
                 uint8_t mask = static_cast<uint8_t>(0x80 >> (tx % 8));
-                if (white) line[tx / 8] |= mask;
-                else line[tx / 8] &= static_cast<uint8_t>(~mask);
+                if (white)
+                    line[tx / 8] |= mask;
+                else
+                    line[tx / 8] &= static_cast<uint8_t>(~mask);
             } else {
                 uint8_t *q = line + static_cast<size_t>(tx) * (static_cast<size_t>(t.depth) / 8);
                 q[0] = c.b;

@@ -57,8 +57,8 @@ VokPicture CreatePicture(Host::State &state, const PictureSpec &spec, std::strin
     if (spec.width <= 0 || spec.height <= 0) return fail("width and height must be positive");
     int32_t minStride = DefaultStride(spec.width, spec.depth);
     if (minStride == 0) return fail("picture too wide");
-    int64_t rowBytes = spec.depth == 1 ? (int64_t{spec.width} + 7) / 8
-                                       : int64_t{spec.width} * (spec.depth / 8);
+    int64_t rowBytes =
+        spec.depth == 1 ? (int64_t{spec.width} + 7) / 8 : int64_t{spec.width} * (spec.depth / 8);
     int32_t stride = spec.stride == 0 ? minStride : spec.stride;
     if (stride < rowBytes) return fail("row stride smaller than a row");
     int64_t pixelBytes = int64_t{stride} * spec.height;
@@ -66,7 +66,8 @@ VokPicture CreatePicture(Host::State &state, const PictureSpec &spec, std::strin
     if (!spec.pixels.empty() && static_cast<int64_t>(spec.pixels.size()) != pixelBytes)
         return fail("pixel bytes do not match stride x height");
 
-    BITMAPINFOHEADER header = MakeHeader(spec.width, spec.height, spec.depth, spec.bottomUp, stride);
+    BITMAPINFOHEADER header =
+        MakeHeader(spec.width, spec.height, spec.depth, spec.bottomUp, stride);
     PictureData data;
     data.width = spec.width;
     data.height = spec.height;
@@ -86,8 +87,10 @@ VokPicture CreatePicture(Host::State &state, const PictureSpec &spec, std::strin
         std::memcpy(base, &header, kHeaderBytes);
         if (spec.depth == 1) std::memcpy(base + kHeaderBytes, spec.colorTable, 8);
         pixels = base + kHeaderBytes + ColorTableBytes(spec.depth);
-        if (spec.pixels.empty()) std::memset(pixels, spec.fill, static_cast<size_t>(pixelBytes));
-        else std::memcpy(pixels, spec.pixels.data(), spec.pixels.size());
+        if (spec.pixels.empty())
+            std::memset(pixels, spec.fill, static_cast<size_t>(pixelBytes));
+        else
+            std::memcpy(pixels, spec.pixels.data(), spec.pixels.size());
         GlobalUnlock(data.global);
     } else {
         if (stride != minStride) return fail("a DIB section has DWORD-aligned rows");
@@ -102,8 +105,10 @@ VokPicture CreatePicture(Host::State &state, const PictureSpec &spec, std::strin
                                         DIB_RGB_COLORS, &bits, nullptr, 0);
         if (data.section == nullptr || bits == nullptr) return fail("cannot create a DIB section");
         data.sectionBits = static_cast<uint8_t *>(bits);
-        if (spec.pixels.empty()) std::memset(bits, spec.fill, static_cast<size_t>(pixelBytes));
-        else std::memcpy(bits, spec.pixels.data(), spec.pixels.size());
+        if (spec.pixels.empty())
+            std::memset(bits, spec.fill, static_cast<size_t>(pixelBytes));
+        else
+            std::memcpy(bits, spec.pixels.data(), spec.pixels.size());
     }
     ObjectRecord &record = state.Create(ObjectKind::Picture, 0, state.host->ObjectDataOffset());
     record.picture = std::move(data);
@@ -134,7 +139,8 @@ std::vector<uint8_t> PictureBytes(const ObjectRecord &record) {
             const uint8_t table[8] = {0, 0, 0, 0, 255, 255, 255, 0};
             std::memcpy(out.data() + kHeaderBytes, table, 8);
         }
-        std::memcpy(out.data() + kHeaderBytes + ColorTableBytes(p.depth), p.sectionBits, pixelBytes);
+        std::memcpy(out.data() + kHeaderBytes + ColorTableBytes(p.depth), p.sectionBits,
+                    pixelBytes);
     }
     return out;
 }
@@ -144,8 +150,8 @@ void FreePictureMemory(Host::State &state, ObjectRecord &record) {
     if (p.global != nullptr) {
         UINT locks = GlobalFlags(p.global) & GMEM_LOCKCOUNT;
         if (locks != 0)
-            state.Violation("picture #" + std::to_string(record.id) + " freed with its memory locked " +
-                            std::to_string(locks) + " times");
+            state.Violation("picture #" + std::to_string(record.id) +
+                            " freed with its memory locked " + std::to_string(locks) + " times");
         while (GlobalFlags(p.global) & GMEM_LOCKCOUNT) GlobalUnlock(p.global);
         GlobalFree(p.global);
         p.global = nullptr;

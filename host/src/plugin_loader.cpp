@@ -57,7 +57,8 @@ std::string PrivateCopyPath(const std::string &name) {
 #else
     unsigned long pid = static_cast<unsigned long>(getpid());
 #endif
-    return TempFolder() + "vokhost-" + std::to_string(pid) + "-" + std::to_string(counter++) + "-" + name + kExtension;
+    return TempFolder() + "vokhost-" + std::to_string(pid) + "-" + std::to_string(counter++) + "-" +
+           name + kExtension;
 }
 
 void *OpenLibrary(const std::string &path, std::string &error) {
@@ -97,7 +98,8 @@ const LoadedPlugin &Host::LoadPlugin(const std::string &path) {
     lib.info.path = path;
     lib.info.name = BaseName(path);
     lib.privateCopy = PrivateCopyPath(lib.info.name);
-    if (!CopyFile(path, lib.privateCopy)) throw HostError(path + ": cannot copy the plug-in library");
+    if (!CopyFile(path, lib.privateCopy))
+        throw HostError(path + ": cannot copy the plug-in library");
     std::string error;
     lib.module = OpenLibrary(lib.privateCopy, error);
     if (lib.module == nullptr) {
@@ -131,7 +133,8 @@ void Host::LoadPluginFolder(const std::string &folder) {
     if (dir == nullptr) throw HostError(folder + ": cannot open the plug-in folder");
     while (dirent *e = readdir(dir)) {
         std::string n = e->d_name;
-        if (n.size() > 3 && n.compare(n.size() - 3, 3, ".so") == 0 && n.rfind("lib", 0) != 0) names.push_back(n);
+        if (n.size() > 3 && n.compare(n.size() - 3, 3, ".so") == 0 && n.rfind("lib", 0) != 0)
+            names.push_back(n);
     }
     closedir(dir);
 #endif

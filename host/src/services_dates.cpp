@@ -13,11 +13,16 @@ int32_t dateFieldGetter(VokDate date, int32_t field) {
     ObjectRecord *r = S().Expect(date, ObjectKind::Date, "dateFieldGetter");
     if (r == nullptr) return 0;
     switch (field) {
-        case 0: return r->date.year;
-        case 1: return r->date.month;
-        case 2: return r->date.day;
-        case 6: return Weekday(r->date);
-        default: return 0;  // hours, minutes, seconds: dates carry none
+        case 0:
+            return r->date.year;
+        case 1:
+            return r->date.month;
+        case 2:
+            return r->date.day;
+        case 6:
+            return Weekday(r->date);
+        default:
+            return 0;  // hours, minutes, seconds: dates carry none
     }
 }
 
@@ -28,10 +33,17 @@ void dateFieldSetter(VokDate date, int32_t field, int32_t value) {
     if (r == nullptr) return;
     CalendarDate d = r->date;
     switch (field) {
-        case 0: r->date = Normalise(value, d.month, d.day); break;
-        case 1: r->date = Normalise(d.year, value, d.day); break;
-        case 2: r->date = Normalise(d.year, d.month, value); break;
-        default: s.Violation("dateFieldSetter: field " + std::to_string(field) + " cannot be set");
+        case 0:
+            r->date = Normalise(value, d.month, d.day);
+            break;
+        case 1:
+            r->date = Normalise(d.year, value, d.day);
+            break;
+        case 2:
+            r->date = Normalise(d.year, d.month, value);
+            break;
+        default:
+            s.Violation("dateFieldSetter: field " + std::to_string(field) + " cannot be set");
     }
 }
 }  // namespace

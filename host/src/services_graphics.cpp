@@ -29,7 +29,8 @@ void *REALGraphicsDC(VokGraphics graphics) {
     return g ? &g->graphics.context : nullptr;
 }
 
-void drawPicturePrimitive(void *context, VokPicture picture, const VokHostRect *rect, int32_t flag) {
+void drawPicturePrimitive(void *context, VokPicture picture, const VokHostRect *rect,
+                          int32_t flag) {
     Host::State &s = S();
     s.LogCall("drawPicturePrimitive", {s.Id(picture), rect ? rect->top : -1, rect ? rect->left : -1,
                                        rect ? rect->bottom : -1, rect ? rect->right : -1, flag});
@@ -42,7 +43,8 @@ void drawPicturePrimitive(void *context, VokPicture picture, const VokHostRect *
         return;
     }
     ObjectRecord *source = s.Expect(picture, ObjectKind::Picture, "drawPicturePrimitive");
-    ObjectRecord *target = s.Expect(g->graphics.target, ObjectKind::Picture, "drawPicturePrimitive");
+    ObjectRecord *target =
+        s.Expect(g->graphics.target, ObjectKind::Picture, "drawPicturePrimitive");
     if (source == nullptr || target == nullptr || rect == nullptr) return;
     DrawPictureInto(*target, *source, *rect);
 }

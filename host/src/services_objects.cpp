@@ -53,7 +53,8 @@ void *GetInterfaceRoutine(VokObject o, const char *interfaceName, const char *me
     s.LogCall("GetInterfaceRoutine", {s.Id(o)});
     ObjectRecord *r = s.ExpectAlive(o, "GetInterfaceRoutine");
     if (r == nullptr || interfaceName == nullptr || methodName == nullptr) return nullptr;
-    if (r->kind == ObjectKind::ProgressHandler && std::strcmp(interfaceName, "IProgressHandler") == 0 &&
+    if (r->kind == ObjectKind::ProgressHandler &&
+        std::strcmp(interfaceName, "IProgressHandler") == 0 &&
         std::strcmp(methodName, "OnProgress") == 0)
         return reinterpret_cast<void *>(&HostOnProgress);
     return nullptr;

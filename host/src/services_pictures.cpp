@@ -62,7 +62,8 @@ void lockPictureDescription(VokPicture picture, PictureDescription *description)
     if (p.storage == PictureStorage::DibSection && p.packedCopy == nullptr) {
         std::vector<uint8_t> bytes = PictureBytes(*r);
         p.packedCopy = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-        if (auto *base = p.packedCopy ? static_cast<uint8_t *>(GlobalLock(p.packedCopy)) : nullptr) {
+        if (auto *base =
+                p.packedCopy ? static_cast<uint8_t *>(GlobalLock(p.packedCopy)) : nullptr) {
             std::memcpy(base, bytes.data(), bytes.size());
             GlobalUnlock(p.packedCopy);
         }
@@ -71,14 +72,16 @@ void lockPictureDescription(VokPicture picture, PictureDescription *description)
     Describe(*r, *description, false);
 }
 
-VokBoolean REALLockPictureDescription(VokPicture picture, PictureDescription *description, int32_t type) {
+VokBoolean REALLockPictureDescription(VokPicture picture, PictureDescription *description,
+                                      int32_t type) {
     Host::State &s = S();
     s.LogCall("REALLockPictureDescription", {s.Id(picture), type});
     ObjectRecord *r = s.Expect(picture, ObjectKind::Picture, "REALLockPictureDescription");
     if (r == nullptr || description == nullptr) return 0;
     // Only a section can be described as a section; anything else is refused
     // and the caller falls back to lockPictureDescription.
-    if (type != VOK_PICTURE_TYPE_SECTION || r->picture.storage != PictureStorage::DibSection) return 0;
+    if (type != VOK_PICTURE_TYPE_SECTION || r->picture.storage != PictureStorage::DibSection)
+        return 0;
     ++r->picture.descriptionLocks;
     Describe(*r, *description, true);
     return 1;
@@ -91,7 +94,8 @@ void unlockPictureDescription(VokPicture picture) {
     if (r == nullptr) return;
     PictureData &p = r->picture;
     if (p.descriptionLocks <= 0) {
-        s.Violation("unlockPictureDescription: picture #" + std::to_string(r->id) + " is not locked");
+        s.Violation("unlockPictureDescription: picture #" + std::to_string(r->id) +
+                    " is not locked");
         return;
     }
     if (--p.descriptionLocks == 0 && p.packedCopy != nullptr) {

@@ -54,13 +54,16 @@ void PluginRegisterMethod(void *record) {
     bool ok;
     if (longForm) {
         auto *d = static_cast<LongMethodDefinition *>(record);
-        ok = TakeMethod("PluginRegisterMethod", d->function, d->setter, d->declaration, true, d->flags, m);
+        ok = TakeMethod("PluginRegisterMethod", d->function, d->setter, d->declaration, true,
+                        d->flags, m);
     } else {
         auto *d = static_cast<MethodDefinition *>(record);
-        ok = TakeMethod("PluginRegisterMethod", d->function, d->setter, d->declaration, false, 0, m);
+        ok =
+            TakeMethod("PluginRegisterMethod", d->function, d->setter, d->declaration, false, 0, m);
     }
     if (!ok) return;
-    if (m.function == nullptr) s.Violation("PluginRegisterMethod: \"" + m.declarationText + "\" has no function");
+    if (m.function == nullptr)
+        s.Violation("PluginRegisterMethod: \"" + m.declarationText + "\" has no function");
     s.registrationLog.push_back({m.plugin, "method", m.declarationText});
     s.methods.push_back(std::move(m));
 }
@@ -76,7 +79,8 @@ void PluginRegisterInterface(InterfaceDefinition *d) {
     i.plugin = s.CurrentPluginName();
     i.definition = d;
     i.name = d->name;
-    for (int32_t k = 0; k < d->methodCount; ++k) i.methodDeclarations.push_back(Text(d->methods[k].declaration));
+    for (int32_t k = 0; k < d->methodCount; ++k)
+        i.methodDeclarations.push_back(Text(d->methods[k].declaration));
     s.registrationLog.push_back({i.plugin, "interface", i.name});
     s.interfaces.push_back(std::move(i));
 }
@@ -94,14 +98,16 @@ bool TakeMembers(const char *what, RegisteredClass &c, PropertyDefinition *prope
     for (int32_t k = 0; k < propertyCount; ++k) {
         const PropertyDefinition &p = properties[k];
         if (p.name == nullptr || p.type == nullptr) {
-            s.Violation(std::string(what) + ": \"" + c.name + "\" has a property without name or type");
+            s.Violation(std::string(what) + ": \"" + c.name +
+                        "\" has a property without name or type");
             return false;
         }
         c.properties.push_back({p.name, p.type, &p});
     }
     for (int32_t k = 0; k < methodCount; ++k) {
         RegisteredMethod m;
-        if (!TakeMethod(what, methods[k].function, methods[k].setter, methods[k].declaration, false, 0, m))
+        if (!TakeMethod(what, methods[k].function, methods[k].setter, methods[k].declaration, false,
+                        0, m))
             return false;
         c.methods.push_back(std::move(m));
     }
@@ -168,7 +174,8 @@ void *REALLoadGlobalMethod(const char *module, const char *declaration) {
     Host::State &s = S();
     (void)module;
     if (declaration == nullptr) return nullptr;
-    if (std::strcmp(declaration, "Str(number as Double) as String") == 0) return LookUpServiceEntry("StringStr");
+    if (std::strcmp(declaration, "Str(number as Double) as String") == 0)
+        return LookUpServiceEntry("StringStr");
     for (const auto &m : s.methods)
         if (m.declarationText == declaration) return m.function;
     return nullptr;

@@ -71,7 +71,8 @@ VokString StringStr(double number) {
 void REALSetStringEncoding(VokString str, uint32_t encoding) {
     Host::State &s = S();
     s.LogCall("REALSetStringEncoding", {s.Id(str), encoding});
-    if (ObjectRecord *r = s.Expect(str, ObjectKind::String, "REALSetStringEncoding")) r->encoding = encoding;
+    if (ObjectRecord *r = s.Expect(str, ObjectKind::String, "REALSetStringEncoding"))
+        r->encoding = encoding;
 }
 }  // namespace
 

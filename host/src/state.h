@@ -62,7 +62,7 @@ struct ObjectRecord {
     CalendarDate date;  // Date
     PictureData picture;
     GraphicsData graphics;
-    const RegisteredClass *instanceClass = nullptr;  // Instance
+    const RegisteredClass *instanceClass = nullptr;            // Instance
     std::vector<std::pair<int32_t, int32_t>> progressReports;  // ProgressHandler
     std::function<void(int32_t, int32_t)> onProgress;
 };

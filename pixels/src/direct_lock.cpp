@@ -13,8 +13,8 @@ BITMAPINFOHEADER *LockDirect(VokPicture picture, PictureDescription *description
     if (!DescribePicture(picture, description)) return nullptr;
     // A section handle is no global-memory handle: it is never passed to
     // GlobalLock.
-    void *memory = description->pictureType != VOK_PICTURE_TYPE_SECTION ? description->pictureData
-                                                                          : nullptr;
+    void *memory =
+        description->pictureType != VOK_PICTURE_TYPE_SECTION ? description->pictureData : nullptr;
     auto *base = memory != nullptr ? static_cast<uint8_t *>(GlobalLock(memory)) : nullptr;
     if (base == nullptr) {
         UnlockDescription(picture);

@@ -20,8 +20,8 @@ const uint8_t *LockMaskBits(VokPicture mask, int32_t minimumWidth, int32_t minim
         UnlockDescription(mask);
         return nullptr;
     }
-    void *memory = description.pictureType != VOK_PICTURE_TYPE_SECTION ? description.pictureData
-                                                                         : nullptr;
+    void *memory =
+        description.pictureType != VOK_PICTURE_TYPE_SECTION ? description.pictureData : nullptr;
     auto *base = memory != nullptr ? static_cast<uint8_t *>(GlobalLock(memory)) : nullptr;
     if (base == nullptr) {
         UnlockDescription(mask);

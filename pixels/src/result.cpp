@@ -18,7 +18,8 @@ VokPicture FinishLockedResult(LockedPicture *result, int32_t total, const Progre
                : FinishLockedResultByReturning(result, total, sink);
 }
 
-VokPicture FinishLockedResultByBuilding(LockedPicture *result, int32_t total, const ProgressSink &sink) {
+VokPicture FinishLockedResultByBuilding(LockedPicture *result, int32_t total,
+                                        const ProgressSink &sink) {
     VokPicture working = result->picture;
     if (result->IsSection()) {
         // A result locked as a DIB section has no packed DIB to build from,
@@ -33,7 +34,8 @@ VokPicture FinishLockedResultByBuilding(LockedPicture *result, int32_t total, co
     return built;
 }
 
-VokPicture FinishLockedResultByReturning(LockedPicture *result, int32_t total, const ProgressSink &sink) {
+VokPicture FinishLockedResultByReturning(LockedPicture *result, int32_t total,
+                                         const ProgressSink &sink) {
     VokPicture working = result->picture;
     UnlockPicture(result);
     ReportProgress(sink, total, total);

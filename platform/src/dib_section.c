@@ -4,11 +4,12 @@
  * top-down (negative height), rows padded to a multiple of 4 bytes. The
  * pixels are zeroed. hdc, the file-mapping section and its offset are not
  * used: the pixels always live in memory of their own. */
+#include "dib_section.h"
+
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include "dib_section.h"
 #include "handle_table.h"
 
 #define DIB_COLOR_TABLE_SIZE 2

@@ -22,7 +22,7 @@ typedef struct HandleTable {
     size_t removed; /* entries whose object is null, dropped by compaction */
 } HandleTable;
 
-#define HANDLE_TABLE_INIT                                                                          \
+#define HANDLE_TABLE_INIT \
     { PTHREAD_MUTEX_INITIALIZER, NULL, 0, 0, 0 }
 
 /* The mutex guards the entries and everything reachable from the objects:

@@ -1,10 +1,11 @@
 // Argument conversion by declared type, in a host with the fixture plug-in:
 // every object made is released, and bad words are usage errors.
+#include "arguments.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "arguments.h"
 #include "cli_error.h"
 #include "cli_test_files.h"
 #include "support.h"
@@ -47,7 +48,8 @@ TEST_F(Arguments, NumbersAndColoursReachThePlugIn) {
     cli::OwnedObjects owned(H());
     auto add = cli::ConvertArguments(*context_, Method("FixtureAdd"), {"-7", "+12"}, owned);
     EXPECT_EQ(H().CallMethod(Method("FixtureAdd"), add).integer, 5);
-    auto mix = cli::ConvertArguments(*context_, Method("FixtureMix"), {"1", "0.5", "2", "0.25"}, owned);
+    auto mix =
+        cli::ConvertArguments(*context_, Method("FixtureMix"), {"1", "0.5", "2", "0.25"}, owned);
     EXPECT_EQ(H().CallMethod(Method("FixtureMix"), mix).number, 456.0);
     for (const char *word : {"0x123456", "&h123456"}) {
         auto swap = cli::ConvertArguments(*context_, Method("FixtureSwapColor"), {word}, owned);
@@ -94,8 +96,8 @@ TEST_F(Arguments, PicturesComeFromFilesInTheAskedStorage) {
     WriteBytes(folder.File("in.bmp"), HandMadeBmp(3, 2, 24, false));
     context_->section = true;
     cli::OwnedObjects owned(H());
-    host::Value picture =
-        cli::ConvertArgument(*context_, Method("FixtureLockOnly"), {"p", "Picture"}, folder.File("in.bmp"), owned);
+    host::Value picture = cli::ConvertArgument(*context_, Method("FixtureLockOnly"),
+                                               {"p", "Picture"}, folder.File("in.bmp"), owned);
     host::PictureInfo info = H().Inspect(picture.object);
     EXPECT_EQ(info.width, 3);
     EXPECT_EQ(info.height, 2);
@@ -111,36 +113,48 @@ TEST_F(Arguments, RelativeFilesAreReadFromTheFileFolder) {
     WriteBytes(folder.File("in.bmp"), HandMadeBmp(1, 1, 32, true));
     context_->fileFolder = folder.path();
     cli::OwnedObjects owned(H());
-    host::Value picture = cli::ConvertArgument(*context_, Method("FixtureLockOnly"), {"p", "Picture"}, "in.bmp", owned);
+    host::Value picture = cli::ConvertArgument(*context_, Method("FixtureLockOnly"),
+                                               {"p", "Picture"}, "in.bmp", owned);
     EXPECT_EQ(H().Inspect(picture.object).depth, 32);
 }
 
 TEST_F(Arguments, BadWordsAreUsageErrors) {
-    EXPECT_EQ(UsageMessage("FixtureAdd", {"2", "x3"}), "FixtureAdd: b as Integer: expected a whole number, not 'x3'");
-    EXPECT_EQ(UsageMessage("FixtureAdd", {"2.5", "3"}), "FixtureAdd: a as Integer: expected a whole number, not '2.5'");
-    EXPECT_EQ(UsageMessage("FixtureMix", {"1", "half", "2", "3"}), "FixtureMix: x as Double: expected a number, not 'half'");
-    EXPECT_EQ(UsageMessage("FixtureSwapColor", {"#FF0000"}),
-              "FixtureSwapColor: c as Color: expected a colour 0xRRGGBB or &hRRGGBB, not '#FF0000'");
-    EXPECT_EQ(UsageMessage("FixtureReadPoint", {"3;4"}), "FixtureReadPoint: p as Point: expected X,Y or nil, not '3;4'");
+    EXPECT_EQ(UsageMessage("FixtureAdd", {"2", "x3"}),
+              "FixtureAdd: b as Integer: expected a whole number, not 'x3'");
+    EXPECT_EQ(UsageMessage("FixtureAdd", {"2.5", "3"}),
+              "FixtureAdd: a as Integer: expected a whole number, not '2.5'");
+    EXPECT_EQ(UsageMessage("FixtureMix", {"1", "half", "2", "3"}),
+              "FixtureMix: x as Double: expected a number, not 'half'");
+    EXPECT_EQ(
+        UsageMessage("FixtureSwapColor", {"#FF0000"}),
+        "FixtureSwapColor: c as Color: expected a colour 0xRRGGBB or &hRRGGBB, not '#FF0000'");
+    EXPECT_EQ(UsageMessage("FixtureReadPoint", {"3;4"}),
+              "FixtureReadPoint: p as Point: expected X,Y or nil, not '3;4'");
     EXPECT_EQ(UsageMessage("FixtureSame", {"something"}),
               "FixtureSame: o as Object: only nil can be given for this type, not 'something'");
-    EXPECT_EQ(UsageMessage("FixtureAdd", {"1"}),
-              "FixtureAdd takes 2 arguments, 1 given: FixtureAdd(a as Integer,b as Integer) as Integer");
+    EXPECT_EQ(
+        UsageMessage("FixtureAdd", {"1"}),
+        "FixtureAdd takes 2 arguments, 1 given: FixtureAdd(a as Integer,b as Integer) as Integer");
 }
 
 TEST_F(Arguments, ProgressHandlersAreNilBarOrLog) {
     cli::OwnedObjects owned(H());
     host::Parameter progress{"progress", "IProgressHandler"};
-    EXPECT_EQ(cli::ConvertArgument(*context_, Method("FixtureSame"), progress, "nil", owned).object, nullptr);
-    EXPECT_EQ(H().KindOf(cli::ConvertArgument(*context_, Method("FixtureSame"), progress, "log", owned).object),
-              H().KindOf(cli::ConvertArgument(*context_, Method("FixtureSame"), progress, "bar", owned).object));
+    EXPECT_EQ(cli::ConvertArgument(*context_, Method("FixtureSame"), progress, "nil", owned).object,
+              nullptr);
+    EXPECT_EQ(
+        H().KindOf(
+            cli::ConvertArgument(*context_, Method("FixtureSame"), progress, "log", owned).object),
+        H().KindOf(
+            cli::ConvertArgument(*context_, Method("FixtureSame"), progress, "bar", owned).object));
     EXPECT_NE(context_->bar, nullptr);
     try {
         cli::ConvertArgument(*context_, Method("FixtureSame"), progress, "loud", owned);
         ADD_FAILURE() << "accepted";
     } catch (const cli::CliError &error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "FixtureSame: progress as IProgressHandler: expected nil, bar or log, not 'loud'");
+        EXPECT_EQ(
+            std::string(error.what()),
+            "FixtureSame: progress as IProgressHandler: expected nil, bar or log, not 'loud'");
     }
 }
 

@@ -1,9 +1,10 @@
 // BMP files: what is read keeps depth, row order and every row byte, what is
 // written reads back byte for byte, and broken files fail with one clear
 // message instead of a crash.
+#include "bmp_io.h"
+
 #include <gtest/gtest.h>
 
-#include "bmp_io.h"
 #include "cli_error.h"
 #include "cli_test_files.h"
 
@@ -34,11 +35,12 @@ TEST_P(BmpRoundTrip, ReadThenWriteGivesTheSameFile) {
 }
 
 // Widths chosen so that every depth has padding bytes at the end of its rows.
-INSTANTIATE_TEST_SUITE_P(EveryDepthAndRowOrder, BmpRoundTrip,
-                         ::testing::Values(RoundTripCase{13, 5, 1, true}, RoundTripCase{13, 5, 1, false},
-                                           RoundTripCase{5, 3, 24, true}, RoundTripCase{5, 3, 24, false},
-                                           RoundTripCase{3, 4, 32, true}, RoundTripCase{3, 4, 32, false},
-                                           RoundTripCase{1, 1, 24, true}));
+INSTANTIATE_TEST_SUITE_P(
+    EveryDepthAndRowOrder, BmpRoundTrip,
+    ::testing::Values(RoundTripCase{13, 5, 1, true}, RoundTripCase{13, 5, 1, false},
+                      RoundTripCase{5, 3, 24, true}, RoundTripCase{5, 3, 24, false},
+                      RoundTripCase{3, 4, 32, true}, RoundTripCase{3, 4, 32, false},
+                      RoundTripCase{1, 1, 24, true}));
 
 TEST(BmpRead, KeepsPixelBytesInStorageOrderWithPadding) {
     // 2 x 2, 24 bits: stride 8, so bytes 6 and 7 of each row are padding.
@@ -89,7 +91,7 @@ TEST(BmpRead, EveryTruncationFailsCleanly) {
 
 struct CorruptCase {
     const char *what;
-    size_t offset;   // byte of the file to change
+    size_t offset;               // byte of the file to change
     std::vector<uint8_t> bytes;  // written there, little-endian
     const char *message;
 };
@@ -106,20 +108,35 @@ TEST_P(BmpCorrupt, FailsWithItsMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Headers, BmpCorrupt,
     ::testing::Values(
-        CorruptCase{"16 bits", 28, {16, 0}, "bad.bmp: unsupported BMP depth 16 (vok reads 1, 24 and 32 bits)"},
-        CorruptCase{"8 bits", 28, {8, 0}, "bad.bmp: unsupported BMP depth 8 (vok reads 1, 24 and 32 bits)"},
-        CorruptCase{"run-length compression", 30, {1, 0, 0, 0}, "bad.bmp: unsupported BMP compression 1"},
+        CorruptCase{"16 bits",
+                    28,
+                    {16, 0},
+                    "bad.bmp: unsupported BMP depth 16 (vok reads 1, 24 and 32 bits)"},
+        CorruptCase{
+            "8 bits", 28, {8, 0}, "bad.bmp: unsupported BMP depth 8 (vok reads 1, 24 and 32 bits)"},
+        CorruptCase{
+            "run-length compression", 30, {1, 0, 0, 0}, "bad.bmp: unsupported BMP compression 1"},
         CorruptCase{"zero width", 18, {0, 0, 0, 0}, "bad.bmp: corrupt BMP file: width 0"},
-        CorruptCase{"negative width", 18, {0xFF, 0xFF, 0xFF, 0xFF}, "bad.bmp: corrupt BMP file: width -1"},
+        CorruptCase{
+            "negative width", 18, {0xFF, 0xFF, 0xFF, 0xFF}, "bad.bmp: corrupt BMP file: width -1"},
         CorruptCase{"zero height", 22, {0, 0, 0, 0}, "bad.bmp: corrupt BMP file: height 0"},
-        CorruptCase{"most negative height", 22, {0, 0, 0, 0x80}, "bad.bmp: corrupt BMP file: height -2147483648"},
-        CorruptCase{"huge picture", 18, {0xFF, 0xFF, 0xFF, 0x7F},
+        CorruptCase{"most negative height",
+                    22,
+                    {0, 0, 0, 0x80},
+                    "bad.bmp: corrupt BMP file: height -2147483648"},
+        CorruptCase{"huge picture",
+                    18,
+                    {0xFF, 0xFF, 0xFF, 0x7F},
                     "bad.bmp: BMP picture too large (2147483647 x 3)"},
         CorruptCase{"tiny header", 14, {16, 0, 0, 0}, "bad.bmp: corrupt BMP file: header size 16"},
-        CorruptCase{"OS/2 header", 14, {12, 0, 0, 0}, "bad.bmp: unsupported BMP format (OS/2 header)"},
-        CorruptCase{"pixels inside the header", 10, {20, 0, 0, 0},
+        CorruptCase{
+            "OS/2 header", 14, {12, 0, 0, 0}, "bad.bmp: unsupported BMP format (OS/2 header)"},
+        CorruptCase{"pixels inside the header",
+                    10,
+                    {20, 0, 0, 0},
                     "bad.bmp: corrupt BMP file: pixel offset 20 inside the header"},
-        CorruptCase{"pixels beyond the end", 10, {0xFF, 0xFF, 0, 0}, "bad.bmp: truncated BMP file"}));
+        CorruptCase{
+            "pixels beyond the end", 10, {0xFF, 0xFF, 0, 0}, "bad.bmp: truncated BMP file"}));
 
 TEST(BmpWrite, WritesTopDownAsNegativeHeight) {
     cli::Dib dib = cli::MakeDib(2, 3, 32, false);

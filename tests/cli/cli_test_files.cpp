@@ -1,8 +1,8 @@
 #include "cli_test_files.h"
 
+#include <fcntl.h>
 #include <jpeglib.h>
 #include <png.h>
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -98,7 +98,8 @@ std::vector<uint8_t> HandMadeBmp(int32_t width, int32_t height, int32_t depth, b
     return file;
 }
 
-std::vector<uint8_t> MakePng(int32_t width, int32_t height, int channels, const std::vector<uint8_t> &pixels) {
+std::vector<uint8_t> MakePng(int32_t width, int32_t height, int channels,
+                             const std::vector<uint8_t> &pixels) {
     std::vector<uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -112,13 +113,15 @@ std::vector<uint8_t> MakePng(int32_t width, int32_t height, int channels, const 
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int32_t y = 0; y < height; ++y)
-        png_write_row(png, const_cast<png_bytep>(pixels.data() + size_t(y) * size_t(width) * size_t(channels)));
+        png_write_row(png, const_cast<png_bytep>(pixels.data() +
+                                                 size_t(y) * size_t(width) * size_t(channels)));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
 }
 
-std::vector<uint8_t> MakeJpeg(int32_t width, int32_t height, int channels, const std::vector<uint8_t> &pixels) {
+std::vector<uint8_t> MakeJpeg(int32_t width, int32_t height, int channels,
+                              const std::vector<uint8_t> &pixels) {
     jpeg_compress_struct jpeg;
     jpeg_error_mgr errors;
     jpeg.err = jpeg_std_error(&errors);
@@ -134,7 +137,8 @@ std::vector<uint8_t> MakeJpeg(int32_t width, int32_t height, int channels, const
     jpeg_set_quality(&jpeg, 100, TRUE);
     jpeg_start_compress(&jpeg, TRUE);
     while (jpeg.next_scanline < jpeg.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(pixels.data() + size_t(jpeg.next_scanline) * size_t(width) * size_t(channels));
+        JSAMPROW row = const_cast<JSAMPROW>(pixels.data() + size_t(jpeg.next_scanline) *
+                                                                size_t(width) * size_t(channels));
         jpeg_write_scanlines(&jpeg, &row, 1);
     }
     jpeg_finish_compress(&jpeg);
@@ -157,8 +161,10 @@ VokResult RunVok(const std::vector<std::string> &arguments) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     int spawned = posix_spawn(&pid, vok.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

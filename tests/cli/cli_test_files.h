@@ -34,9 +34,11 @@ std::vector<uint8_t> HandMadeBmp(int32_t width, int32_t height, int32_t depth, b
 int32_t AlignedStride(int32_t width, int32_t depth);
 
 // An 8-bit RGB (channels = 3) or RGBA (4) PNG of top-down `pixels`.
-std::vector<uint8_t> MakePng(int32_t width, int32_t height, int channels, const std::vector<uint8_t> &pixels);
+std::vector<uint8_t> MakePng(int32_t width, int32_t height, int channels,
+                             const std::vector<uint8_t> &pixels);
 // A JPEG of top-down RGB `pixels` (or grey with channels = 1) at quality 100.
-std::vector<uint8_t> MakeJpeg(int32_t width, int32_t height, int channels, const std::vector<uint8_t> &pixels);
+std::vector<uint8_t> MakeJpeg(int32_t width, int32_t height, int channels,
+                              const std::vector<uint8_t> &pixels);
 
 struct VokResult {
     int exitCode = -1;

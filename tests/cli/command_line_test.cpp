@@ -1,9 +1,10 @@
 // The command line: commands, positional words, options anywhere, and
 // usage errors for what does not fit.
+#include "command_line.h"
+
 #include <gtest/gtest.h>
 
 #include "cli_error.h"
-#include "command_line.h"
 
 namespace vok::test {
 namespace {
@@ -12,10 +13,12 @@ using cli::Options;
 using cli::ParseCommandLine;
 
 TEST(CommandLine, SplitsCommandWordsAndOptions) {
-    Options o = ParseCommandLine({"--host-version", "5.2", "call", "Brightness", "in.png", "-40", "nil", "bar",
-                                  "-o", "out.png", "--depth=24", "--top-down", "--section", "--plugins", "p"});
+    Options o = ParseCommandLine({"--host-version", "5.2", "call", "Brightness", "in.png", "-40",
+                                  "nil", "bar", "-o", "out.png", "--depth=24", "--top-down",
+                                  "--section", "--plugins", "p"});
     EXPECT_EQ(o.command, "call");
-    EXPECT_EQ(o.positionals, (std::vector<std::string>{"Brightness", "in.png", "-40", "nil", "bar"}));
+    EXPECT_EQ(o.positionals,
+              (std::vector<std::string>{"Brightness", "in.png", "-40", "nil", "bar"}));
     EXPECT_EQ(o.hostVersion, 5.2);
     EXPECT_EQ(o.output, "out.png");
     EXPECT_EQ(o.depth, 24);
@@ -63,15 +66,16 @@ TEST_P(CommandLineUsage, IsRefusedWithItsMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, CommandLineUsage,
-    ::testing::Values(BadCase{{"call", "--frobnicate"}, "unknown option --frobnicate (see vok --help)"},
-                      BadCase{{"call", "M", "-x"}, "unknown option -x (see vok --help)"},
-                      BadCase{{"call", "M", "-o"}, "option -o needs a value"},
-                      BadCase{{"call", "--depth", "8"}, "--depth: must be 32, 24 or 1, not 8"},
-                      BadCase{{"--host-version", "six", "list"}, "--host-version: not a version number: six"},
-                      BadCase{{"--host-version", "-1", "list"}, "--host-version: not a version number: -1"},
-                      BadCase{{"list", "-o", "x.png"}, "option -o is only for vok call"},
-                      BadCase{{"call", "M", "--out", "d"}, "option --out is only for vok demo"},
-                      BadCase{{"call", "--top-down=yes"}, "option --top-down takes no value"}));
+    ::testing::Values(
+        BadCase{{"call", "--frobnicate"}, "unknown option --frobnicate (see vok --help)"},
+        BadCase{{"call", "M", "-x"}, "unknown option -x (see vok --help)"},
+        BadCase{{"call", "M", "-o"}, "option -o needs a value"},
+        BadCase{{"call", "--depth", "8"}, "--depth: must be 32, 24 or 1, not 8"},
+        BadCase{{"--host-version", "six", "list"}, "--host-version: not a version number: six"},
+        BadCase{{"--host-version", "-1", "list"}, "--host-version: not a version number: -1"},
+        BadCase{{"list", "-o", "x.png"}, "option -o is only for vok call"},
+        BadCase{{"call", "M", "--out", "d"}, "option --out is only for vok demo"},
+        BadCase{{"call", "--top-down=yes"}, "option --top-down takes no value"}));
 
 }  // namespace
 }  // namespace vok::test

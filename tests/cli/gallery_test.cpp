@@ -1,8 +1,9 @@
 // The demo's gallery page and command lines.
+#include "gallery.h"
+
 #include <gtest/gtest.h>
 
 #include "demo_command.h"
-#include "gallery.h"
 
 namespace vok::test {
 namespace {
@@ -29,10 +30,13 @@ TEST(Gallery, ShowsInputCallAndResultOfEachEntry) {
 
     std::string html = cli::RenderGallery(page);
     EXPECT_NE(html.find("<title>Demo &lt;1&gt;</title>"), std::string::npos);
-    EXPECT_NE(html.find("<code>vok call InvertPicture sample.bmp nil nil -o invert.png</code>"), std::string::npos);
-    EXPECT_NE(html.find("<img src=\"invert.png\""), std::string::npos);
-    EXPECT_NE(html.find("<p class=\"note\">GrayScale is not registered by the loaded plug-ins: skipped.</p>"),
+    EXPECT_NE(html.find("<code>vok call InvertPicture sample.bmp nil nil -o invert.png</code>"),
               std::string::npos);
+    EXPECT_NE(html.find("<img src=\"invert.png\""), std::string::npos);
+    EXPECT_NE(
+        html.find(
+            "<p class=\"note\">GrayScale is not registered by the loaded plug-ins: skipped.</p>"),
+        std::string::npos);
     // input, call, result in that order
     size_t input = html.find("<img src=\"sample.png\" alt=\"sample.bmp\"");
     size_t call = html.find("<code>vok call InvertPicture");
@@ -48,8 +52,9 @@ TEST(Gallery, CommandLinesQuoteWhatTheShellWouldChange) {
     EXPECT_EQ(cli::ShellWord("&hFFFFFF"), "'&hFFFFFF'");
     EXPECT_EQ(cli::ShellWord("it's"), "'it'\\''s'");
     EXPECT_EQ(cli::ShellWord(""), "''");
-    EXPECT_EQ(cli::CallCommandLine("TrimPicture", {"framed.bmp", "&hFFFFFF", "0", "nil"}, "trim.png"),
-              "vok call TrimPicture framed.bmp '&hFFFFFF' 0 nil -o trim.png");
+    EXPECT_EQ(
+        cli::CallCommandLine("TrimPicture", {"framed.bmp", "&hFFFFFF", "0", "nil"}, "trim.png"),
+        "vok call TrimPicture framed.bmp '&hFFFFFF' 0 nil -o trim.png");
     EXPECT_EQ(cli::CallCommandLine("UsernameQel", {}, ""), "vok call UsernameQel");
 }
 

@@ -1,11 +1,12 @@
 // Picture files: format by content on input, by extension on output, and the
 // depth and row order that decoded PNG and JPEG files are given.
+#include "image_file.h"
+
 #include <gtest/gtest.h>
 
 #include "bmp_io.h"
 #include "cli_error.h"
 #include "cli_test_files.h"
-#include "image_file.h"
 
 namespace vok::test {
 namespace {
@@ -18,7 +19,8 @@ TEST(ImageFile, RecognisesTheFormatByContentNotByName) {
     cli::Dib dib = cli::LoadPictureFile(folder.File("really-a-bmp.png"), {});
     EXPECT_EQ(dib.depth, 24);
 
-    EXPECT_EQ(cli::SniffImageFormat({0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}), ImageFormat::Png);
+    EXPECT_EQ(cli::SniffImageFormat({0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}),
+              ImageFormat::Png);
     EXPECT_EQ(cli::SniffImageFormat({0xFF, 0xD8, 0xFF, 0xE0}), ImageFormat::Jpeg);
     EXPECT_EQ(cli::SniffImageFormat({'B', 'M'}), ImageFormat::Bmp);
     EXPECT_EQ(cli::SniffImageFormat({'G', 'I', 'F', '8'}), ImageFormat::Unknown);
@@ -39,8 +41,10 @@ TEST(ImageFile, NamesTheFileAndTheFault) {
     TempFolder folder;
     WriteBytes(folder.File("photo.png"), {'G', 'I', 'F', '8', '9', 'a'});
     WriteBytes(folder.File("empty.png"), {});
-    EXPECT_EQ(LoadError(folder.File("photo.png")), folder.File("photo.png") + ": not a PNG, BMP or JPEG file");
-    EXPECT_EQ(LoadError(folder.File("empty.png")), folder.File("empty.png") + ": not a PNG, BMP or JPEG file");
+    EXPECT_EQ(LoadError(folder.File("photo.png")),
+              folder.File("photo.png") + ": not a PNG, BMP or JPEG file");
+    EXPECT_EQ(LoadError(folder.File("empty.png")),
+              folder.File("empty.png") + ": not a PNG, BMP or JPEG file");
     EXPECT_EQ(LoadError(folder.File("missing.png")),
               folder.File("missing.png") + ": cannot open: No such file or directory");
 }
@@ -57,11 +61,13 @@ TEST_P(DecodedDepth, PngBecomesTheAskedDepthAndRowOrder) {
     const DepthCase c = GetParam();
     TempFolder folder;
     // 2 x 2: top row white, dark grey; bottom row (200, 10, 20), black.
-    WriteBytes(folder.File("in.png"), MakePng(2, 2, 3, {255, 255, 255, 60, 60, 60, 200, 10, 20, 0, 0, 0}));
+    WriteBytes(folder.File("in.png"),
+               MakePng(2, 2, 3, {255, 255, 255, 60, 60, 60, 200, 10, 20, 0, 0, 0}));
     cli::Dib dib = cli::LoadPictureFile(folder.File("in.png"), {c.depth, c.bottomUp});
     EXPECT_EQ(dib.depth, c.depth);
     EXPECT_EQ(dib.bottomUp, c.bottomUp);
-    EXPECT_EQ(std::vector<uint8_t>(dib.pixels.begin(), dib.pixels.begin() + dib.stride), c.firstStoredRow);
+    EXPECT_EQ(std::vector<uint8_t>(dib.pixels.begin(), dib.pixels.begin() + dib.stride),
+              c.firstStoredRow);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -80,7 +86,8 @@ TEST(ImageFile, JpegLoadsAsThirtyTwoBitsBottomUpByDefault) {
     EXPECT_EQ(dib.depth, 32);
     EXPECT_TRUE(dib.bottomUp);
     EXPECT_EQ(dib.stride, 12);
-    EXPECT_EQ(std::vector<uint8_t>(dib.pixels.begin(), dib.pixels.begin() + 4), (std::vector<uint8_t>{100, 100, 100, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(dib.pixels.begin(), dib.pixels.begin() + 4),
+              (std::vector<uint8_t>{100, 100, 100, 0}));
 }
 
 TEST(ImageFile, OutputFormatComesFromTheExtension) {

@@ -12,7 +12,8 @@ namespace {
 
 using cli::CliError;
 
-std::string ErrorOf(void (*decode)(const std::vector<uint8_t> &), const std::vector<uint8_t> &file) {
+std::string ErrorOf(void (*decode)(const std::vector<uint8_t> &),
+                    const std::vector<uint8_t> &file) {
     try {
         decode(file);
     } catch (const CliError &error) {
@@ -109,7 +110,8 @@ TEST(JpegRead, ABadFrameHeaderIsCorrupt) {
     while (frame + 4 < file.size() && !(file[frame] == 0xFF && file[frame + 1] == 0xC0)) ++frame;
     ASSERT_LT(frame + 4, file.size());
     file[frame + 4] = 7;  // sample precision
-    EXPECT_EQ(ErrorOf(DecodeJpegFile, file), "in.jpg: corrupt JPEG file: Unsupported JPEG data precision 7");
+    EXPECT_EQ(ErrorOf(DecodeJpegFile, file),
+              "in.jpg: corrupt JPEG file: Unsupported JPEG data precision 7");
 }
 
 }  // namespace

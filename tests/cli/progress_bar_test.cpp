@@ -1,9 +1,9 @@
 // Progress on stderr: the bar's frames and the log lines.
+#include "progress_bar.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
-
-#include "progress_bar.h"
 
 namespace vok::test {
 namespace {

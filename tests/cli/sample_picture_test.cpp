@@ -1,11 +1,12 @@
 // The demo's built-in pictures and the demo table.
+#include "sample_picture.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "canvas.h"
 #include "demo_entries.h"
-#include "sample_picture.h"
 
 namespace vok::test {
 namespace {
@@ -32,7 +33,8 @@ TEST(SamplePicture, HasHardEdgesAndMostColours) {
     EXPECT_EQ(at(319, 199), (std::vector<uint8_t>{255, 255, 255}));
     std::set<uint32_t> colours;
     for (size_t i = 0; i < shown.bgr.size(); i += 3)
-        colours.insert(uint32_t(shown.bgr[i]) | uint32_t(shown.bgr[i + 1]) << 8 | uint32_t(shown.bgr[i + 2]) << 16);
+        colours.insert(uint32_t(shown.bgr[i]) | uint32_t(shown.bgr[i + 1]) << 8 |
+                       uint32_t(shown.bgr[i + 2]) << 16);
     EXPECT_GT(colours.size(), 1000u);
 }
 
@@ -45,7 +47,7 @@ TEST(SamplePicture, MaskIsOneBitWithSetAndClearPixels) {
     auto white = [&](int x, int y) { return shown.bgr[(size_t(y) * 320 + size_t(x)) * 3] == 255; };
     EXPECT_TRUE(white(150, 100));  // centre of the disc
     EXPECT_FALSE(white(5, 5));
-    EXPECT_TRUE(white(255, 5));    // first stripe
+    EXPECT_TRUE(white(255, 5));  // first stripe
     EXPECT_FALSE(white(265, 5));
 }
 
@@ -55,7 +57,8 @@ TEST(SamplePicture, FramedHasAWhiteBorderAroundTheSample) {
     EXPECT_EQ(framed.height, 200 + 2 * cli::kFrameWidth);
     cli::ColourImage shown = cli::ColourFromDib(framed);
     EXPECT_EQ(shown.bgr[0], 255);
-    size_t inner = (size_t(cli::kFrameWidth) * size_t(framed.width) + size_t(cli::kFrameWidth) + 300) * 3;
+    size_t inner =
+        (size_t(cli::kFrameWidth) * size_t(framed.width) + size_t(cli::kFrameWidth) + 300) * 3;
     EXPECT_EQ(shown.bgr[inner], 0);  // the sample's black bar
 }
 

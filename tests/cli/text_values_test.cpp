@@ -1,10 +1,10 @@
 // Command-line values: strict parsing of numbers, colours and points, and
 // doubles printed for people.
+#include "text_values.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "text_values.h"
 
 namespace vok::test {
 namespace {
@@ -17,7 +17,8 @@ TEST(TextValues, IntegersAreWholeSigned32BitDecimals) {
     EXPECT_EQ(ParseInteger("+3"), 3);
     EXPECT_EQ(ParseInteger("2147483647"), 2147483647);
     EXPECT_EQ(ParseInteger("-2147483648"), INT32_MIN);
-    for (const char *bad : {"", "+", "-", "12x", "x12", " 1", "1 ", "2147483648", "1.5", "0x10", "+-1", "1e3"})
+    for (const char *bad :
+         {"", "+", "-", "12x", "x12", " 1", "1 ", "2147483648", "1.5", "0x10", "+-1", "1e3"})
         EXPECT_FALSE(ParseInteger(bad).has_value()) << bad;
 }
 
@@ -26,7 +27,8 @@ TEST(TextValues, DoublesAreFiniteDecimalNumbers) {
     EXPECT_EQ(ParseDouble("-30"), -30.0);
     EXPECT_EQ(ParseDouble("+1e3"), 1000.0);
     EXPECT_EQ(ParseDouble(".25"), 0.25);
-    for (const char *bad : {"", "abc", "1.5x", "inf", "-inf", "nan", "1e999", "0x1p3", " 1", "--1", "1,5"})
+    for (const char *bad :
+         {"", "abc", "1.5x", "inf", "-inf", "nan", "1e999", "0x1p3", " 1", "--1", "1,5"})
         EXPECT_FALSE(ParseDouble(bad).has_value()) << bad;
 }
 
@@ -36,7 +38,8 @@ TEST(TextValues, ColoursTakeBothPrefixes) {
     EXPECT_EQ(ParseColor("&Hff8000"), 0xFF8000u);
     EXPECT_EQ(ParseColor("0X0000ff"), 0x0000FFu);
     EXPECT_EQ(ParseColor("&h80"), 0x80u);
-    for (const char *bad : {"", "FF8000", "#FF8000", "0x", "&h", "0x1234567", "0xGG0000", "&h-1", "0x 12"})
+    for (const char *bad :
+         {"", "FF8000", "#FF8000", "0x", "&h", "0x1234567", "0xGG0000", "&h-1", "0x 12"})
         EXPECT_FALSE(ParseColor(bad).has_value()) << bad;
 }
 

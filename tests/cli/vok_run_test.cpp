@@ -42,15 +42,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UsageCase{{"frobnicate"}, "vok: unknown command frobnicate (see vok --help)\n"},
         UsageCase{{"call"}, "vok: call needs a METHOD and its arguments (see vok list)\n"},
-        UsageCase{{"call", "NoSuchMethod", "1"}, "vok: no method named NoSuchMethod is registered (see vok list)\n"},
+        UsageCase{{"call", "NoSuchMethod", "1"},
+                  "vok: no method named NoSuchMethod is registered (see vok list)\n"},
         UsageCase{{"call", "InvertPicture", "nil", "nil", "-o", "out.png"},
-                  std::string("vok: InvertPicture takes 3 arguments, 2 given: ") + kInvertDeclaration + "\n"},
+                  std::string("vok: InvertPicture takes 3 arguments, 2 given: ") +
+                      kInvertDeclaration + "\n"},
         UsageCase{{"call", "InvertPicture", "nil", "nil", "nil"},
-                  "vok: InvertPicture returns a picture: name the output file with -o OUT.png or -o OUT.bmp\n"},
+                  "vok: InvertPicture returns a picture: name the output file with -o OUT.png or "
+                  "-o OUT.bmp\n"},
         UsageCase{{"call", "InvertPicture", "nil", "nil", "nil", "-o", "out.tiff"},
                   "vok: out.tiff: unknown output format (use a .bmp or .png file name)\n"},
         UsageCase{{"call", "InvertPicture", "nil", "nil", "loud", "-o", "out.png"},
-                  "vok: InvertPicture: progress as IProgressHandler: expected nil, bar or log, not 'loud'\n"},
+                  "vok: InvertPicture: progress as IProgressHandler: expected nil, bar or log, not "
+                  "'loud'\n"},
         UsageCase{{"--plugins", "/nonexistent-vok-plugins", "list"},
                   "vok: /nonexistent-vok-plugins: cannot open the plug-in folder\n"}));
 
@@ -73,7 +77,8 @@ TEST(VokRun, FileErrorsNameTheFileAndTheFault) {
         {"missing.png", "cannot open: No such file or directory"},
     };
     for (const auto &[name, fault] : cases) {
-        VokResult r = RunVok({"call", "InvertPicture", folder.File(name), "nil", "nil", "-o", folder.File("out.png")});
+        VokResult r = RunVok({"call", "InvertPicture", folder.File(name), "nil", "nil", "-o",
+                              folder.File("out.png")});
         EXPECT_EQ(r.exitCode, 2) << name;
         EXPECT_EQ(r.err, "vok: " + folder.File(name) + ": " + fault + "\n");
     }
@@ -81,7 +86,8 @@ TEST(VokRun, FileErrorsNameTheFileAndTheFault) {
 
 TEST(VokRun, NilResultExitsOne) {
     TempFolder folder;
-    VokResult r = RunVok({"call", "InvertPicture", "nil", "nil", "nil", "-o", folder.File("out.png")});
+    VokResult r =
+        RunVok({"call", "InvertPicture", "nil", "nil", "nil", "-o", folder.File("out.png")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "InvertPicture returned nil\n");
     EXPECT_TRUE(ReadBytes(folder.File("out.png")).empty());
@@ -99,7 +105,8 @@ TEST_P(VokInvert, BmpResultHasEveryColourByteInverted) {
     TempFolder folder;
     const std::vector<uint8_t> in = HandMadeBmp(c.width, c.height, c.depth, c.bottomUp);
     WriteBytes(folder.File("in.bmp"), in);
-    VokResult r = RunVok({"call", "InvertPicture", folder.File("in.bmp"), "nil", "nil", "-o", folder.File("out.bmp")});
+    VokResult r = RunVok({"call", "InvertPicture", folder.File("in.bmp"), "nil", "nil", "-o",
+                          folder.File("out.bmp")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, "");
@@ -123,12 +130,14 @@ TEST_P(VokInvert, BmpResultHasEveryColourByteInverted) {
 
 INSTANTIATE_TEST_SUITE_P(Depths, VokInvert,
                          ::testing::Values(InvertCase{5, 3, 24, true}, InvertCase{5, 3, 24, false},
-                                           InvertCase{4, 3, 32, true}, InvertCase{4, 3, 32, false}));
+                                           InvertCase{4, 3, 32, true},
+                                           InvertCase{4, 3, 32, false}));
 
 TEST(VokRun, LogProgressReportsEveryTwentyRowsAndTheEnd) {
     TempFolder folder;
     WriteBytes(folder.File("in.bmp"), HandMadeBmp(3, 45, 32, true));
-    VokResult r = RunVok({"call", "InvertPicture", folder.File("in.bmp"), "nil", "log", "-o", folder.File("out.bmp")});
+    VokResult r = RunVok({"call", "InvertPicture", folder.File("in.bmp"), "nil", "log", "-o",
+                          folder.File("out.bmp")});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "progress 0 45\nprogress 20 45\nprogress 40 45\nprogress 45 45\n");
 }
@@ -136,7 +145,8 @@ TEST(VokRun, LogProgressReportsEveryTwentyRowsAndTheEnd) {
 TEST(VokRun, BarProgressDrawsNothingWhenStderrIsAFile) {
     TempFolder folder;
     WriteBytes(folder.File("in.bmp"), HandMadeBmp(3, 45, 32, true));
-    VokResult r = RunVok({"call", "InvertPicture", folder.File("in.bmp"), "nil", "bar", "-o", folder.File("out.bmp")});
+    VokResult r = RunVok({"call", "InvertPicture", folder.File("in.bmp"), "nil", "bar", "-o",
+                          folder.File("out.bmp")});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
 }
@@ -145,8 +155,8 @@ TEST(VokRun, PngInputTakesTheAskedDepthAndRowOrder) {
     TempFolder folder;
     // 1 x 2: top (10, 20, 30), bottom (200, 100, 0)
     WriteBytes(folder.File("in.png"), MakePng(1, 2, 3, {10, 20, 30, 200, 100, 0}));
-    VokResult r = RunVok({"call", "InvertPicture", folder.File("in.png"), "nil", "nil", "--depth", "24", "--top-down",
-                          "-o", folder.File("out.bmp")});
+    VokResult r = RunVok({"call", "InvertPicture", folder.File("in.png"), "nil", "nil", "--depth",
+                          "24", "--top-down", "-o", folder.File("out.bmp")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::vector<uint8_t> out = ReadBytes(folder.File("out.bmp"));
     ASSERT_EQ(out.size(), 54u + 8);
@@ -154,14 +164,17 @@ TEST(VokRun, PngInputTakesTheAskedDepthAndRowOrder) {
     // The top-down source's stored row 0 (its top row) is inverted into the
     // result's stored row 0, which in the host's bottom-up result is the bottom.
     EXPECT_EQ(out[22], 2);
-    EXPECT_EQ(std::vector<uint8_t>(out.begin() + 54, out.begin() + 57), (std::vector<uint8_t>{225, 235, 245}));
-    EXPECT_EQ(std::vector<uint8_t>(out.begin() + 58, out.begin() + 61), (std::vector<uint8_t>{255, 155, 55}));
+    EXPECT_EQ(std::vector<uint8_t>(out.begin() + 54, out.begin() + 57),
+              (std::vector<uint8_t>{225, 235, 245}));
+    EXPECT_EQ(std::vector<uint8_t>(out.begin() + 58, out.begin() + 61),
+              (std::vector<uint8_t>{255, 155, 55}));
 }
 
 TEST(VokRun, PngOutputShowsTheInvertedColours) {
     TempFolder folder;
     WriteBytes(folder.File("in.png"), MakePng(2, 1, 3, {0, 128, 255, 1, 2, 3}));
-    VokResult r = RunVok({"call", "InvertPicture", folder.File("in.png"), "nil", "nil", "-o", folder.File("out.png")});
+    VokResult r = RunVok({"call", "InvertPicture", folder.File("in.png"), "nil", "nil", "-o",
+                          folder.File("out.png")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     cli::ColourImage out = cli::DecodePng(ReadBytes(folder.File("out.png")), "out.png");
     EXPECT_EQ(out.bgr, (std::vector<uint8_t>{0, 127, 255, 252, 253, 254}));
@@ -171,13 +184,15 @@ TEST(VokRun, ListShowsEveryPlugInAndItsDeclarations) {
     VokResult r = RunVok({"list"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("VokEffects ("), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(std::string("  method ") + kInvertDeclaration + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(std::string("  method ") + kInvertDeclaration + "\n"), std::string::npos)
+        << r.out;
 }
 
 TEST(VokRun, ListAtAnOldHostShowsTheProgressInterface) {
     VokResult r = RunVok({"--host-version", "5.0", "list"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.out.find("  interface IProgressHandler\n    method OnProgress(value as Integer,total as Integer)\n"),
+    EXPECT_NE(r.out.find("  interface IProgressHandler\n    method OnProgress(value as "
+                         "Integer,total as Integer)\n"),
               std::string::npos)
         << r.out;
 }
@@ -223,13 +238,19 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{{"call", "FixtureSwapColor", "&h123456"}, 0, "0x563412\n", ""},
         FixtureCase{{"call", "FixtureIsPositive", "-4"}, 0, "false\n", ""},
         FixtureCase{{"call", "FixtureReadPoint", "3,4"}, 0, "3004\n", ""},
-        FixtureCase{{"--host-version", "5.2", "call", "FixtureReadPoint", "-3,4"}, 0, "-2996\n", ""},
+        FixtureCase{
+            {"--host-version", "5.2", "call", "FixtureReadPoint", "-3,4"}, 0, "-2996\n", ""},
         FixtureCase{{"--host-version", "5.2", "call", "FixtureDataOffset"}, 0, "28\n", ""},
         FixtureCase{{"call", "FixtureSame", "nil"}, 1, "", "FixtureSame returned nil\n"},
-        FixtureCase{{"call", "FixtureAdd", "2", "x3"}, 2, "",
+        FixtureCase{{"call", "FixtureAdd", "2", "x3"},
+                    2,
+                    "",
                     "vok: FixtureAdd: b as Integer: expected a whole number, not 'x3'\n"},
-        FixtureCase{{"call", "FixtureAdd", "2", "3", "-o", "x.png"}, 2, "",
-                    "vok: -o is for methods that return a picture; FixtureAdd(a as Integer,b as Integer) as Integer\n"},
+        FixtureCase{{"call", "FixtureAdd", "2", "3", "-o", "x.png"},
+                    2,
+                    "",
+                    "vok: -o is for methods that return a picture; FixtureAdd(a as Integer,b as "
+                    "Integer) as Integer\n"},
         FixtureCase{{"call", "FixtureLeak", "3"}, 3, "1\n", "vok: host audit: "}));
 
 TEST(VokRun, EveryAuditProblemIsOneLine) {
@@ -250,17 +271,21 @@ TEST(VokRun, DemoWritesTheGalleryWithInputsCallsAndResults) {
     EXPECT_NE(r.out.find("wrote " + out + "/index.html\n"), std::string::npos) << r.out;
     std::vector<uint8_t> page = ReadBytes(out + "/index.html");
     std::string html(page.begin(), page.end());
-    EXPECT_NE(html.find("<code>vok call InvertPicture sample.bmp nil nil -o invert.png</code>"), std::string::npos);
-    EXPECT_NE(html.find("<code>vok call InvertPicture sample.bmp mask.bmp nil -o invert-mask.png</code>"),
+    EXPECT_NE(html.find("<code>vok call InvertPicture sample.bmp nil nil -o invert.png</code>"),
               std::string::npos);
-    for (const char *file : {"sample.png", "sample.bmp", "mask.png", "mask.bmp", "invert.png", "invert-mask.png"}) {
+    EXPECT_NE(
+        html.find("<code>vok call InvertPicture sample.bmp mask.bmp nil -o invert-mask.png</code>"),
+        std::string::npos);
+    for (const char *file :
+         {"sample.png", "sample.bmp", "mask.png", "mask.bmp", "invert.png", "invert-mask.png"}) {
         std::vector<uint8_t> bytes = ReadBytes(out + "/" + file);
         EXPECT_GT(bytes.size(), 100u) << file;
     }
     // The masked result equals the sample where the mask is clear (a corner)
     // and is inverted where it is set (the centre of the disc).
     cli::ColourImage sample = cli::DecodePng(ReadBytes(out + "/sample.png"), "sample.png");
-    cli::ColourImage masked = cli::DecodePng(ReadBytes(out + "/invert-mask.png"), "invert-mask.png");
+    cli::ColourImage masked =
+        cli::DecodePng(ReadBytes(out + "/invert-mask.png"), "invert-mask.png");
     ASSERT_EQ(masked.bgr.size(), sample.bgr.size());
     const size_t corner = (5 * 320 + 5) * 3, centre = (100 * 320 + 150) * 3;
     EXPECT_EQ(masked.bgr[corner], sample.bgr[corner]);

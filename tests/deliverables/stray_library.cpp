@@ -8,7 +8,7 @@
 #define STRAY_EXPORT __attribute__((visibility("default")))
 #endif
 
-extern "C" STRAY_EXPORT void REALPluginMain(void*) {}
+extern "C" STRAY_EXPORT void REALPluginMain(void *) {}
 
 extern "C" STRAY_EXPORT int VokStrayExport(int value) {
     if (value < 0) throw std::runtime_error("negative");

@@ -28,7 +28,8 @@ TEST_F(InvertTest, InvertingTwiceRestoresTheSource) {
     Start();
     for (int32_t depth : {24, 32, 1}) {
         host::PictureSpec spec = Spec(7, 5, depth);
-        spec.pixels = Rows(spec, [](int32_t r, size_t k) { return 37 * r + 11 * static_cast<int>(k) + 3; });
+        spec.pixels =
+            Rows(spec, [](int32_t r, size_t k) { return 37 * r + 11 * static_cast<int>(k) + 3; });
         VokPicture p = Source(spec);
         VokPicture once = Invert(p);
         ASSERT_NE(once, nullptr);
@@ -39,7 +40,8 @@ TEST_F(InvertTest, InvertingTwiceRestoresTheSource) {
         for (int32_t r = 0; r < 5; ++r)
             for (int32_t x = 0; x < 7; ++x)
                 for (int k = 0; k < (depth == 1 ? 1 : 3); ++k)
-                    EXPECT_EQ(out.At(r, x, k), in.At(r, x, k)) << depth << ": " << r << "," << x << "," << k;
+                    EXPECT_EQ(out.At(r, x, k), in.At(r, x, k))
+                        << depth << ": " << r << "," << x << "," << k;
         Release({twice, once, p});
     }
 }
@@ -51,7 +53,9 @@ TEST_P(FourthByte, KeepsWhatNewPictureGaveIt) {
     config.newPictures.fill = GetParam();
     Start(config);
     host::PictureSpec spec = Spec(3, 2, 32);
-    spec.pixels = Rows(spec, [](int32_t r, size_t k) { return k % 4 == 3 ? 0x80 + r : 10 * r + static_cast<int>(k); });
+    spec.pixels = Rows(spec, [](int32_t r, size_t k) {
+        return k % 4 == 3 ? 0x80 + r : 10 * r + static_cast<int>(k);
+    });
     VokPicture p = Source(spec);
     VokPicture result = Invert(p);
     ASSERT_NE(result, nullptr);
@@ -78,7 +82,8 @@ TEST_P(ResultPadding, IsNeverWritten) {
     config.newPictures.extraRowBytes = extra;
     Start(config);
     host::PictureSpec spec = Spec(5, 3, 24, 17);
-    spec.pixels = Rows(spec, [](int32_t r, size_t k) { return k >= 15 ? 0 : r * 15 + static_cast<int>(k); });
+    spec.pixels =
+        Rows(spec, [](int32_t r, size_t k) { return k >= 15 ? 0 : r * 15 + static_cast<int>(k); });
     VokPicture p = Source(spec);
     VokPicture result = Invert(p);
     ASSERT_NE(result, nullptr);
@@ -86,7 +91,8 @@ TEST_P(ResultPadding, IsNeverWritten) {
     ASSERT_EQ(out.stride, 16 + extra);
     for (int32_t r = 0; r < 3; ++r)
         for (int32_t k = 0; k < out.stride; ++k)
-            EXPECT_EQ(out.pixels[static_cast<size_t>(r * out.stride + k)], k < 15 ? 255 - (r * 15 + k) : 0xC3)
+            EXPECT_EQ(out.pixels[static_cast<size_t>(r * out.stride + k)],
+                      k < 15 ? 255 - (r * 15 + k) : 0xC3)
                 << "row " << r << " byte " << k;
     Release({result, p});
 }
@@ -104,7 +110,8 @@ TEST_F(InvertTest, OneBitRowsAreInvertedWholePaddingIncluded) {
     VokPicture result = Invert(p);
     ASSERT_NE(result, nullptr);
     const PictureInfo out = H().Inspect(result);
-    EXPECT_EQ(out.pixels, (std::vector<uint8_t>{0b00001111, 0xFF, 0xED, 0x00, 0xF0, 0x55, 0xFF, 0xFE}));
+    EXPECT_EQ(out.pixels,
+              (std::vector<uint8_t>{0b00001111, 0xFF, 0xED, 0x00, 0xF0, 0x55, 0xFF, 0xFE}));
     EXPECT_EQ(std::vector<uint8_t>(out.colorTable, out.colorTable + 8),
               (std::vector<uint8_t>{0, 0, 0, 0, 255, 255, 255, 0}));
     Release({result, p});
@@ -139,7 +146,8 @@ TEST_P(RowOrders, StoredRowsKeepTheirIndexWhateverTheRowOrder) {
     for (int32_t depth : {24, 32, 1}) {
         host::PictureSpec spec = Spec(2, 3, depth);
         spec.bottomUp = c.sourceBottomUp;
-        spec.pixels = Rows(spec, [](int32_t r, size_t k) { return 0x10 * (r + 1) + static_cast<int>(k); });
+        spec.pixels =
+            Rows(spec, [](int32_t r, size_t k) { return 0x10 * (r + 1) + static_cast<int>(k); });
         VokPicture p = Source(spec);
         VokPicture result = Invert(p);
         ASSERT_NE(result, nullptr);

@@ -27,7 +27,8 @@ struct DescriptionCase {
     std::function<void(PictureDescription &)> edit;
 };
 
-class BadDescriptions : public InvertFailure, public ::testing::WithParamInterface<DescriptionCase> {};
+class BadDescriptions : public InvertFailure,
+                        public ::testing::WithParamInterface<DescriptionCase> {};
 
 TEST_P(BadDescriptions, GiveNilBeforeAnyResultIsMade) {
     Start();
@@ -45,18 +46,21 @@ TEST_P(BadDescriptions, GiveNilBeforeAnyResultIsMade) {
 
 INSTANTIATE_TEST_SUITE_P(
     Descriptions, BadDescriptions,
-    ::testing::Values(DescriptionCase{"WidthZero", [](PictureDescription &d) { d.width = 0; }},
-                      DescriptionCase{"HeightZero", [](PictureDescription &d) { d.height = 0; }},
-                      DescriptionCase{"WidthNegative", [](PictureDescription &d) { d.width = -5; }},
-                      DescriptionCase{"HeightNegative", [](PictureDescription &d) { d.height = -4; }},
-                      // Image size over twice the rows: a stride shorter than a row.
-                      DescriptionCase{"HeightDoubled", [](PictureDescription &d) { d.height *= 8; }},
-                      DescriptionCase{"WidthBeyondStride", [](PictureDescription &d) { d.width *= 8; }},
-                      // Row bytes that wrap to 4 in 32-bit arithmetic at 32 bits.
-                      DescriptionCase{"WidthWhoseRowBytesWrap", [](PictureDescription &d) { d.width = 0x40000001; }},
-                      DescriptionCase{"MemoryNotLockable", [](PictureDescription &d) { d.pictureData = FreedHandle(); }},
-                      DescriptionCase{"NullMemory", [](PictureDescription &d) { d.pictureData = nullptr; }},
-                      DescriptionCase{"SectionType", [](PictureDescription &d) { d.pictureType = 7; }}),
+    ::testing::Values(
+        DescriptionCase{"WidthZero", [](PictureDescription &d) { d.width = 0; }},
+        DescriptionCase{"HeightZero", [](PictureDescription &d) { d.height = 0; }},
+        DescriptionCase{"WidthNegative", [](PictureDescription &d) { d.width = -5; }},
+        DescriptionCase{"HeightNegative", [](PictureDescription &d) { d.height = -4; }},
+        // Image size over twice the rows: a stride shorter than a row.
+        DescriptionCase{"HeightDoubled", [](PictureDescription &d) { d.height *= 8; }},
+        DescriptionCase{"WidthBeyondStride", [](PictureDescription &d) { d.width *= 8; }},
+        // Row bytes that wrap to 4 in 32-bit arithmetic at 32 bits.
+        DescriptionCase{"WidthWhoseRowBytesWrap",
+                        [](PictureDescription &d) { d.width = 0x40000001; }},
+        DescriptionCase{"MemoryNotLockable",
+                        [](PictureDescription &d) { d.pictureData = FreedHandle(); }},
+        DescriptionCase{"NullMemory", [](PictureDescription &d) { d.pictureData = nullptr; }},
+        DescriptionCase{"SectionType", [](PictureDescription &d) { d.pictureType = 7; }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Raw bitmaps the description names instead of the picture's own memory.

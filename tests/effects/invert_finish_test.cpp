@@ -15,7 +15,8 @@ class InvertFinish : public InvertTest {
 protected:
     VokPicture Patterned(int32_t width, int32_t height, int32_t depth) {
         host::PictureSpec spec = Spec(width, height, depth);
-        spec.pixels = Rows(spec, [](int32_t r, size_t k) { return 13 * r + 5 * static_cast<int>(k); });
+        spec.pixels =
+            Rows(spec, [](int32_t r, size_t k) { return 13 * r + 5 * static_cast<int>(k); });
         return Source(spec);
     }
     void ExpectInverted(VokPicture p, VokPicture result) {
@@ -69,11 +70,12 @@ TEST_P(FinishVariants, ResultIsFinishedAsTheVersionChose) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, FinishVariants,
-                         ::testing::Values(VariantCase{"V4_0", 4.0, true}, VariantCase{"V4_99", 4.99, true},
-                                           VariantCase{"V5_0", 5.0, false}, VariantCase{"V5_2", 5.2, false},
-                                           VariantCase{"V5_5", 5.5, false}, VariantCase{"V6_0", 6.0, false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Versions, FinishVariants,
+    ::testing::Values(VariantCase{"V4_0", 4.0, true}, VariantCase{"V4_99", 4.99, true},
+                      VariantCase{"V5_0", 5.0, false}, VariantCase{"V5_2", 5.2, false},
+                      VariantCase{"V5_5", 5.5, false}, VariantCase{"V6_0", 6.0, false}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // The whole call, service by service with its arguments (objects by id).
 std::vector<ServiceCall> Expected(int64_t source, int64_t handler, int64_t working, int64_t built) {
@@ -97,7 +99,8 @@ void ExpectCalls(const std::vector<ServiceCall> &actual, const std::vector<Servi
     ASSERT_EQ(actual.size(), expected.size());
     for (size_t k = 0; k < actual.size(); ++k) {
         EXPECT_EQ(actual[k].service, expected[k].service) << "call " << k;
-        EXPECT_EQ(actual[k].arguments, expected[k].arguments) << "call " << k << " " << actual[k].service;
+        EXPECT_EQ(actual[k].arguments, expected[k].arguments)
+            << "call " << k << " " << actual[k].service;
     }
 }
 
@@ -120,7 +123,8 @@ TEST_F(InvertFinish, BuildingCallSequence) {
     VokPicture result = Invert(p, nullptr, handler);
     ASSERT_NE(result, nullptr);
     // Ids are given out in order: the working picture comes just before the built one.
-    ExpectCalls(H().serviceCalls(), Expected(H().IdOf(p), H().IdOf(handler), H().IdOf(result) - 1, H().IdOf(result)));
+    ExpectCalls(H().serviceCalls(),
+                Expected(H().IdOf(p), H().IdOf(handler), H().IdOf(result) - 1, H().IdOf(result)));
     Release({result, handler, p});
 }
 
@@ -158,11 +162,12 @@ TEST_P(InvertProgress, ReportsEveryTwentiethRowThenTheHeight) {
 
 INSTANTIATE_TEST_SUITE_P(
     Heights, InvertProgress,
-    ::testing::Values(ProgressCase{"FortyFiveRows24", 45, 24, {{0, 45}, {20, 45}, {40, 45}, {45, 45}}},
-                      ProgressCase{"FortyFiveRows32", 45, 32, {{0, 45}, {20, 45}, {40, 45}, {45, 45}}},
-                      ProgressCase{"FortyFiveRows1", 45, 1, {{0, 45}, {20, 45}, {40, 45}, {45, 45}}},
-                      ProgressCase{"OneRow", 1, 24, {{0, 1}, {1, 1}}},
-                      ProgressCase{"FortyRows", 40, 32, {{0, 40}, {20, 40}, {40, 40}}}),
+    ::testing::Values(
+        ProgressCase{"FortyFiveRows24", 45, 24, {{0, 45}, {20, 45}, {40, 45}, {45, 45}}},
+        ProgressCase{"FortyFiveRows32", 45, 32, {{0, 45}, {20, 45}, {40, 45}, {45, 45}}},
+        ProgressCase{"FortyFiveRows1", 45, 1, {{0, 45}, {20, 45}, {40, 45}, {45, 45}}},
+        ProgressCase{"OneRow", 1, 24, {{0, 1}, {1, 1}}},
+        ProgressCase{"FortyRows", 40, 32, {{0, 40}, {20, 40}, {40, 40}}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(InvertFinish, ObjectsThatAreNoProgressHandlersGetNoReportsAndTheSamePicture) {

@@ -19,7 +19,8 @@ protected:
 
     VokPicture Invert(VokPicture p, VokPicture mask = nullptr, VokObject progress = nullptr) {
         return H()
-            .Call("InvertPicture", {host::Value::Object(p), host::Value::Object(mask), host::Value::Object(progress)})
+            .Call("InvertPicture", {host::Value::Object(p), host::Value::Object(mask),
+                                    host::Value::Object(progress)})
             .object;
     }
 

@@ -14,7 +14,8 @@ using host::PictureStorage;
 class InvertMask : public InvertTest {
 protected:
     // A 1-bit mask from its stored rows.
-    VokPicture Mask(int32_t width, int32_t height, std::vector<uint8_t> rows, bool bottomUp = true) {
+    VokPicture Mask(int32_t width, int32_t height, std::vector<uint8_t> rows,
+                    bool bottomUp = true) {
         host::PictureSpec spec = Spec(width, height, 1);
         spec.pixels = std::move(rows);
         spec.bottomUp = bottomUp;
@@ -24,7 +25,8 @@ protected:
     }
     VokPicture Patterned(int32_t width, int32_t height, int32_t depth) {
         host::PictureSpec spec = Spec(width, height, depth);
-        spec.pixels = Rows(spec, [](int32_t r, size_t k) { return 29 * r + 7 * static_cast<int>(k) + 1; });
+        spec.pixels =
+            Rows(spec, [](int32_t r, size_t k) { return 29 * r + 7 * static_cast<int>(k) + 1; });
         return Source(spec);
     }
     // Each pixel inverted where `inverted(r, x)`, else the source's colour bytes.
@@ -159,7 +161,9 @@ TEST_F(InvertMask, SectionMaskIsUsedAndGivenBackWhole) {
     H().WatchUnchanged(mask);
     VokPicture result = Invert(p, mask);
     ASSERT_NE(result, nullptr);
-    ExpectPixels(p, result, [](int32_t r, int32_t x) { return r == 0 ? (x == 0 || x == 3) : (x == 1 || x == 2); });
+    ExpectPixels(p, result, [](int32_t r, int32_t x) {
+        return r == 0 ? (x == 0 || x == 3) : (x == 1 || x == 2);
+    });
     Release({result, mask, p});
 }
 
@@ -190,7 +194,8 @@ TEST_F(InvertMask, OneBitSourceIgnoresTheMask) {
         H().ClearServiceCalls();
         VokPicture result = Invert(p, m);
         ASSERT_NE(result, nullptr);
-        EXPECT_EQ(H().Inspect(result).pixels, (std::vector<uint8_t>{0x0F, 0xFE, 0xFD, 0xFC, 0xF0, 0xFB, 0xFA, 0xF9}));
+        EXPECT_EQ(H().Inspect(result).pixels,
+                  (std::vector<uint8_t>{0x0F, 0xFE, 0xFD, 0xFC, 0xF0, 0xFB, 0xFA, 0xF9}));
         // The mask is not even looked at: only the source and result are described.
         EXPECT_EQ(CountCalls(H(), "lockPictureDescription"), 2);
         Release({result});

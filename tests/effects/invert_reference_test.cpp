@@ -86,7 +86,8 @@ RandomCase MakeCase(std::mt19937 &random) {
         if (c.mask.width < 1 || c.mask.height < 1) c.hasMask = false;
         c.mask.bottomUp = pick(0, 1) == 1;
         c.mask.storage = pick(0, 3) == 0 ? PictureStorage::DibSection : PictureStorage::PackedDib;
-        c.mask.pixels.resize(static_cast<size_t>(StrideOf(c.mask)) * (c.hasMask ? c.mask.height : 0));
+        c.mask.pixels.resize(static_cast<size_t>(StrideOf(c.mask)) *
+                             (c.hasMask ? c.mask.height : 0));
         for (uint8_t &b : c.mask.pixels) b = static_cast<uint8_t>(pick(0, 255));
     }
     c.results.storage = pick(0, 3) == 0 ? PictureStorage::DibSection : PictureStorage::PackedDib;
@@ -131,20 +132,24 @@ TEST_F(InvertRandom, MatchesTheReferenceOnRandomPictures) {
         }
         VokObject handler = H().NewProgressHandler();
         VokPicture result = Invert(p, mask, handler);
-        const std::string what = "round " + std::to_string(round) + ": " + std::to_string(c.source.width) + "x" +
-                                 std::to_string(c.source.height) + "x" + std::to_string(c.source.depth);
+        const std::string what =
+            "round " + std::to_string(round) + ": " + std::to_string(c.source.width) + "x" +
+            std::to_string(c.source.height) + "x" + std::to_string(c.source.depth);
         ASSERT_NE(result, nullptr) << what;
         const PictureInfo out = H().Inspect(result);
-        const int32_t resultStride = host::DefaultStride(c.source.width, c.source.depth) + c.results.extraRowBytes;
+        const int32_t resultStride =
+            host::DefaultStride(c.source.width, c.source.depth) + c.results.extraRowBytes;
         bool maskUsable = false;
         const std::vector<uint8_t> expected = ReferenceInvert(c, resultStride, &maskUsable);
         ASSERT_EQ(out.stride, resultStride) << what;
         ASSERT_EQ(out.pixels, expected) << what;
-        EXPECT_EQ(H().ProgressReports(handler),
-                  ReferenceReports(c.source.height, c.source.depth == 1 || !c.hasMask || maskUsable))
+        EXPECT_EQ(
+            H().ProgressReports(handler),
+            ReferenceReports(c.source.height, c.source.depth == 1 || !c.hasMask || maskUsable))
             << what;
         Release({result, mask, handler, p});
-        for (const std::string &problem : H().AuditProblems()) ADD_FAILURE() << what << ": " << problem;
+        for (const std::string &problem : H().AuditProblems())
+            ADD_FAILURE() << what << ": " << problem;
         host_.reset();
     }
 }

@@ -14,13 +14,18 @@ constexpr const char *kInvertDeclaration =
 // registers a leading part of this table (InvertPicture at least).
 const std::vector<std::string> kMethodOrder = {
     kInvertDeclaration,
-    "GrayScale(src as Picture,grayscaleTypeValue as Integer,mask as Picture,progress as IProgressHandler) as "
+    "GrayScale(src as Picture,grayscaleTypeValue as Integer,mask as Picture,progress as "
+    "IProgressHandler) as "
     "Picture",
-    "Brightness(src as Picture,Value as Integer,mask as Picture,progress as IProgressHandler) as Picture",
-    "Contrast(src as Picture,Value as Integer,mask as Picture,progress as IProgressHandler) as Picture",
-    "ColorFilter(src as Picture,red as Integer,green as Integer, blue as Integer,mask as Picture,progress as "
+    "Brightness(src as Picture,Value as Integer,mask as Picture,progress as IProgressHandler) as "
+    "Picture",
+    "Contrast(src as Picture,Value as Integer,mask as Picture,progress as IProgressHandler) as "
+    "Picture",
+    "ColorFilter(src as Picture,red as Integer,green as Integer, blue as Integer,mask as "
+    "Picture,progress as "
     "IProgressHandler) as Picture",
-    "Blend(src as Picture,fillPicture as Picture,opacity as Double,fillMask as Picture,location as Point,size as "
+    "Blend(src as Picture,fillPicture as Picture,opacity as Double,fillMask as Picture,location as "
+    "Point,size as "
     "Point,progress as IProgressHandler) as Picture",
     "EnsurePictureBits(src as Picture,depth as Integer) as Picture",
     "EnsurePictureCompatible(src as Picture) as Picture",
@@ -57,12 +62,13 @@ TEST_P(RegistrationGates, RegisterWhatTheVersionAllows) {
     EXPECT_EQ(H().LookupCount("REALLockPictureDescription"), eager);
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, RegistrationGates,
-                         ::testing::Values(GateCase{"V3_9", 3.9, false, false}, GateCase{"V4_0", 4.0, true, true},
-                                           GateCase{"V5_0", 5.0, true, true}, GateCase{"V5_2", 5.2, true, true},
-                                           GateCase{"V5_49", 5.49, true, true}, GateCase{"V5_5", 5.5, true, false},
-                                           GateCase{"V6_0", 6.0, true, false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Versions, RegistrationGates,
+    ::testing::Values(GateCase{"V3_9", 3.9, false, false}, GateCase{"V4_0", 4.0, true, true},
+                      GateCase{"V5_0", 5.0, true, true}, GateCase{"V5_2", 5.2, true, true},
+                      GateCase{"V5_49", 5.49, true, true}, GateCase{"V5_5", 5.5, true, false},
+                      GateCase{"V6_0", 6.0, true, false}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(InvertTest, HostWithoutVersionGetsNothing) {
     host::HostConfig config = Config();
@@ -77,7 +83,8 @@ TEST_F(InvertTest, InterfaceRecordDeclaresOnProgressWithoutEntryPoint) {
     ASSERT_EQ(H().interfaces().size(), 1u);
     const host::RegisteredInterface &i = H().interfaces()[0];
     EXPECT_EQ(i.name, "IProgressHandler");
-    EXPECT_EQ(i.methodDeclarations, (std::vector<std::string>{"OnProgress(value as Integer,total as Integer)"}));
+    EXPECT_EQ(i.methodDeclarations,
+              (std::vector<std::string>{"OnProgress(value as Integer,total as Integer)"}));
     ASSERT_NE(i.definition, nullptr);
     EXPECT_EQ(i.definition->version, 5);
     EXPECT_EQ(i.definition->methodCount, 1);

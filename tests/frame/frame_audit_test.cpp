@@ -66,7 +66,8 @@ TEST_F(FrameAudit, ReportsWronglyTypedAndDeadHandles) {
     ExpectAuditProblems();
     VokString s = H().NewString("text");
     H().Call("FixtureLockOnly", {Value::Object(s)});
-    EXPECT_TRUE(Mentions(H().violations(), "lockPictureDescription: handle #1 is a String, not a Picture"));
+    EXPECT_TRUE(
+        Mentions(H().violations(), "lockPictureDescription: handle #1 is a String, not a Picture"));
     H().Release(s);
     H().ClearViolations();
     H().Call("FixtureLockOnly", {Value::Object(s)});
@@ -79,8 +80,10 @@ TEST_F(FrameAudit, ReportsChangedWatchedPicture) {
     H().WatchUnchanged(p);
     EXPECT_TRUE(H().AuditProblems(false).empty());
     // Write one pixel byte through the services, as a faulty effect would into its source.
-    auto lock = reinterpret_cast<lockPictureDescriptionFn>(host::Host::Resolve("lockPictureDescription"));
-    auto unlock = reinterpret_cast<unlockPictureDescriptionFn>(host::Host::Resolve("unlockPictureDescription"));
+    auto lock =
+        reinterpret_cast<lockPictureDescriptionFn>(host::Host::Resolve("lockPictureDescription"));
+    auto unlock = reinterpret_cast<unlockPictureDescriptionFn>(
+        host::Host::Resolve("unlockPictureDescription"));
     PictureDescription d{};
     lock(p, &d);
     auto *memory = static_cast<uint8_t *>(GlobalLock(d.pictureData));

@@ -21,8 +21,10 @@ protected:
 
 TEST_F(FrameInvoke, PassesEveryKindInOrder) {
     EXPECT_EQ(H().Call("FixtureAdd", {Value::Int(-7), Value::Int(12)}).integer, 5);
-    EXPECT_EQ(H().Call("FixtureMix", {Value::Int(1), Value::Dbl(0.5), Value::Int(2), Value::Dbl(0.25)}).number,
-              1 + 5 + 200 + 250);
+    EXPECT_EQ(
+        H().Call("FixtureMix", {Value::Int(1), Value::Dbl(0.5), Value::Int(2), Value::Dbl(0.25)})
+            .number,
+        1 + 5 + 200 + 250);
     EXPECT_TRUE(H().Call("FixtureIsPositive", {Value::Int(3)}).boolean);
     EXPECT_FALSE(H().Call("FixtureIsPositive", {Value::Int(-3)}).boolean);
     EXPECT_EQ(H().Call("FixtureSwapColor", {Value::Colour(0x123456)}).color(), 0x563412u);

@@ -51,24 +51,27 @@ TEST_P(VersionGates, RegisterWhatTheVersionAllows) {
     EXPECT_EQ(H().FindClass("FixtureCounter")->dataOffset, c.dataOffset);
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, VersionGates,
-                         ::testing::Values(GateCase{3.9, false, false, 24}, GateCase{4.0, true, true, 24},
-                                           GateCase{5.0, true, true, 24}, GateCase{5.2, true, true, 28},
-                                           GateCase{5.5, true, false, 24}, GateCase{6.0, true, false, 24}),
-                         [](const auto &info) {
-                             std::string n = std::to_string(info.param.version);
-                             return "V" + n.substr(0, n.find('.')) + "_" + n.substr(n.find('.') + 1, 1);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Versions, VersionGates,
+    ::testing::Values(GateCase{3.9, false, false, 24}, GateCase{4.0, true, true, 24},
+                      GateCase{5.0, true, true, 24}, GateCase{5.2, true, true, 28},
+                      GateCase{5.5, true, false, 24}, GateCase{6.0, true, false, 24}),
+    [](const auto &info) {
+        std::string n = std::to_string(info.param.version);
+        return "V" + n.substr(0, n.find('.')) + "_" + n.substr(n.find('.') + 1, 1);
+    });
 
 TEST_F(FrameRegistration, MethodsArriveInTableOrderOnceEach) {
     Start({});
     std::vector<std::string> names;
     for (const auto &m : H().methods()) names.push_back(m.declaration.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"FixtureAdd", "FixtureMix", "FixtureIsPositive", "FixtureSwapColor",
-                                               "FixtureNewPicture", "FixtureLeak", "FixtureDoubleRelease",
-                                               "FixtureLockOnly", "FixtureSame", "FixtureDataOffset",
-                                               "FixtureReadPoint", "FixtureDestroyedCount"}));
-    EXPECT_EQ(H().methods()[1].declarationText, "FixtureMix(a as Integer,x as Double,b as Integer,y as Double) as Double");
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "FixtureAdd", "FixtureMix", "FixtureIsPositive", "FixtureSwapColor",
+                         "FixtureNewPicture", "FixtureLeak", "FixtureDoubleRelease",
+                         "FixtureLockOnly", "FixtureSame", "FixtureDataOffset", "FixtureReadPoint",
+                         "FixtureDestroyedCount"}));
+    EXPECT_EQ(H().methods()[1].declarationText,
+              "FixtureMix(a as Integer,x as Double,b as Integer,y as Double) as Double");
     EXPECT_FALSE(H().methods()[0].longForm);
 }
 

@@ -20,7 +20,8 @@ TEST_F(FrameServices, MissingServiceIsLookedUpAgainOnEveryCall) {
     config.missingServices = {"newPicture"};
     Start(config);
     for (int call = 1; call <= 3; ++call) {
-        EXPECT_EQ(H().Call("FixtureNewPicture", {host::Value::Int(2), host::Value::Int(2)}).object, nullptr);
+        EXPECT_EQ(H().Call("FixtureNewPicture", {host::Value::Int(2), host::Value::Int(2)}).object,
+                  nullptr);
         EXPECT_EQ(H().LookupCount("newPicture"), call);
     }
 }
@@ -28,7 +29,8 @@ TEST_F(FrameServices, MissingServiceIsLookedUpAgainOnEveryCall) {
 TEST_F(FrameServices, PresentServiceIsLookedUpOnce) {
     Start({});
     for (int call = 0; call < 3; ++call) {
-        VokPicture p = H().Call("FixtureNewPicture", {host::Value::Int(3), host::Value::Int(2)}).object;
+        VokPicture p =
+            H().Call("FixtureNewPicture", {host::Value::Int(3), host::Value::Int(2)}).object;
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(H().Inspect(p).width, 3);
         EXPECT_EQ(H().RefCount(p), 1);
@@ -67,9 +69,11 @@ TEST_F(FrameServices, ObjectDataOffsetReadsPointData) {
         config.version = version;
         Start(config);
         int32_t xy[2] = {7, 9};
-        std::vector<uint8_t> data(reinterpret_cast<uint8_t *>(xy), reinterpret_cast<uint8_t *>(xy) + 8);
+        std::vector<uint8_t> data(reinterpret_cast<uint8_t *>(xy),
+                                  reinterpret_cast<uint8_t *>(xy) + 8);
         VokObject point = H().NewPlainObject(data);
-        EXPECT_EQ(H().Call("FixtureReadPoint", {host::Value::Object(point)}).integer, 7009) << version;
+        EXPECT_EQ(H().Call("FixtureReadPoint", {host::Value::Object(point)}).integer, 7009)
+            << version;
         EXPECT_EQ(H().Call("FixtureReadPoint", {host::Value::Object(nullptr)}).integer, -1);
         H().Release(point);
         EXPECT_TRUE(H().AuditProblems().empty());

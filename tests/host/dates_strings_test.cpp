@@ -84,10 +84,11 @@ TEST_F(HostValues, StringsKeepBytesAndEncoding) {
 }
 
 TEST_F(HostValues, StrFormatsLikeBasic) {
-    auto str = reinterpret_cast<StringStrFn>(
-        Service<REALLoadGlobalMethodFn>("REALLoadGlobalMethod")(nullptr, "Str(number as Double) as String"));
+    auto str = reinterpret_cast<StringStrFn>(Service<REALLoadGlobalMethodFn>(
+        "REALLoadGlobalMethod")(nullptr, "Str(number as Double) as String"));
     ASSERT_EQ(reinterpret_cast<void *>(str), host::Host::Resolve("StringStr"));
-    const std::pair<double, const char *> cases[] = {{2005, "2005"}, {-3, "-3"}, {0.5, "0.5"}, {31, "31"}};
+    const std::pair<double, const char *> cases[] = {
+        {2005, "2005"}, {-3, "-3"}, {0.5, "0.5"}, {31, "31"}};
     for (const auto &[number, text] : cases) {
         VokString s = str(number);
         EXPECT_EQ(H().StringBytes(s), text);

@@ -1,7 +1,8 @@
 // Declarations as plug-ins write them.
+#include "vok/host/declaration.h"
+
 #include <gtest/gtest.h>
 
-#include "vok/host/declaration.h"
 #include "vok/host/value.h"
 
 namespace vok::host {
@@ -32,23 +33,28 @@ TEST_P(Declarations, ParseIntoNameParametersAndResult) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, Declarations,
     ::testing::Values(
-        DeclarationCase{"InvertPicture(p as Picture,mask as Picture,progress as IProgressHandler) as Picture",
-                        "InvertPicture",
-                        {{"p", "Picture"}, {"mask", "Picture"}, {"progress", "IProgressHandler"}},
-                        "Picture"},
-        DeclarationCase{"ColorFilter(src as Picture,red as Integer,green as Integer, blue as Integer) as Picture",
-                        "ColorFilter",
-                        {{"src", "Picture"}, {"red", "Integer"}, {"green", "Integer"}, {"blue", "Integer"}},
-                        "Picture"},
+        DeclarationCase{
+            "InvertPicture(p as Picture,mask as Picture,progress as IProgressHandler) as Picture",
+            "InvertPicture",
+            {{"p", "Picture"}, {"mask", "Picture"}, {"progress", "IProgressHandler"}},
+            "Picture"},
+        DeclarationCase{
+            "ColorFilter(src as Picture,red as Integer,green as Integer, blue as Integer) as "
+            "Picture",
+            "ColorFilter",
+            {{"src", "Picture"}, {"red", "Integer"}, {"green", "Integer"}, {"blue", "Integer"}},
+            "Picture"},
         DeclarationCase{"PhysicalRAMQel as double", "PhysicalRAMQel", {}, "double"},
         DeclarationCase{"UsesCoreTypeClasses", "UsesCoreTypeClasses", {}, ""},
         DeclarationCase{"Point()", "Point", {}, ""},
-        DeclarationCase{"OnProgress(value as Integer,total as Integer)", "OnProgress",
-                        {{"value", "Integer"}, {"total", "Integer"}}, ""}));
+        DeclarationCase{"OnProgress(value as Integer,total as Integer)",
+                        "OnProgress",
+                        {{"value", "Integer"}, {"total", "Integer"}},
+                        ""}));
 
 TEST(DeclarationErrors, MalformedTextsAreRefused) {
-    for (const char *text : {"", "(x as Integer)", "F(x Integer)", "F(x as Integer", "F() as", "F() Integer",
-                             "F(x as Integer,) as Integer"})
+    for (const char *text : {"", "(x as Integer)", "F(x Integer)", "F(x as Integer", "F() as",
+                             "F() Integer", "F(x as Integer,) as Integer"})
         EXPECT_FALSE(ParseDeclaration(text).has_value()) << text;
 }
 

@@ -37,17 +37,20 @@ TEST_F(HostObjects, UnknownHandleIsReportedNotFollowed) {
 
 TEST_F(HostObjects, ProgressHandlerImplementsTheInterface) {
     std::vector<int32_t> seen;
-    VokObject handler = H().NewProgressHandler([&](int32_t v, int32_t t) { seen.push_back(v * 100 + t); });
+    VokObject handler =
+        H().NewProgressHandler([&](int32_t v, int32_t t) { seen.push_back(v * 100 + t); });
     VokObject other = H().NewString("not a handler");
     auto routine = Service<GetInterfaceRoutineFn>("GetInterfaceRoutine");
-    auto onProgress = reinterpret_cast<OnProgressFn>(routine(handler, "IProgressHandler", "OnProgress"));
+    auto onProgress =
+        reinterpret_cast<OnProgressFn>(routine(handler, "IProgressHandler", "OnProgress"));
     ASSERT_NE(onProgress, nullptr);
     EXPECT_EQ(routine(other, "IProgressHandler", "OnProgress"), nullptr);
     EXPECT_EQ(routine(handler, "IProgressHandler", "Other"), nullptr);
     onProgress(handler, 20, 45);
     onProgress(handler, 45, 45);
     EXPECT_EQ(seen, (std::vector<int32_t>{2045, 4545}));
-    EXPECT_EQ(H().ProgressReports(handler), (std::vector<std::pair<int32_t, int32_t>>{{20, 45}, {45, 45}}));
+    EXPECT_EQ(H().ProgressReports(handler),
+              (std::vector<std::pair<int32_t, int32_t>>{{20, 45}, {45, 45}}));
     H().Release(handler);
     H().Release(other);
 }

@@ -130,9 +130,11 @@ TEST_F(HostPictures, NewPictureUsesDefaultsAndRefusesBadSizes) {
     host::PictureInfo info = H().Inspect(p);
     EXPECT_EQ(info.stride, 16);
     EXPECT_FALSE(info.bottomUp);
-    EXPECT_TRUE(std::all_of(info.pixels.begin(), info.pixels.end(), [](uint8_t b) { return b == 0xC3; }));
+    EXPECT_TRUE(
+        std::all_of(info.pixels.begin(), info.pixels.end(), [](uint8_t b) { return b == 0xC3; }));
     H().Release(p);
-    for (auto [w, h, depth] : {std::tuple{0, 1, 32}, {1, -1, 32}, {1, 1, 8}, {1, 1, 16}, {100000, 100000, 32}})
+    for (auto [w, h, depth] :
+         {std::tuple{0, 1, 32}, {1, -1, 32}, {1, 1, 8}, {1, 1, 16}, {100000, 100000, 32}})
         EXPECT_EQ(newPicture(w, h, depth), nullptr);
     H().SetNewPictureFilter([](int32_t, int32_t, int32_t) { return false; });
     EXPECT_EQ(newPicture(1, 1, 32), nullptr);

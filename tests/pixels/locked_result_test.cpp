@@ -33,7 +33,8 @@ protected:
     VokPicture Source(int32_t depth, PictureStorage storage) {
         host::PictureSpec spec = Spec(3, 2, depth);
         spec.storage = storage;
-        spec.pixels = Rows(spec, [](int32_t r, size_t k) { return 16 * r + static_cast<int>(k) + 1; });
+        spec.pixels =
+            Rows(spec, [](int32_t r, size_t k) { return 16 * r + static_cast<int>(k) + 1; });
         VokPicture p = H().NewPicture(spec);
         H().WatchUnchanged(p);
         return p;
@@ -102,11 +103,14 @@ INSTANTIATE_TEST_SUITE_P(
     Variants, LockedVariants,
     ::testing::Values(
         VariantCase{"Returning", 5.0, PictureStorage::PackedDib, PictureStorage::PackedDib, false},
-        VariantCase{"ReturningSections", 6.0, PictureStorage::DibSection, PictureStorage::DibSection, false},
+        VariantCase{"ReturningSections", 6.0, PictureStorage::DibSection,
+                    PictureStorage::DibSection, false},
         VariantCase{"Building", 4.0, PictureStorage::PackedDib, PictureStorage::PackedDib, true},
-        VariantCase{"BuildingFromSectionSource", 4.9, PictureStorage::DibSection, PictureStorage::PackedDib, true},
+        VariantCase{"BuildingFromSectionSource", 4.9, PictureStorage::DibSection,
+                    PictureStorage::PackedDib, true},
         // A section result has no packed DIB to build from: it is handed back itself.
-        VariantCase{"BuildingSectionResult", 4.0, PictureStorage::PackedDib, PictureStorage::DibSection, false}),
+        VariantCase{"BuildingSectionResult", 4.0, PictureStorage::PackedDib,
+                    PictureStorage::DibSection, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(LockedResult, BuildingSequenceBuildsBeforeUnlockingAndReleasesLast) {
@@ -116,11 +120,11 @@ TEST_F(LockedResult, BuildingSequenceBuildsBeforeUnlockingAndReleasesLast) {
     H().ClearServiceCalls();
     VokPicture result = Invert(p, handler);
     ASSERT_NE(result, nullptr);
-    EXPECT_EQ(CallsNamed(H(), {"newPicture", "REALBuildPictureFromDIB", "unlockPictureDescription", "OnProgress",
-                               "REALUnlockObject"}),
+    EXPECT_EQ(CallsNamed(H(), {"newPicture", "REALBuildPictureFromDIB", "unlockPictureDescription",
+                               "OnProgress", "REALUnlockObject"}),
               (std::vector<std::string>{"newPicture", "OnProgress", "unlockPictureDescription",
-                                        "REALBuildPictureFromDIB", "unlockPictureDescription", "OnProgress",
-                                        "REALUnlockObject"}));
+                                        "REALBuildPictureFromDIB", "unlockPictureDescription",
+                                        "OnProgress", "REALUnlockObject"}));
     EXPECT_EQ(H().ProgressReports(handler), (Reports{{0, 2}, {2, 2}}));
     H().Release(result);
     H().Release(p);

@@ -19,10 +19,11 @@ protected:
         H().LoadPlugin(TestPluginPath("VokPixelsProbe"));
     }
     // The bit at (x, row), -1 when the mask is refused for the minimum size.
-    int32_t Bit(VokPicture mask, int32_t minimumWidth, int32_t minimumHeight, int32_t x, int32_t row) {
+    int32_t Bit(VokPicture mask, int32_t minimumWidth, int32_t minimumHeight, int32_t x,
+                int32_t row) {
         return H()
-            .Call("ProbeMaskBit", {Value::Object(mask), Value::Int(minimumWidth), Value::Int(minimumHeight),
-                                   Value::Int(x), Value::Int(row)})
+            .Call("ProbeMaskBit", {Value::Object(mask), Value::Int(minimumWidth),
+                                   Value::Int(minimumHeight), Value::Int(x), Value::Int(row)})
             .integer;
     }
 };
@@ -72,7 +73,8 @@ TEST_F(MaskBitsTest, RowsFollowTheMaskStride) {
     spec.pixels = Rows(spec, [](int32_t r, size_t k) { return k == 1 ? (0x80 >> r) : 0; });
     VokPicture mask = H().NewPicture(spec);
     for (int32_t r = 0; r < 3; ++r)
-        for (int32_t x = 8; x < 12; ++x) EXPECT_EQ(Bit(mask, 12, 3, x, r), x == 8 + r ? 1 : 0) << r << "," << x;
+        for (int32_t x = 8; x < 12; ++x)
+            EXPECT_EQ(Bit(mask, 12, 3, x, r), x == 8 + r ? 1 : 0) << r << "," << x;
     H().Release(mask);
 }
 
@@ -82,7 +84,8 @@ TEST_F(MaskBitsTest, ColumnsBeyond32767ReadTheirOwnByte) {
     host::PictureSpec spec = Spec(width, 1, 1);
     // Only columns 5, 32767, 32773 and 39999 are set.
     spec.pixels.assign(static_cast<size_t>(StrideOf(spec)), 0);
-    for (int32_t x : {5, 32767, 32773, 39999}) spec.pixels[static_cast<size_t>(x) / 8] |= 0x80 >> (x % 8);
+    for (int32_t x : {5, 32767, 32773, 39999})
+        spec.pixels[static_cast<size_t>(x) / 8] |= 0x80 >> (x % 8);
     VokPicture mask = H().NewPicture(spec);
     for (int32_t x : {0, 5, 6, 32766, 32767, 32768, 32772, 32773, 32774, 39998, 39999}) {
         const bool set = x == 5 || x == 32767 || x == 32773 || x == 39999;

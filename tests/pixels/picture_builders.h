@@ -43,8 +43,8 @@ std::vector<uint8_t> Rows(const host::PictureSpec &spec, Pattern pattern) {
 // DIB header (and zeroed bytes after it) of exactly `blockBytes` bytes.
 class PackedBlock {
 public:
-    PackedBlock(int32_t width, int32_t height, uint16_t depth, uint32_t sizeImage, size_t blockBytes,
-                uint8_t fill = 0)
+    PackedBlock(int32_t width, int32_t height, uint16_t depth, uint32_t sizeImage,
+                size_t blockBytes, uint8_t fill = 0)
         : handle_(GlobalAlloc(GMEM_MOVEABLE, blockBytes)) {
         auto *base = static_cast<uint8_t *>(GlobalLock(handle_));
         std::memset(base, fill, blockBytes);
@@ -77,7 +77,8 @@ inline HGLOBAL FreedHandle() {
 }
 
 // Names of the service calls logged so far, in order, filtered to `names`.
-inline std::vector<std::string> CallsNamed(const host::Host &h, const std::vector<std::string> &names) {
+inline std::vector<std::string> CallsNamed(const host::Host &h,
+                                           const std::vector<std::string> &names) {
     std::vector<std::string> out;
     for (const auto &c : h.serviceCalls())
         for (const auto &n : names)

@@ -29,7 +29,9 @@ protected:
         H().LoadPlugin(TestPluginPath("VokPixelsProbe"));
     }
     int32_t LockForm(VokPicture p) { return H().Call("ProbeLockForm", {Value::Object(p)}).integer; }
-    int32_t LockedStride(VokPicture p) { return H().Call("ProbeLockedStride", {Value::Object(p)}).integer; }
+    int32_t LockedStride(VokPicture p) {
+        return H().Call("ProbeLockedStride", {Value::Object(p)}).integer;
+    }
 };
 
 struct FormCase {
@@ -70,14 +72,15 @@ TEST_P(LockForms, EachStorageIsLockedInItsOwnForm) {
 constexpr int32_t kPacked = kLocked | kPackedForm | kPixelsWhereExpected | kRowsUsable;
 constexpr int32_t kSection = kLocked | kSectionForm | kPixelsWhereExpected | kRowsUsable;
 
-INSTANTIATE_TEST_SUITE_P(Storage, LockForms,
-                         ::testing::Values(FormCase{"Packed32", 32, PictureStorage::PackedDib, kPacked},
-                                           FormCase{"Packed24", 24, PictureStorage::PackedDib, kPacked},
-                                           FormCase{"Packed1", 1, PictureStorage::PackedDib, kPacked},
-                                           FormCase{"Section32", 32, PictureStorage::DibSection, kSection},
-                                           FormCase{"Section24", 24, PictureStorage::DibSection, kSection},
-                                           FormCase{"Section1", 1, PictureStorage::DibSection, kSection}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Storage, LockForms,
+    ::testing::Values(FormCase{"Packed32", 32, PictureStorage::PackedDib, kPacked},
+                      FormCase{"Packed24", 24, PictureStorage::PackedDib, kPacked},
+                      FormCase{"Packed1", 1, PictureStorage::PackedDib, kPacked},
+                      FormCase{"Section32", 32, PictureStorage::DibSection, kSection},
+                      FormCase{"Section24", 24, PictureStorage::DibSection, kSection},
+                      FormCase{"Section1", 1, PictureStorage::DibSection, kSection}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(PictureLock, SectionIsReadWithoutAnyGlobalLock) {
     Start();
@@ -104,7 +107,8 @@ TEST_F(PictureLock, HostWithoutSectionDescriptionsLocksSectionsAsPackedCopies) {
     H().ClearServiceCalls();
     EXPECT_EQ(LockForm(p), kPacked);
     EXPECT_EQ(LockForm(p), kPacked);
-    EXPECT_EQ(CallsNamed(H(), {"REALLockPictureDescription", "lockPictureDescription", "unlockPictureDescription"}),
+    EXPECT_EQ(CallsNamed(H(), {"REALLockPictureDescription", "lockPictureDescription",
+                               "unlockPictureDescription"}),
               (std::vector<std::string>{"lockPictureDescription", "unlockPictureDescription",
                                         "lockPictureDescription", "unlockPictureDescription"}));
     // An eager slot: one lookup at registration, none per call.
@@ -136,7 +140,8 @@ TEST_P(LockedStrides, StrideIsImageSizeOverHeight) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, LockedStrides,
     ::testing::Values(StrideCase{"Packed24Width5", 5, 24, 0, PictureStorage::PackedDib, 16},
-                      StrideCase{"Packed24Width5Stride17", 5, 24, 17, PictureStorage::PackedDib, 17},
+                      StrideCase{"Packed24Width5Stride17", 5, 24, 17, PictureStorage::PackedDib,
+                                 17},
                       StrideCase{"Packed32Width3", 3, 32, 0, PictureStorage::PackedDib, 12},
                       StrideCase{"Packed1Width9", 9, 1, 0, PictureStorage::PackedDib, 4},
                       StrideCase{"Packed1Width9Stride2", 9, 1, 2, PictureStorage::PackedDib, 2},
@@ -168,18 +173,26 @@ TEST_P(LockRefusals, RefusedPicturesGiveEveryLockBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bad, LockRefusals,
-    ::testing::Values(
-        RefusalCase{"WidthZero", [](PictureDescription &d) { d.width = 0; }, kLocked | kPackedForm | kPixelsWhereExpected},
-        RefusalCase{"HeightZero", [](PictureDescription &d) { d.height = 0; }, kLocked | kPackedForm | kPixelsWhereExpected},
-        RefusalCase{"HeightNegative", [](PictureDescription &d) { d.height = -4; }, kLocked | kPackedForm | kPixelsWhereExpected},
-        RefusalCase{"WidthNegative", [](PictureDescription &d) { d.width = -5; }, kLocked | kPackedForm | kPixelsWhereExpected},
-        // 16 x 4 bytes over 8 rows: a stride of 8, shorter than 5 pixels.
-        RefusalCase{"HeightDoubled", [](PictureDescription &d) { d.height = 8; }, kLocked | kPackedForm | kPixelsWhereExpected},
-        RefusalCase{"WidthBeyondStride", [](PictureDescription &d) { d.width = 6; }, kLocked | kPackedForm | kPixelsWhereExpected},
-        RefusalCase{"MemoryNotLockable", [](PictureDescription &d) { d.pictureData = FreedHandle(); }, -1},
-        RefusalCase{"NullMemory", [](PictureDescription &d) { d.pictureData = nullptr; }, -1},
-        // A global-memory handle claimed to be a section: GetObjectA refuses it.
-        RefusalCase{"SectionTypeOnGlobalMemory", [](PictureDescription &d) { d.pictureType = 7; }, -1}),
+    ::testing::Values(RefusalCase{"WidthZero", [](PictureDescription &d) { d.width = 0; },
+                                  kLocked | kPackedForm | kPixelsWhereExpected},
+                      RefusalCase{"HeightZero", [](PictureDescription &d) { d.height = 0; },
+                                  kLocked | kPackedForm | kPixelsWhereExpected},
+                      RefusalCase{"HeightNegative", [](PictureDescription &d) { d.height = -4; },
+                                  kLocked | kPackedForm | kPixelsWhereExpected},
+                      RefusalCase{"WidthNegative", [](PictureDescription &d) { d.width = -5; },
+                                  kLocked | kPackedForm | kPixelsWhereExpected},
+                      // 16 x 4 bytes over 8 rows: a stride of 8, shorter than 5 pixels.
+                      RefusalCase{"HeightDoubled", [](PictureDescription &d) { d.height = 8; },
+                                  kLocked | kPackedForm | kPixelsWhereExpected},
+                      RefusalCase{"WidthBeyondStride", [](PictureDescription &d) { d.width = 6; },
+                                  kLocked | kPackedForm | kPixelsWhereExpected},
+                      RefusalCase{"MemoryNotLockable",
+                                  [](PictureDescription &d) { d.pictureData = FreedHandle(); }, -1},
+                      RefusalCase{"NullMemory",
+                                  [](PictureDescription &d) { d.pictureData = nullptr; }, -1},
+                      // A global-memory handle claimed to be a section: GetObjectA refuses it.
+                      RefusalCase{"SectionTypeOnGlobalMemory",
+                                  [](PictureDescription &d) { d.pictureType = 7; }, -1}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Raw bitmaps whose header and block disagree.
@@ -214,7 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BlockCase{"OneByteShort", 24, 64, 40 + 63, kPackedRowsBad, -1},
                       BlockCase{"ImageSizeZero", 24, 0, 40 + 64, kPackedRowsBad, -1},
                       BlockCase{"StrideBelowRow", 24, 56, 40 + 64, kPackedRowsBad, -1},
-                      BlockCase{"ImageSizeBeyondBlock", 24, 0xFFFFFFF0u, 40 + 64, kPackedRowsBad, -1},
+                      BlockCase{"ImageSizeBeyondBlock", 24, 0xFFFFFFF0u, 40 + 64, kPackedRowsBad,
+                                -1},
                       BlockCase{"Depth8", 8, 64, 40 + 64, kPackedRowsBad, -1},
                       BlockCase{"Depth16", 16, 64, 40 + 64, kPackedRowsBad, -1},
                       BlockCase{"SmallerThanHeader", 24, 64, 8, -1, -1},

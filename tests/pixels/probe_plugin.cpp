@@ -120,11 +120,13 @@ int32_t ProbeSinkReports(VokObject progress) {
 
 MethodDefinition g_methods[] = {
     {reinterpret_cast<void *>(&ProbeLockForm), nullptr, "ProbeLockForm(p as Picture) as Integer"},
-    {reinterpret_cast<void *>(&ProbeLockedStride), nullptr, "ProbeLockedStride(p as Picture) as Integer"},
+    {reinterpret_cast<void *>(&ProbeLockedStride), nullptr,
+     "ProbeLockedStride(p as Picture) as Integer"},
     {reinterpret_cast<void *>(&ProbeLockedInvert), nullptr,
      "ProbeLockedInvert(p as Picture,progress as IProgressHandler) as Picture"},
     {reinterpret_cast<void *>(&ProbeMaskBit), nullptr,
-     "ProbeMaskBit(mask as Picture,minimumWidth as Integer,minimumHeight as Integer,x as Integer,row as "
+     "ProbeMaskBit(mask as Picture,minimumWidth as Integer,minimumHeight as Integer,x as "
+     "Integer,row as "
      "Integer) as Integer"},
     {reinterpret_cast<void *>(&ProbeWalk), nullptr,
      "ProbeWalk(rows as Integer,total as Integer,progress as IProgressHandler) as Integer"},

@@ -32,7 +32,8 @@ TEST_P(RowWalk, ReportsEveryTwentiethRowThenTheTotal) {
     const WalkCase &c = GetParam();
     Start();
     VokObject handler = H().NewProgressHandler();
-    Value processed = H().Call("ProbeWalk", {Value::Int(c.rows), Value::Int(c.total), Value::Object(handler)});
+    Value processed =
+        H().Call("ProbeWalk", {Value::Int(c.rows), Value::Int(c.total), Value::Object(handler)});
     EXPECT_EQ(processed.integer, c.rows);
     EXPECT_EQ(H().ProgressReports(handler), c.expected);
     H().Release(handler);
@@ -69,7 +70,9 @@ TEST_F(Progress, HostWithoutInterfaceRoutinesGivesEmptySinksAndIsAskedAgain) {
     Start(config);
     VokObject handler = H().NewProgressHandler();
     const int before = H().LookupCount("GetInterfaceRoutine");
-    EXPECT_EQ(H().Call("ProbeWalk", {Value::Int(45), Value::Int(45), Value::Object(handler)}).integer, 45);
+    EXPECT_EQ(
+        H().Call("ProbeWalk", {Value::Int(45), Value::Int(45), Value::Object(handler)}).integer,
+        45);
     EXPECT_EQ(H().Call("ProbeSinkReports", {Value::Object(handler)}).integer, 0);
     EXPECT_TRUE(H().ProgressReports(handler).empty());
     EXPECT_EQ(H().LookupCount("GetInterfaceRoutine"), before + 2);

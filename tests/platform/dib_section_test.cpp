@@ -232,7 +232,7 @@ TEST(DibSection, OneBitSectionKeepsItsTwoColours) {
     std::memset(colors, 0x77, sizeof colors);
     ASSERT_EQ(VokGetDIBSectionColorTable(bitmap, 0, 3, colors), 2u);
     EXPECT_EQ(std::memcmp(colors, info.colors, sizeof info.colors), 0);
-    EXPECT_EQ(colors[2].rgbBlue, 0x77); // past the table: untouched
+    EXPECT_EQ(colors[2].rgbBlue, 0x77);  // past the table: untouched
     ASSERT_EQ(VokGetDIBSectionColorTable(bitmap, 1, 1, colors), 1u);
     EXPECT_EQ(colors[0].rgbBlue, 0xF0);
     EXPECT_EQ(VokGetDIBSectionColorTable(bitmap, 2, 1, colors), 0u);
@@ -276,4 +276,4 @@ TEST(DibSection, DeepSectionsHaveNoColourTable) {
     DeleteObject(bitmap);
 }
 
-} // namespace
+}  // namespace

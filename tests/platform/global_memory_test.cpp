@@ -23,12 +23,12 @@ TEST(GlobalMemory, LockCountsRiseAndFallPerLock) {
     void *first = GlobalLock(memory);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(GlobalFlags(memory) & GMEM_LOCKCOUNT, 1u);
-    EXPECT_EQ(GlobalLock(memory), first); // blocks never move
+    EXPECT_EQ(GlobalLock(memory), first);  // blocks never move
     EXPECT_EQ(GlobalFlags(memory), 2u);
 
-    EXPECT_NE(GlobalUnlock(memory), FALSE); // one lock remains
+    EXPECT_NE(GlobalUnlock(memory), FALSE);  // one lock remains
     EXPECT_EQ(GlobalFlags(memory), 1u);
-    EXPECT_EQ(GlobalUnlock(memory), FALSE); // now unlocked
+    EXPECT_EQ(GlobalUnlock(memory), FALSE);  // now unlocked
     EXPECT_EQ(GlobalFlags(memory), 0u);
     EXPECT_EQ(GlobalFree(memory), nullptr);
 }
@@ -40,7 +40,7 @@ TEST(GlobalMemory, UnlockingAnUnlockedBlockFailsAndKeepsTheCountAtZero) {
     EXPECT_EQ(GlobalUnlock(memory), FALSE);
     EXPECT_EQ(GlobalFlags(memory), 0u);
     ASSERT_NE(GlobalLock(memory), nullptr);
-    EXPECT_EQ(GlobalFlags(memory), 1u); // not -1 + 1
+    EXPECT_EQ(GlobalFlags(memory), 1u);  // not -1 + 1
     EXPECT_EQ(GlobalUnlock(memory), FALSE);
     EXPECT_EQ(GlobalFree(memory), nullptr);
 }
@@ -144,7 +144,7 @@ TEST(GlobalMemory, UnknownHandlesAreRefused) {
         EXPECT_EQ(GlobalSize(handle), 0u);
         EXPECT_EQ(GlobalFree(handle), handle);
     }
-    EXPECT_EQ(GlobalFlags(live), 1u); // untouched by all of that
+    EXPECT_EQ(GlobalFlags(live), 1u);  // untouched by all of that
     GlobalUnlock(live);
     GlobalFree(live);
 }
@@ -192,7 +192,7 @@ TEST(GlobalMemory, ManyLiveBlocksKeepTheirOwnContents) {
     for (int i = 1; i < kBlocks; i += 3) {
         ASSERT_EQ(GlobalFree(blocks[i]), nullptr);
     }
-    HGLOBAL later = GlobalAlloc(GMEM_MOVEABLE, 1); // triggers compaction
+    HGLOBAL later = GlobalAlloc(GMEM_MOVEABLE, 1);  // triggers compaction
     for (int i = 0; i < kBlocks; ++i) {
         const int *value = static_cast<const int *>(GlobalLock(blocks[i]));
         if (i % 3 == 2) {
@@ -248,4 +248,4 @@ TEST(GlobalMemory, ThreadsMayUseHandlesAtOnce) {
 
 TEST(GlobalMemory, HeaderWorksFromC) { EXPECT_EQ(vok_platform_header_round_trip_in_c(), 1); }
 
-} // namespace
+}  // namespace

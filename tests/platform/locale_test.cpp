@@ -1,12 +1,12 @@
 // GetLocaleInfoA: English names in the "C" locale, the return-length
 // contract, the environment's locale, and refused queries.
 #include <gtest/gtest.h>
+#include <langinfo.h>
+#include <locale.h>
 
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <langinfo.h>
-#include <locale.h>
 #include <optional>
 #include <string>
 
@@ -22,7 +22,7 @@ namespace {
 // Sets LC_ALL (and LOCPATH, for the locales compiled for these tests) for
 // one test and puts back what was there.
 class LocaleEnvironment : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Save("LC_ALL", savedAll_);
         Save("LOCPATH", savedPath_);
@@ -46,7 +46,7 @@ class LocaleEnvironment : public ::testing::Test {
         return true;
     }
 
-  private:
+private:
     static void Save(const char *name, std::optional<std::string> &slot) {
         const char *value = std::getenv(name);
         slot = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
@@ -91,7 +91,7 @@ TEST_F(LocaleEnvironment, CLocaleNamesAreEnglishMondayFirst) {
         EXPECT_EQ(Query(LOCALE_SMONTHNAME1 + i), months[i]);
         EXPECT_EQ(Query(LOCALE_SABBREVMONTHNAME1 + i), short_months[i]);
     }
-    EXPECT_EQ(Query(LOCALE_IFIRSTDAYOFWEEK), "6"); // Sunday
+    EXPECT_EQ(Query(LOCALE_IFIRSTDAYOFWEEK), "6");  // Sunday
 }
 
 TEST_F(LocaleEnvironment, ReturnLengthFollowsTheWin32Contract) {
@@ -144,7 +144,7 @@ TEST_F(LocaleEnvironment, NamesComeFromTheEnvironmentsLocale) {
     EXPECT_EQ(Query(LOCALE_SABBREVDAYNAME1 + 2), "Mi");
     EXPECT_EQ(Query(LOCALE_SMONTHNAME1 + 2), "M\xC3\xA4rz");
     EXPECT_EQ(Query(LOCALE_SABBREVMONTHNAME1 + 2), "M\xC3\xA4r");
-    EXPECT_EQ(Query(LOCALE_IFIRSTDAYOFWEEK), "0"); // Monday
+    EXPECT_EQ(Query(LOCALE_IFIRSTDAYOFWEEK), "0");  // Monday
     // The invariant locale stays English whatever the environment says.
     EXPECT_EQ(Query(LOCALE_SDAYNAME1, LOCALE_INVARIANT), "Monday");
     EXPECT_EQ(Query(LOCALE_IFIRSTDAYOFWEEK, LOCALE_INVARIANT), "6");
@@ -160,4 +160,4 @@ TEST_F(LocaleEnvironment, MonthNamesAreTheFormsThatStandAlone) {
     EXPECT_EQ(Query(LOCALE_IFIRSTDAYOFWEEK), "0");
 }
 
-} // namespace
+}  // namespace

@@ -1,17 +1,17 @@
 // System queries: user and host names with their capacity rules, the kernel's
 // version, and memory figures, each against the system's own answer.
 #include <gtest/gtest.h>
-
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <pwd.h>
-#include <string>
 #include <sys/resource.h>
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "vok/win32.h"
 
@@ -68,7 +68,7 @@ TEST(ComputerName, IsTheHostNameWithoutItsNulCounted) {
     const std::string expected = RealHostName();
     ASSERT_FALSE(expected.empty());
     char buffer[64] = {};
-    DWORD capacity = 63; // as the system-information plug-in asks
+    DWORD capacity = 63;  // as the system-information plug-in asks
     if (expected.size() + 1 > capacity) {
         GTEST_SKIP() << "host name longer than the plug-in's buffer";
     }
@@ -83,7 +83,7 @@ TEST(ComputerName, CapacityMustHoldTheNul) {
     char buffer[256];
 
     std::memset(buffer, '#', sizeof buffer);
-    DWORD capacity = length; // no room for the NUL
+    DWORD capacity = length;  // no room for the NUL
     EXPECT_EQ(GetComputerNameA(buffer, &capacity), FALSE);
     EXPECT_EQ(capacity, length + 1);
     EXPECT_EQ(buffer[0], '#');
@@ -154,14 +154,14 @@ TEST(MemoryStatus, FiguresAreTheSystems) {
     ASSERT_EQ(getrlimit(RLIMIT_AS, &limit), 0);
     if (limit.rlim_cur == RLIM_INFINITY) {
 #if defined(__x86_64__) && !defined(__ILP32__)
-        EXPECT_EQ(status.dwTotalVirtual, SIZE_T{1} << 47); // 128 TiB
+        EXPECT_EQ(status.dwTotalVirtual, SIZE_T{1} << 47);  // 128 TiB
 #endif
     } else {
         EXPECT_EQ(status.dwTotalVirtual, static_cast<SIZE_T>(limit.rlim_cur));
     }
     EXPECT_GT(status.dwAvailVirtual, 0u);
     EXPECT_LT(status.dwAvailVirtual, status.dwTotalVirtual);
-    GlobalMemoryStatus(nullptr); // ignored, not a crash
+    GlobalMemoryStatus(nullptr);  // ignored, not a crash
 }
 
 TEST(MemoryStatus, AddressSpaceLimitIsTheTotalVirtual) {
@@ -172,7 +172,7 @@ TEST(MemoryStatus, AddressSpaceLimitIsTheTotalVirtual) {
     if (child == 0) {
         rlimit limit{};
         getrlimit(RLIMIT_AS, &limit);
-        const rlim_t wanted = rlim_t{3} << 40; // far above what the child maps
+        const rlim_t wanted = rlim_t{3} << 40;  // far above what the child maps
         if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < wanted) {
             _exit(3);
         }
@@ -211,4 +211,4 @@ TEST(MemoryStatus, ExtendedFormNeedsItsOwnLength) {
     EXPECT_EQ(status.ullAvailExtendedVirtual, 0u);
 }
 
-} // namespace
+}  // namespace

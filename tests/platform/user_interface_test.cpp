@@ -20,12 +20,12 @@ TEST(CharUpper, UpperCasesTextInPlace) {
         {"", ""},
         {"mon", "MON"},
         {"abc-XYZ 09 az{`", "ABC-XYZ 09 AZ{`"},
-        {"M\xC3\xA4r", "M\xC3\x84R"},             // ä in UTF-8
-        {"\xC3\xA0\xC3\xBE", "\xC3\x80\xC3\x9E"}, // à and þ, the ends of the range
-        {"\xC3\xB7\xC3\xBF\xC3\x9F", "\xC3\xB7\xC3\xBF\xC3\x9F"}, // ÷, ÿ, ß stay
-        {"\xE4x", "\xE4X"},                                       // a lone high byte stays
-        {"\xC3", "\xC3"},                                         // a cut sequence stays
-        {"\xC5\x84", "\xC5\x84"},                                 // outside Latin-1: left alone
+        {"M\xC3\xA4r", "M\xC3\x84R"},              // ä in UTF-8
+        {"\xC3\xA0\xC3\xBE", "\xC3\x80\xC3\x9E"},  // à and þ, the ends of the range
+        {"\xC3\xB7\xC3\xBF\xC3\x9F", "\xC3\xB7\xC3\xBF\xC3\x9F"},  // ÷, ÿ, ß stay
+        {"\xE4x", "\xE4X"},                                        // a lone high byte stays
+        {"\xC3", "\xC3"},                                          // a cut sequence stays
+        {"\xC5\x84", "\xC5\x84"},                                  // outside Latin-1: left alone
     };
     for (const UpperCase &c : cases) {
         char buffer[32];
@@ -33,7 +33,7 @@ TEST(CharUpper, UpperCasesTextInPlace) {
         std::strcpy(buffer, c.text);
         EXPECT_EQ(CharUpperA(buffer), buffer);
         EXPECT_STREQ(buffer, c.upper) << c.text;
-        EXPECT_EQ(buffer[std::strlen(c.text) + 1], '#'); // nothing past the NUL
+        EXPECT_EQ(buffer[std::strlen(c.text) + 1], '#');  // nothing past the NUL
     }
 }
 
@@ -87,7 +87,7 @@ TEST(TickCount, ReadsTheMonotonicClockInMilliseconds) {
     DWORD after = MonotonicMilliseconds();
     EXPECT_LE(static_cast<DWORD>(tick - before), static_cast<DWORD>(after - before));
     DWORD later = GetTickCount();
-    EXPECT_LT(static_cast<DWORD>(later - tick), 0x80000000u); // never runs backwards
+    EXPECT_LT(static_cast<DWORD>(later - tick), 0x80000000u);  // never runs backwards
 }
 
-} // namespace
+}  // namespace

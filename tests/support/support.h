@@ -28,7 +28,9 @@ class HostTest : public ::testing::Test {
 protected:
     // Starts a host with `config` and loads the named plug-ins.
     void StartHost(const host::HostConfig &config, const std::vector<std::string> &plugins);
-    void StartHost(const std::vector<std::string> &plugins) { StartHost(host::HostConfig{}, plugins); }
+    void StartHost(const std::vector<std::string> &plugins) {
+        StartHost(host::HostConfig{}, plugins);
+    }
     void TearDown() override;
 
     // The test asserts on the audit itself; TearDown does not check it.

@@ -28,7 +28,10 @@ protected:
     }
 
     VokPicture Filter(VokPicture p, VokPicture mask = nullptr, VokObject progress = nullptr) {
-        return H().Call("NTSCColorFilter", {Value::Object(p), Value::Object(mask), Value::Object(progress)}).object;
+        return H()
+            .Call("NTSCColorFilter",
+                  {Value::Object(p), Value::Object(mask), Value::Object(progress)})
+            .object;
     }
 };
 
@@ -43,7 +46,8 @@ TEST_F(NTSCColorFilterTest, LimitsEachChannelToStudioRange) {
         // Pixel i carries in[i], in[i+1], in[i+2] (cyclically) as blue, green,
         // red, so each value meets each channel.
         std::vector<std::vector<uint8_t>> row;
-        for (size_t i = 0; i < n; ++i) row.push_back({in[i], in[(i + 1) % n], in[(i + 2) % n], 0x5A});
+        for (size_t i = 0; i < n; ++i)
+            row.push_back({in[i], in[(i + 1) % n], in[(i + 2) % n], 0x5A});
         VokPicture src = H().NewPicture(SpecFromRows({row}, depth));
         H().WatchUnchanged(src);
         VokPicture result = Filter(src);
@@ -79,7 +83,8 @@ TEST_F(NTSCColorFilterTest, RowsFollowEachPicturesOwnStride) {
     std::vector<std::vector<std::vector<uint8_t>>> rows;
     for (uint8_t r = 0; r < 3; ++r) {
         std::vector<std::vector<uint8_t>> row;
-        for (uint8_t x = 0; x < 5; ++x) row.push_back({uint8_t(r * 100 + x), uint8_t(250 - x), uint8_t(x * 3)});
+        for (uint8_t x = 0; x < 5; ++x)
+            row.push_back({uint8_t(r * 100 + x), uint8_t(250 - x), uint8_t(x * 3)});
         rows.push_back(row);
     }
     VokPicture src = H().NewPicture(SpecFromRows(rows, 24, true, 3, 0x00));
@@ -91,10 +96,14 @@ TEST_F(NTSCColorFilterTest, RowsFollowEachPicturesOwnStride) {
         for (int32_t x = 0; x < 5; ++x)
             for (int k = 0; k < 3; ++k) {
                 const uint8_t v = rows[r][x][k];
-                EXPECT_EQ(info.At(r, x, k), v < 16 ? 16 : v > 235 ? 235 : v) << r << "," << x << "," << k;
+                EXPECT_EQ(info.At(r, x, k), v < 16    ? 16
+                                            : v > 235 ? 235
+                                                      : v)
+                    << r << "," << x << "," << k;
             }
         for (int32_t b = 15; b < info.stride; ++b)
-            EXPECT_EQ(info.pixels[static_cast<size_t>(r * info.stride + b)], 0xAB) << "padding " << r << "," << b;
+            EXPECT_EQ(info.pixels[static_cast<size_t>(r * info.stride + b)], 0xAB)
+                << "padding " << r << "," << b;
     }
     H().Release(result);
     H().Release(src);
@@ -134,7 +143,8 @@ TEST_F(NTSCColorFilterTest, MaskBitsSelectColumnsMostSignificantFirst) {
     PictureInfo info = H().Inspect(result);
     for (int32_t x = 0; x < 10; ++x) {
         const bool set = x == 0 || x == 2;
-        const std::vector<uint8_t> want = set ? std::vector<uint8_t>{16, 235, 16} : std::vector<uint8_t>{0, 255, 5};
+        const std::vector<uint8_t> want =
+            set ? std::vector<uint8_t>{16, 235, 16} : std::vector<uint8_t>{0, 255, 5};
         EXPECT_EQ(PixelAt(info, 0, x), want) << x;
     }
     H().Release(result);
@@ -145,7 +155,8 @@ TEST_F(NTSCColorFilterTest, MaskBitsSelectColumnsMostSignificantFirst) {
 // Stored mask row r serves stored source row r, whatever the row order of
 // the source and of the mask.
 TEST_F(NTSCColorFilterTest, MaskRowsServeSourceRowsInStoredOrder) {
-    const std::vector<std::vector<std::vector<uint8_t>>> rows = {{{0, 0, 0}}, {{0, 0, 0}}, {{0, 0, 0}}};
+    const std::vector<std::vector<std::vector<uint8_t>>> rows = {
+        {{0, 0, 0}}, {{0, 0, 0}}, {{0, 0, 0}}};
     for (bool sourceBottomUp : {true, false})
         for (bool maskBottomUp : {true, false}) {
             SCOPED_TRACE(std::string(sourceBottomUp ? "bottom-up" : "top-down") + " source, " +
@@ -219,7 +230,8 @@ TEST_F(NTSCColorFilterTest, UnusableMaskReturnsTheUnwrittenNewPicture) {
         VokPicture src = H().NewPicture(UniformSpec(3, 2, 32, {0, 255, 100, 7}));
         VokPicture mask = H().NewPicture(c.mask);
         if (c.unlockable)
-            H().OverrideDescription(mask, [](PictureDescription &d) { d.pictureData = FreedHandle(); });
+            H().OverrideDescription(mask,
+                                    [](PictureDescription &d) { d.pictureData = FreedHandle(); });
         VokObject handler = H().NewProgressHandler();
         VokPicture result = Filter(src, mask, handler);
         ASSERT_NE(result, nullptr);
@@ -244,7 +256,8 @@ TEST_F(NTSCColorFilterTest, ReportsEveryTwentiethRowThenTheTotal) {
         VokObject handler = H().NewProgressHandler();
         VokPicture result = Filter(src, mask, handler);
         ASSERT_NE(result, nullptr);
-        EXPECT_EQ(H().ProgressReports(handler), (ProgressLog{{0, 41}, {20, 41}, {40, 41}, {41, 41}}));
+        EXPECT_EQ(H().ProgressReports(handler),
+                  (ProgressLog{{0, 41}, {20, 41}, {40, 41}, {41, 41}}));
         H().Release(result);
         H().Release(handler);
         if (mask) H().Release(mask);
@@ -298,14 +311,21 @@ TEST_F(NTSCColorFilterTest, FailuresReturnNilAndReleaseEverything) {
         {"1-bit source", 1, nullptr, 0},
         {"8-bit source", 24, editHeader([](BITMAPINFOHEADER &h) { h.biBitCount = 8; }), 0},
         {"16-bit source", 24, editHeader([](BITMAPINFOHEADER &h) { h.biBitCount = 16; }), 0},
-        {"memory not lockable", 24, editDescription([](PictureDescription &d) { d.pictureData = FreedHandle(); }), 0},
-        {"description height 0", 24, editDescription([](PictureDescription &d) { d.height = 0; }), 0},
+        {"memory not lockable", 24,
+         editDescription([](PictureDescription &d) { d.pictureData = FreedHandle(); }), 0},
+        {"description height 0", 24, editDescription([](PictureDescription &d) { d.height = 0; }),
+         0},
         {"description width 0", 32, editDescription([](PictureDescription &d) { d.width = 0; }), 0},
-        {"description taller than the memory", 32, editDescription([](PictureDescription &d) { d.height = 400; }), 0},
+        {"description taller than the memory", 32,
+         editDescription([](PictureDescription &d) { d.height = 400; }), 0},
         {"biSizeImage 0", 32, editHeader([](BITMAPINFOHEADER &h) { h.biSizeImage = 0; }), 0},
-        {"biSizeImage beyond the memory", 24, editHeader([](BITMAPINFOHEADER &h) { h.biSizeImage = 0x7FFFFFF0; }), 0},
+        {"biSizeImage beyond the memory", 24,
+         editHeader([](BITMAPINFOHEADER &h) { h.biSizeImage = 0x7FFFFFF0; }), 0},
         {"newPicture fails", 24,
-         [](host::Host &h, VokPicture) { h.SetNewPictureFilter([](int32_t, int32_t, int32_t) { return false; }); }, 1},
+         [](host::Host &h, VokPicture) {
+             h.SetNewPictureFilter([](int32_t, int32_t, int32_t) { return false; });
+         },
+         1},
         // The result is made, then described as a section, which the direct
         // form refuses to lock: it must be released again.
         {"result not lockable", 32,
@@ -333,7 +353,8 @@ TEST_F(NTSCColorFilterTest, FailuresReturnNilAndReleaseEverything) {
         EXPECT_EQ(H().LiveObjectCount(), 2u);  // the source and the handler only
         H().Release(handler);
         H().Release(src);
-        for (const std::string &problem : H().AuditProblems()) ADD_FAILURE() << "host audit: " << problem;
+        for (const std::string &problem : H().AuditProblems())
+            ADD_FAILURE() << "host audit: " << problem;
     }
 }
 

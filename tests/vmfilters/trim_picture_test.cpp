@@ -25,7 +25,8 @@ protected:
         StartHost(config, {"VokVMFilters"});
     }
 
-    VokPicture Trim(VokPicture src, uint32_t trimColor, int32_t margin, VokObject progress = nullptr) {
+    VokPicture Trim(VokPicture src, uint32_t trimColor, int32_t margin,
+                    VokObject progress = nullptr) {
         return H()
             .Call("TrimPicture", {Value::Object(src), Value::Colour(trimColor), Value::Int(margin),
                                   Value::Object(progress)})
@@ -44,15 +45,18 @@ protected:
         ASSERT_EQ(out.depth, in.depth);
         for (int32_t r = 0; r < height; ++r)
             for (int32_t x = 0; x < width; ++x)
-                ASSERT_EQ(PixelAt(out, r, x), PixelAt(in, top + r, left + x)) << "row " << r << ", column " << x;
+                ASSERT_EQ(PixelAt(out, r, x), PixelAt(in, top + r, left + x))
+                    << "row " << r << ", column " << x;
     }
 };
 
 // A 10 x 10 white picture, one pixel at column 3, stored row 5 differing.
 PictureSpec OneDifferingPixel(int32_t depth, bool bottomUp) {
-    std::vector<std::vector<std::vector<uint8_t>>> rows(10, std::vector<std::vector<uint8_t>>(10, kWhite));
+    std::vector<std::vector<std::vector<uint8_t>>> rows(
+        10, std::vector<std::vector<uint8_t>>(10, kWhite));
     for (int32_t r = 0; r < 10; ++r)
-        for (int32_t x = 0; x < 10; ++x) rows[r][x][3] = static_cast<uint8_t>(r * 10 + x);  // fourth bytes vary
+        for (int32_t x = 0; x < 10; ++x)
+            rows[r][x][3] = static_cast<uint8_t>(r * 10 + x);  // fourth bytes vary
     rows[5][3] = {1, 2, 3, 99};
     return SpecFromRows(rows, depth, bottomUp, 0);
 }
@@ -73,8 +77,9 @@ TEST_F(TrimPictureTest, OneDifferingPixelWithMargins) {
     for (int32_t depth : {24, 32})
         for (bool bottomUp : {true, false})
             for (const MarginCase &c : cases) {
-                SCOPED_TRACE(std::to_string(depth) + " bits, " + (bottomUp ? "bottom-up" : "top-down") +
-                             ", margin " + std::to_string(c.margin));
+                SCOPED_TRACE(std::to_string(depth) + " bits, " +
+                             (bottomUp ? "bottom-up" : "top-down") + ", margin " +
+                             std::to_string(c.margin));
                 VokPicture src = H().NewPicture(OneDifferingPixel(depth, bottomUp));
                 H().WatchUnchanged(src);
                 VokPicture result = Trim(src, 0xFFFFFF, c.margin);
@@ -86,7 +91,8 @@ TEST_F(TrimPictureTest, OneDifferingPixelWithMargins) {
 
 TEST_F(TrimPictureTest, NegativeMarginShrinksTheBox) {
     // Content in columns 1 to 6 and stored rows 2 to 5 of an 8 x 7 picture.
-    std::vector<std::vector<std::vector<uint8_t>>> rows(7, std::vector<std::vector<uint8_t>>(8, {9, 9, 9}));
+    std::vector<std::vector<std::vector<uint8_t>>> rows(
+        7, std::vector<std::vector<uint8_t>>(8, {9, 9, 9}));
     for (int32_t r = 2; r <= 5; ++r)
         for (int32_t x = 1; x <= 6; ++x) rows[r][x] = {uint8_t(r), uint8_t(x), 0};
     const std::vector<MarginCase> cases = {
@@ -99,8 +105,10 @@ TEST_F(TrimPictureTest, NegativeMarginShrinksTheBox) {
         SCOPED_TRACE(c.margin);
         VokPicture src = H().NewPicture(SpecFromRows(rows, 24));
         VokPicture result = Trim(src, 0x090909, c.margin);
-        if (c.width == 0) EXPECT_EQ(result, nullptr);
-        else ExpectCutOut(src, result, c.left, c.top, c.width, c.height);
+        if (c.width == 0)
+            EXPECT_EQ(result, nullptr);
+        else
+            ExpectCutOut(src, result, c.left, c.top, c.width, c.height);
         if (result) H().Release(result);
         H().Release(src);
     }
@@ -110,17 +118,17 @@ TEST_F(TrimPictureTest, NegativeMarginShrinksTheBox) {
 // 0, a cut-out of trim colour for a margin above half the width and height.
 TEST_F(TrimPictureTest, PictureAllInTheTrimColour) {
     const std::vector<MarginCase> cases = {
-        {0, 0, 0, 0, 0},
-        {4, 0, 0, 0, 0},      // 10 - 4 >= 4: still empty
-        {5, 0, 0, 0, 0},      // columns 5 to 4: empty
-        {6, 4, 4, 2, 2},      // columns and rows 4 to 5
-        {7, 3, 3, 4, 4},      // columns and rows 3 to 6
-        {100, 0, 0, 10, 10},  // the whole picture
+        {0, 0, 0, 0, 0},         {4, 0, 0, 0, 0},  // 10 - 4 >= 4: still empty
+        {5, 0, 0, 0, 0},                           // columns 5 to 4: empty
+        {6, 4, 4, 2, 2},                           // columns and rows 4 to 5
+        {7, 3, 3, 4, 4},                           // columns and rows 3 to 6
+        {100, 0, 0, 10, 10},                       // the whole picture
         {INT_MAX, 0, 0, 10, 10},
     };
     for (const MarginCase &c : cases) {
         SCOPED_TRACE(c.margin);
-        std::vector<std::vector<std::vector<uint8_t>>> rows(10, std::vector<std::vector<uint8_t>>(10, kWhite));
+        std::vector<std::vector<std::vector<uint8_t>>> rows(
+            10, std::vector<std::vector<uint8_t>>(10, kWhite));
         for (int32_t r = 0; r < 10; ++r)
             for (int32_t x = 0; x < 10; ++x) rows[r][x][3] = static_cast<uint8_t>(r * 10 + x);
         VokPicture src = H().NewPicture(SpecFromRows(rows, 32));
@@ -128,7 +136,8 @@ TEST_F(TrimPictureTest, PictureAllInTheTrimColour) {
         VokPicture result = Trim(src, 0xFFFFFF, c.margin, handler);
         if (c.width == 0) {
             EXPECT_EQ(result, nullptr);
-            EXPECT_EQ(H().ProgressReports(handler), (ProgressLog{{0, 10}}));  // the scan's row 0 only
+            EXPECT_EQ(H().ProgressReports(handler),
+                      (ProgressLog{{0, 10}}));  // the scan's row 0 only
         } else {
             ExpectCutOut(src, result, c.left, c.top, c.width, c.height);
         }
@@ -142,9 +151,10 @@ TEST_F(TrimPictureTest, TrimColourMatchingNothingReturnsTheWholePicture) {
     for (int32_t margin : {0, 1, 5, 1000, INT_MAX}) {
         SCOPED_TRACE(margin);
         // 3 x 2, every pixel (0, 0, 0) but the trim colour is white; fourth bytes white too.
-        VokPicture src = H().NewPicture(
-            SpecFromRows({{{0, 0, 0, 255}, {0, 1, 0, 255}, {0, 0, 2, 255}}, {{3, 0, 0, 255}, {0, 0, 0, 0}, {5, 5, 5, 5}}},
-                         32, false));
+        VokPicture src =
+            H().NewPicture(SpecFromRows({{{0, 0, 0, 255}, {0, 1, 0, 255}, {0, 0, 2, 255}},
+                                         {{3, 0, 0, 255}, {0, 0, 0, 0}, {5, 5, 5, 5}}},
+                                        32, false));
         VokPicture result = Trim(src, 0xFFFFFF, margin);
         ExpectCutOut(src, result, 0, 0, 3, 2);
         if (result) H().Release(result);
@@ -155,7 +165,8 @@ TEST_F(TrimPictureTest, TrimColourMatchingNothingReturnsTheWholePicture) {
 // The fourth byte plays no part in the comparison: pixels that match the trim
 // colour in red, green and blue are border whatever their fourth byte.
 TEST_F(TrimPictureTest, FourthByteIsCopiedButNeverCompared) {
-    std::vector<std::vector<std::vector<uint8_t>>> rows(4, std::vector<std::vector<uint8_t>>(4, {0x30, 0x20, 0x10, 0}));
+    std::vector<std::vector<std::vector<uint8_t>>> rows(
+        4, std::vector<std::vector<uint8_t>>(4, {0x30, 0x20, 0x10, 0}));
     for (int32_t r = 0; r < 4; ++r)
         for (int32_t x = 0; x < 4; ++x) rows[r][x][3] = static_cast<uint8_t>(0xF0 + r * 4 + x);
     rows[1][2] = {0x31, 0x20, 0x10, 0x77};  // differs in blue only
@@ -184,12 +195,15 @@ TEST_F(TrimPictureTest, TrimColourChannelsMatchTheirOwnBytes) {
         {{0x11, 0x22, 0x34}, true},  {{0x33, 0x22, 0x11}, true},
     };
     for (const Case &c : cases) {
-        std::vector<std::vector<std::vector<uint8_t>>> rows(3, std::vector<std::vector<uint8_t>>(3, {0x11, 0x22, 0x33}));
+        std::vector<std::vector<std::vector<uint8_t>>> rows(
+            3, std::vector<std::vector<uint8_t>>(3, {0x11, 0x22, 0x33}));
         rows[1][1] = c.content;
         VokPicture src = H().NewPicture(SpecFromRows(rows, 24));
         VokPicture result = Trim(src, 0x332211, 0);
-        if (c.differs) ExpectCutOut(src, result, 1, 1, 1, 1);
-        else EXPECT_EQ(result, nullptr);
+        if (c.differs)
+            ExpectCutOut(src, result, 1, 1, 1, 1);
+        else
+            EXPECT_EQ(result, nullptr);
         if (result) H().Release(result);
         H().Release(src);
     }
@@ -202,7 +216,8 @@ TEST_F(TrimPictureTest, CopiesThroughEachPicturesOwnStride) {
     config.newPictures.extraRowBytes = 5;
     config.newPictures.fill = 0xAB;
     Restart(config);
-    std::vector<std::vector<std::vector<uint8_t>>> rows(5, std::vector<std::vector<uint8_t>>(7, {0, 0, 0}));
+    std::vector<std::vector<std::vector<uint8_t>>> rows(
+        5, std::vector<std::vector<uint8_t>>(7, {0, 0, 0}));
     for (int32_t r = 1; r <= 3; ++r)
         for (int32_t x = 2; x <= 4; ++x) rows[r][x] = {uint8_t(r), uint8_t(x), 200};
     VokPicture src = H().NewPicture(SpecFromRows(rows, 24, true, 6, 0x5C));
@@ -213,7 +228,8 @@ TEST_F(TrimPictureTest, CopiesThroughEachPicturesOwnStride) {
         ASSERT_EQ(info.stride, 12 + 5);
         for (int32_t r = 0; r < 3; ++r)
             for (int32_t b = 9; b < info.stride; ++b)
-                EXPECT_EQ(info.pixels[static_cast<size_t>(r * info.stride + b)], 0xAB) << r << "," << b;
+                EXPECT_EQ(info.pixels[static_cast<size_t>(r * info.stride + b)], 0xAB)
+                    << r << "," << b;
         H().Release(result);
     }
     H().Release(src);
@@ -242,14 +258,16 @@ TEST_F(TrimPictureTest, SectionResultsAreWrittenInTheirOwnSection) {
         ExpectCutOut(src, result, 2, 4, 3, 3);
         if (result) H().Release(result);
         H().Release(src);
-        for (const std::string &problem : H().AuditProblems()) ADD_FAILURE() << "host audit: " << problem;
+        for (const std::string &problem : H().AuditProblems())
+            ADD_FAILURE() << "host audit: " << problem;
     }
 }
 
 // A 250-row source cut to 120 rows: the scan reports y div 2 every 100 rows,
 // the copy continues from H div 2, the finisher closes with (H, H).
 TEST_F(TrimPictureTest, ProgressRunsOverOneScaleForScanAndCopy) {
-    std::vector<std::vector<std::vector<uint8_t>>> rows(250, std::vector<std::vector<uint8_t>>(2, {7, 7, 7}));
+    std::vector<std::vector<std::vector<uint8_t>>> rows(
+        250, std::vector<std::vector<uint8_t>>(2, {7, 7, 7}));
     for (int32_t r = 50; r < 170; ++r) rows[r][1] = {0, 0, 0};
     VokPicture src = H().NewPicture(SpecFromRows(rows, 24));
     VokObject handler = H().NewProgressHandler();
@@ -264,18 +282,16 @@ TEST_F(TrimPictureTest, ProgressRunsOverOneScaleForScanAndCopy) {
 
 // An odd height: H div 2 is rounded down, and so is j div 2.
 TEST_F(TrimPictureTest, ProgressOfAnOddHeightRoundsDown) {
-    std::vector<std::vector<std::vector<uint8_t>>> rows(201, std::vector<std::vector<uint8_t>>(1, {1, 2, 3}));
+    std::vector<std::vector<std::vector<uint8_t>>> rows(
+        201, std::vector<std::vector<uint8_t>>(1, {1, 2, 3}));
     VokPicture src = H().NewPicture(SpecFromRows(rows, 24));
     VokObject handler = H().NewProgressHandler();
     VokPicture result = Trim(src, 0x000000, 0, handler);
     ExpectCutOut(src, result, 0, 0, 1, 201);
-    EXPECT_EQ(H().ProgressReports(handler), (ProgressLog{{0, 201},
-                                                         {50, 201},
-                                                         {100, 201},
-                                                         {100, 201},
-                                                         {150, 201},
-                                                         {200, 201},
-                                                         {201, 201}}));
+    EXPECT_EQ(
+        H().ProgressReports(handler),
+        (ProgressLog{
+            {0, 201}, {50, 201}, {100, 201}, {100, 201}, {150, 201}, {200, 201}, {201, 201}}));
     if (result) H().Release(result);
     H().Release(handler);
     H().Release(src);
@@ -302,15 +318,23 @@ TEST_F(TrimPictureTest, FailuresReturnNilAndReleaseEverything) {
         {"8-bit source", 24, packed, editHeader([](BITMAPINFOHEADER &h) { h.biBitCount = 8; }), 0},
         {"memory not lockable", 24, packed,
          editDescription([](PictureDescription &d) { d.pictureData = FreedHandle(); }), 0},
-        {"description width 0", 24, packed, editDescription([](PictureDescription &d) { d.width = 0; }), 0},
-        {"description height 0", 24, packed, editDescription([](PictureDescription &d) { d.height = 0; }), 0},
-        {"description negative height", 32, packed, editDescription([](PictureDescription &d) { d.height = -3; }), 0},
-        {"description wider than the rows", 32, packed, editDescription([](PictureDescription &d) { d.width = 9; }), 0},
-        {"biSizeImage 0", 32, packed, editHeader([](BITMAPINFOHEADER &h) { h.biSizeImage = 0; }), 0},
+        {"description width 0", 24, packed,
+         editDescription([](PictureDescription &d) { d.width = 0; }), 0},
+        {"description height 0", 24, packed,
+         editDescription([](PictureDescription &d) { d.height = 0; }), 0},
+        {"description negative height", 32, packed,
+         editDescription([](PictureDescription &d) { d.height = -3; }), 0},
+        {"description wider than the rows", 32, packed,
+         editDescription([](PictureDescription &d) { d.width = 9; }), 0},
+        {"biSizeImage 0", 32, packed, editHeader([](BITMAPINFOHEADER &h) { h.biSizeImage = 0; }),
+         0},
         {"biSizeImage beyond the memory", 32, packed,
          editHeader([](BITMAPINFOHEADER &h) { h.biSizeImage = 0xFFFFFFF0u; }), 0},
         {"newPicture fails", 24, packed,
-         [](host::Host &h, VokPicture) { h.SetNewPictureFilter([](int32_t, int32_t, int32_t) { return false; }); }, 1},
+         [](host::Host &h, VokPicture) {
+             h.SetNewPictureFilter([](int32_t, int32_t, int32_t) { return false; });
+         },
+         1},
         // The source is a section; the packed result is then described as a
         // section, which GetObjectA refuses: the result must be released again.
         {"result not lockable", 32, PictureStorage::DibSection,
@@ -345,7 +369,8 @@ TEST_F(TrimPictureTest, FailuresReturnNilAndReleaseEverything) {
         EXPECT_EQ(H().LiveObjectCount(), 2u);  // the source and the handler only
         H().Release(handler);
         H().Release(src);
-        for (const std::string &problem : H().AuditProblems()) ADD_FAILURE() << "host audit: " << problem;
+        for (const std::string &problem : H().AuditProblems())
+            ADD_FAILURE() << "host audit: " << problem;
     }
 }
 

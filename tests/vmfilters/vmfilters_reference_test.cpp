@@ -25,7 +25,9 @@ protected:
 
     std::mt19937 random_{20240611};
 
-    int32_t Uniform(int32_t low, int32_t high) { return std::uniform_int_distribution<int32_t>(low, high)(random_); }
+    int32_t Uniform(int32_t low, int32_t high) {
+        return std::uniform_int_distribution<int32_t>(low, high)(random_);
+    }
     bool Chance(int percent) { return Uniform(0, 99) < percent; }
 
     // A channel value, often at or next to the studio-range limits.
@@ -53,7 +55,8 @@ protected:
             for (int32_t x = 0; x < width; ++x)
                 for (size_t k = 0; k < bytesPerPixel; ++k)
                     spec.pixels[static_cast<size_t>(r) * static_cast<size_t>(spec.stride) +
-                                static_cast<size_t>(x) * bytesPerPixel + k] = pixel(r, x, static_cast<int>(k));
+                                static_cast<size_t>(x) * bytesPerPixel + k] =
+                        pixel(r, x, static_cast<int>(k));
         return spec;
     }
 
@@ -69,7 +72,9 @@ protected:
 
 // ---- NTSCColorFilter --------------------------------------------------------
 
-uint8_t ReferenceLimit(uint8_t v) { return static_cast<uint8_t>(std::min(235, std::max(16, int(v)))); }
+uint8_t ReferenceLimit(uint8_t v) {
+    return static_cast<uint8_t>(std::min(235, std::max(16, int(v))));
+}
 
 TEST_F(VMFiltersReference, NTSCColorFilterMatchesTheReference) {
     for (int iteration = 0; iteration < 300; ++iteration) {
@@ -77,8 +82,8 @@ TEST_F(VMFiltersReference, NTSCColorFilterMatchesTheReference) {
         const int32_t depth = Chance(50) ? 24 : 32;
         const int32_t width = Uniform(1, 37);
         const int32_t height = Uniform(1, 45);
-        VokPicture src =
-            H().NewPicture(RandomSpec(width, height, depth, [&](int32_t, int32_t, int) { return ChannelValue(); }));
+        VokPicture src = H().NewPicture(RandomSpec(
+            width, height, depth, [&](int32_t, int32_t, int) { return ChannelValue(); }));
         ASSERT_NE(src, nullptr);
         H().WatchUnchanged(src);
 
@@ -87,8 +92,10 @@ TEST_F(VMFiltersReference, NTSCColorFilterMatchesTheReference) {
         bool maskUsable = false;
         const int maskKind = Uniform(0, 2);
         if (maskKind != 0) {
-            const int32_t maskWidth = std::max(1, width + (maskKind == 1 ? Uniform(0, 9) : Uniform(-1, 1)));
-            const int32_t maskHeight = std::max(1, height + (maskKind == 1 ? Uniform(0, 3) : Uniform(-1, 1)));
+            const int32_t maskWidth =
+                std::max(1, width + (maskKind == 1 ? Uniform(0, 9) : Uniform(-1, 1)));
+            const int32_t maskHeight =
+                std::max(1, height + (maskKind == 1 ? Uniform(0, 3) : Uniform(-1, 1)));
             maskUsable = maskWidth >= width && maskHeight >= height;
             PictureSpec maskSpec;
             maskSpec.width = maskWidth;
@@ -96,9 +103,11 @@ TEST_F(VMFiltersReference, NTSCColorFilterMatchesTheReference) {
             maskSpec.depth = 1;
             maskSpec.bottomUp = Chance(50);
             maskSpec.storage = Chance(25) ? PictureStorage::DibSection : PictureStorage::PackedDib;
-            maskSpec.stride = host::DefaultStride(maskWidth, 1) +
-                              (maskSpec.storage == PictureStorage::PackedDib ? 4 * Uniform(0, 1) : 0);
-            maskSpec.pixels.resize(static_cast<size_t>(maskSpec.stride) * static_cast<size_t>(maskHeight));
+            maskSpec.stride =
+                host::DefaultStride(maskWidth, 1) +
+                (maskSpec.storage == PictureStorage::PackedDib ? 4 * Uniform(0, 1) : 0);
+            maskSpec.pixels.resize(static_cast<size_t>(maskSpec.stride) *
+                                   static_cast<size_t>(maskHeight));
             for (uint8_t &b : maskSpec.pixels) b = static_cast<uint8_t>(Uniform(0, 255));
             mask = H().NewPicture(maskSpec);
             ASSERT_NE(mask, nullptr);
@@ -107,8 +116,9 @@ TEST_F(VMFiltersReference, NTSCColorFilterMatchesTheReference) {
         RandomizeNewPictures();
         const uint8_t fill = H().config().newPictures.fill;
         VokObject handler = H().NewProgressHandler();
-        VokPicture result =
-            H().Call("NTSCColorFilter", {Value::Object(src), Value::Object(mask), Value::Object(handler)}).object;
+        VokPicture result = H().Call("NTSCColorFilter", {Value::Object(src), Value::Object(mask),
+                                                         Value::Object(handler)})
+                                .object;
         ASSERT_NE(result, nullptr);
 
         const PictureInfo in = H().Inspect(src);
@@ -128,9 +138,11 @@ TEST_F(VMFiltersReference, NTSCColorFilterMatchesTheReference) {
                         const bool applies = mask == nullptr || maskInfo.At(r, x) != 0;
                         want = applies ? ReferenceLimit(in.At(r, x, k)) : in.At(r, x, k);
                     }
-                    ASSERT_EQ(out.At(r, x, k), want) << "row " << r << ", column " << x << ", byte " << k;
+                    ASSERT_EQ(out.At(r, x, k), want)
+                        << "row " << r << ", column " << x << ", byte " << k;
                 }
-            for (size_t b = static_cast<size_t>(width) * (depth / 8); b < static_cast<size_t>(out.stride); ++b)
+            for (size_t b = static_cast<size_t>(width) * (depth / 8);
+                 b < static_cast<size_t>(out.stride); ++b)
                 ASSERT_EQ(out.pixels[rowStart + b], fill) << "padding of row " << r;
         }
 
@@ -156,7 +168,8 @@ struct ReferenceBox {
 // The content box by columns and rows: the first and last column holding a
 // differing pixel, the first and last such row; then the margin, clamped.
 ReferenceBox ReferenceTrimBox(const PictureInfo &p, uint32_t trim, int32_t margin) {
-    const uint8_t want[3] = {uint8_t(trim & 0xFF), uint8_t((trim >> 8) & 0xFF), uint8_t((trim >> 16) & 0xFF)};
+    const uint8_t want[3] = {uint8_t(trim & 0xFF), uint8_t((trim >> 8) & 0xFF),
+                             uint8_t((trim >> 16) & 0xFF)};
     auto differs = [&](int32_t r, int32_t x) {
         for (int k = 0; k < 3; ++k)
             if (p.At(r, x, k) != want[k]) return true;
@@ -197,7 +210,8 @@ TEST_F(VMFiltersReference, TrimPictureMatchesTheReference) {
         const int32_t width = Uniform(1, 33);
         const int32_t height = Uniform(1, 230);
         const uint32_t trim = static_cast<uint32_t>(Uniform(0, 0xFFFFFF));
-        const uint8_t trimBytes[3] = {uint8_t(trim & 0xFF), uint8_t((trim >> 8) & 0xFF), uint8_t((trim >> 16) & 0xFF)};
+        const uint8_t trimBytes[3] = {uint8_t(trim & 0xFF), uint8_t((trim >> 8) & 0xFF),
+                                      uint8_t((trim >> 16) & 0xFF)};
         // Content inside a random rectangle (possibly none), trim colour
         // around it; content pixels are sometimes trim-coloured too, and
         // sometimes differ from it in a single channel.
@@ -208,24 +222,27 @@ TEST_F(VMFiltersReference, TrimPictureMatchesTheReference) {
         for (int32_t r = contentTop; r < contentBottom; ++r)
             for (int32_t x = contentLeft; x < contentRight; ++x)
                 pixelKind[static_cast<size_t>(r) * width + x] = Chance(density) ? Uniform(1, 4) : 0;
-        VokPicture src = H().NewPicture(RandomSpec(width, height, depth, [&](int32_t r, int32_t x, int k) {
-            const int kind = pixelKind[static_cast<size_t>(r) * width + x];
-            if (k == 3) return static_cast<uint8_t>(Uniform(0, 255));  // never compared
-            if (kind == 0) return trimBytes[k];
-            if (kind <= 3) return k == kind - 1 ? static_cast<uint8_t>(trimBytes[k] ^ 1) : trimBytes[k];
-            return static_cast<uint8_t>(Uniform(0, 255));
-        }));
+        VokPicture src =
+            H().NewPicture(RandomSpec(width, height, depth, [&](int32_t r, int32_t x, int k) {
+                const int kind = pixelKind[static_cast<size_t>(r) * width + x];
+                if (k == 3) return static_cast<uint8_t>(Uniform(0, 255));  // never compared
+                if (kind == 0) return trimBytes[k];
+                if (kind <= 3)
+                    return k == kind - 1 ? static_cast<uint8_t>(trimBytes[k] ^ 1) : trimBytes[k];
+                return static_cast<uint8_t>(Uniform(0, 255));
+            }));
         ASSERT_NE(src, nullptr);
         H().WatchUnchanged(src);
 
-        static const int32_t kExtremeMargins[] = {INT_MIN, INT_MIN + 1, -1000, 1000, INT_MAX - 1, INT_MAX};
+        static const int32_t kExtremeMargins[] = {INT_MIN, INT_MIN + 1, -1000,
+                                                  1000,    INT_MAX - 1, INT_MAX};
         const int32_t margin = Chance(10) ? kExtremeMargins[Uniform(0, 5)] : Uniform(-6, 20);
 
         RandomizeNewPictures();
         VokObject handler = H().NewProgressHandler();
         const size_t liveBefore = H().LiveObjectCount();
-        VokPicture result = H().Call("TrimPicture", {Value::Object(src), Value::Colour(trim), Value::Int(margin),
-                                                     Value::Object(handler)})
+        VokPicture result = H().Call("TrimPicture", {Value::Object(src), Value::Colour(trim),
+                                                     Value::Int(margin), Value::Object(handler)})
                                 .object;
 
         const PictureInfo in = H().Inspect(src);
@@ -247,7 +264,8 @@ TEST_F(VMFiltersReference, TrimPictureMatchesTheReference) {
                         ASSERT_EQ(out.At(j, x, k), in.At(static_cast<int32_t>(box.top) + j,
                                                          static_cast<int32_t>(box.left) + x, k))
                             << "row " << j << ", column " << x << ", byte " << k;
-            for (int32_t j = 0; j < out.height; j += 100) expected.push_back({height / 2 + j / 2, height});
+            for (int32_t j = 0; j < out.height; j += 100)
+                expected.push_back({height / 2 + j / 2, height});
             expected.push_back({height, height});
             H().Release(result);
         }

@@ -18,16 +18,17 @@ const char kProgressInterface[] = "IProgressHandler";
 const char kNTSCDeclaration[] =
     "NTSCColorFilter(p as Picture,mask as Picture,progress as IProgressHandler) as Picture";
 const char kTrimDeclaration[] =
-    "TrimPicture(src as Picture,trimColor as Color,edgePixelCount as Integer,progress as IProgressHandler) as "
+    "TrimPicture(src as Picture,trimColor as Color,edgePixelCount as Integer,progress as "
+    "IProgressHandler) as "
     "Picture";
 
 struct VersionCase {
     const char *label;
     double version;
     bool offersVersion;
-    bool registers;          // anything at all
-    bool registersInterface; // IProgressHandler
-    bool buildsResults;      // REALBuildPictureFromDIB variants
+    bool registers;           // anything at all
+    bool registersInterface;  // IProgressHandler
+    bool buildsResults;       // REALBuildPictureFromDIB variants
 };
 
 void PrintTo(const VersionCase &c, std::ostream *os) { *os << c.label; }
@@ -42,7 +43,8 @@ protected:
     }
 };
 
-class VMFiltersEveryVersion : public VMFiltersRegistration, public ::testing::WithParamInterface<VersionCase> {};
+class VMFiltersEveryVersion : public VMFiltersRegistration,
+                              public ::testing::WithParamInterface<VersionCase> {};
 class VMFiltersRegisteringVersions : public VMFiltersEveryVersion {};
 
 TEST_P(VMFiltersEveryVersion, GatesInterfaceAndMethodsInOrder) {
@@ -95,7 +97,8 @@ TEST_F(VMFiltersRegistration, MethodRecordsAreShortFormWithoutSetter) {
 
 bool Called(const host::Host &h, const std::string &service) {
     const auto &calls = h.serviceCalls();
-    return std::any_of(calls.begin(), calls.end(), [&](const host::ServiceCall &c) { return c.service == service; });
+    return std::any_of(calls.begin(), calls.end(),
+                       [&](const host::ServiceCall &c) { return c.service == service; });
 }
 
 // Both methods finish by the same gate: below 5.0 the result is a picture
@@ -129,12 +132,14 @@ TEST_P(VMFiltersRegisteringVersions, ResultVariantFollowsTheFiveGate) {
         ASSERT_NE(result, nullptr);
         EXPECT_EQ(Called(H(), "REALBuildPictureFromDIB"), c.buildsResults);
         EXPECT_EQ(Called(H(), "REALUnlockObject"), c.buildsResults);
-        EXPECT_EQ(H().LiveObjectCount(), liveBefore + 1);  // the working picture is gone when rebuilt
+        EXPECT_EQ(H().LiveObjectCount(),
+                  liveBefore + 1);  // the working picture is gone when rebuilt
         EXPECT_EQ(H().RefCount(result), 1);
         PictureInfo info = H().Inspect(result);
         ASSERT_EQ(info.width, static_cast<int32_t>(call.expectedRow.size()));
         ASSERT_EQ(info.height, 1);
-        for (int32_t x = 0; x < info.width; ++x) EXPECT_EQ(PixelAt(info, 0, x), call.expectedRow[x]) << x;
+        for (int32_t x = 0; x < info.width; ++x)
+            EXPECT_EQ(PixelAt(info, 0, x), call.expectedRow[x]) << x;
         H().Release(result);
     }
     H().Release(src);
@@ -152,10 +157,11 @@ const VersionCase kV6_0{"V6_0", 6.0, true, true, false, false};
 auto VersionLabel = [](const auto &info) { return std::string(info.param.label); };
 
 INSTANTIATE_TEST_SUITE_P(Hosts, VMFiltersEveryVersion,
-                         ::testing::Values(kNoVersionService, kV3_9, kV4_0, kV4_9, kV5_0, kV5_2, kV5_5, kV6_0),
+                         ::testing::Values(kNoVersionService, kV3_9, kV4_0, kV4_9, kV5_0, kV5_2,
+                                           kV5_5, kV6_0),
                          VersionLabel);
-INSTANTIATE_TEST_SUITE_P(Hosts, VMFiltersRegisteringVersions, ::testing::Values(kV4_0, kV4_9, kV5_0, kV5_2, kV5_5, kV6_0),
-                         VersionLabel);
+INSTANTIATE_TEST_SUITE_P(Hosts, VMFiltersRegisteringVersions,
+                         ::testing::Values(kV4_0, kV4_9, kV5_0, kV5_2, kV5_5, kV6_0), VersionLabel);
 
 }  // namespace
 }  // namespace vok::test

@@ -23,8 +23,9 @@ using ProgressLog = std::vector<std::pair<int32_t, int32_t>>;
 
 // A picture spec whose stored rows are `rows`, each row a list of pixels and
 // each pixel its bytes (blue, green, red[, fourth]). Row padding gets `fill`.
-inline PictureSpec SpecFromRows(const std::vector<std::vector<std::vector<uint8_t>>> &rows, int32_t depth,
-                                bool bottomUp = true, int32_t extraRowBytes = 0, uint8_t fill = 0xEE) {
+inline PictureSpec SpecFromRows(const std::vector<std::vector<std::vector<uint8_t>>> &rows,
+                                int32_t depth, bool bottomUp = true, int32_t extraRowBytes = 0,
+                                uint8_t fill = 0xEE) {
     PictureSpec spec;
     spec.height = static_cast<int32_t>(rows.size());
     spec.width = static_cast<int32_t>(rows.at(0).size());
@@ -36,15 +37,17 @@ inline PictureSpec SpecFromRows(const std::vector<std::vector<std::vector<uint8_
     for (size_t r = 0; r < rows.size(); ++r)
         for (size_t x = 0; x < rows[r].size(); ++x)
             for (size_t k = 0; k < bytesPerPixel; ++k)
-                spec.pixels[r * static_cast<size_t>(spec.stride) + x * bytesPerPixel + k] = rows[r][x].at(k);
+                spec.pixels[r * static_cast<size_t>(spec.stride) + x * bytesPerPixel + k] =
+                    rows[r][x].at(k);
     return spec;
 }
 
 // A width x height picture of one colour (blue, green, red, fourth).
-inline PictureSpec UniformSpec(int32_t width, int32_t height, int32_t depth, std::vector<uint8_t> pixel,
-                               bool bottomUp = true) {
+inline PictureSpec UniformSpec(int32_t width, int32_t height, int32_t depth,
+                               std::vector<uint8_t> pixel, bool bottomUp = true) {
     std::vector<std::vector<std::vector<uint8_t>>> rows(
-        static_cast<size_t>(height), std::vector<std::vector<uint8_t>>(static_cast<size_t>(width), pixel));
+        static_cast<size_t>(height),
+        std::vector<std::vector<uint8_t>>(static_cast<size_t>(width), pixel));
     return SpecFromRows(rows, depth, bottomUp, 0);
 }
 
@@ -60,7 +63,8 @@ inline PictureSpec MaskSpec(int32_t width, const std::vector<std::vector<uint8_t
     spec.stride = host::DefaultStride(width, 1);
     spec.pixels.assign(static_cast<size_t>(spec.stride) * rowBytes.size(), 0);
     for (size_t r = 0; r < rowBytes.size(); ++r)
-        std::memcpy(&spec.pixels[r * static_cast<size_t>(spec.stride)], rowBytes[r].data(), rowBytes[r].size());
+        std::memcpy(&spec.pixels[r * static_cast<size_t>(spec.stride)], rowBytes[r].data(),
+                    rowBytes[r].size());
     return spec;
 }
 

@@ -78,8 +78,8 @@ typedef struct PropertyDefinition {
     const char *name;
     const char *type;
     uint32_t flags;
-    void *getter;   /* getter(instance, parameter) -> value */
-    void *setter;   /* setter(instance, parameter, value); null: read-only */
+    void *getter; /* getter(instance, parameter) -> value */
+    void *setter; /* setter(instance, parameter, value); null: read-only */
     int32_t parameter;
     int32_t reserved; /* zero */
     int32_t labelCount;
@@ -217,10 +217,10 @@ typedef void (*RuntimeGraphicsBoxFn)(VokGraphics g, int32_t x, int32_t y, int32_
                                      int32_t height);
 typedef void (*RuntimeGraphicsDrawPictureFn)(VokGraphics g, VokPicture picture, int32_t x,
                                              int32_t y, int32_t width, int32_t height,
-                                             int32_t sourceX, int32_t sourceY,
-                                             int32_t sourceWidth, int32_t sourceHeight);
-typedef void (*RuntimeGraphicsDrawStringFn)(VokGraphics g, VokString text, int32_t x,
-                                            int32_t y, int32_t unused);
+                                             int32_t sourceX, int32_t sourceY, int32_t sourceWidth,
+                                             int32_t sourceHeight);
+typedef void (*RuntimeGraphicsDrawStringFn)(VokGraphics g, VokString text, int32_t x, int32_t y,
+                                            int32_t unused);
 typedef int32_t (*RuntimeGraphicsStringWidthFn)(VokGraphics g, VokString text);
 typedef int32_t (*RuntimeGraphicsTextAscentFn)(VokGraphics g);
 typedef void (*graphicsColorSetterFn)(VokGraphics g, int32_t unused, VokColor value);

@@ -15,13 +15,13 @@ namespace vok::frame {
 #define VOK_SLOT(type, name) inline ServiceSlot<type> g_##name##Slot{#name};
 
 // Calls the service if present; otherwise returns `fallback`.
-#define VOK_CALL_OR(name, fallback, ...)                      \
-    do {                                                      \
+#define VOK_CALL_OR(name, fallback, ...)                                  \
+    do {                                                                  \
         if (auto entry = g_##name##Slot.Get()) return entry(__VA_ARGS__); \
-        return fallback;                                      \
+        return fallback;                                                  \
     } while (0)
-#define VOK_CALL_IF_PRESENT(name, ...)                        \
-    do {                                                      \
+#define VOK_CALL_IF_PRESENT(name, ...)                             \
+    do {                                                           \
         if (auto entry = g_##name##Slot.Get()) entry(__VA_ARGS__); \
     } while (0)
 
@@ -34,8 +34,12 @@ VOK_SLOT(REALGetRBVersionFn, REALGetRBVersion)
 VOK_SLOT(REALLoadGlobalMethodFn, REALLoadGlobalMethod)
 
 inline void RegisterMethod(MethodDefinition *d) { VOK_CALL_IF_PRESENT(PluginRegisterMethod, d); }
-inline void RegisterMethod(LongMethodDefinition *d) { VOK_CALL_IF_PRESENT(PluginRegisterMethod, d); }
-inline void RegisterInterface(InterfaceDefinition *d) { VOK_CALL_IF_PRESENT(PluginRegisterInterface, d); }
+inline void RegisterMethod(LongMethodDefinition *d) {
+    VOK_CALL_IF_PRESENT(PluginRegisterMethod, d);
+}
+inline void RegisterInterface(InterfaceDefinition *d) {
+    VOK_CALL_IF_PRESENT(PluginRegisterInterface, d);
+}
 inline void RegisterClass(ClassDefinition *d) { VOK_CALL_IF_PRESENT(PluginRegisterClass, d); }
 inline void RegisterControl(ControlDefinition *d) { VOK_CALL_IF_PRESENT(PluginRegisterControl, d); }
 inline void *LoadGlobalMethod(const char *declaration) {
@@ -67,7 +71,9 @@ inline VokString BuildString(const char *bytes, int32_t length) {
 }
 inline void LockString(VokString s) { VOK_CALL_IF_PRESENT(REALLockString, s); }
 inline void UnlockString(VokString s) { VOK_CALL_IF_PRESENT(REALUnlockString, s); }
-inline VokString AddStrings(VokString a, VokString b) { VOK_CALL_OR(RuntimeAddString, nullptr, a, b); }
+inline VokString AddStrings(VokString a, VokString b) {
+    VOK_CALL_OR(RuntimeAddString, nullptr, a, b);
+}
 inline VokString CharacterString(int32_t code) { VOK_CALL_OR(StringDBCSChr, nullptr, code); }
 inline void SetStringEncoding(VokString s, uint32_t encoding) {
     VOK_CALL_IF_PRESENT(REALSetStringEncoding, s, encoding);
@@ -98,13 +104,17 @@ inline VokPicture NewPicture(int32_t width, int32_t height, int32_t depth) {
 inline void LockPictureDescription(VokPicture p, PictureDescription *d) {
     VOK_CALL_IF_PRESENT(lockPictureDescription, p, d);
 }
-inline void UnlockPictureDescription(VokPicture p) { VOK_CALL_IF_PRESENT(unlockPictureDescription, p); }
+inline void UnlockPictureDescription(VokPicture p) {
+    VOK_CALL_IF_PRESENT(unlockPictureDescription, p);
+}
 // A new picture copied from a packed DIB, owned by the caller, or null.
 inline VokPicture BuildPictureFromDIB(void *packedDib) {
     VOK_CALL_OR(REALBuildPictureFromDIB, nullptr, packedDib, 0);
 }
 // A new Graphics owned by the caller, or null.
-inline VokGraphics PictureGraphics(VokPicture p) { VOK_CALL_OR(pluginPictureGraphicsGetter, nullptr, p); }
+inline VokGraphics PictureGraphics(VokPicture p) {
+    VOK_CALL_OR(pluginPictureGraphicsGetter, nullptr, p);
+}
 inline void *GraphicsDC(VokGraphics g) { VOK_CALL_OR(REALGraphicsDC, nullptr, g); }
 inline void DrawPicturePrimitive(void *context, VokPicture p, const VokHostRect *r) {
     VOK_CALL_IF_PRESENT(drawPicturePrimitive, context, p, r, 0);

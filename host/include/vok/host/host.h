@@ -35,17 +35,17 @@ struct CalendarDate {
 };
 
 struct HostConfig {
-    double version = 6.0;                 // what REALGetRBVersion answers
+    double version = 6.0;                   // what REALGetRBVersion answers
     std::set<std::string> missingServices;  // the resolver answers null for these
-    bool offersGetRBVersion = true;        // false: REALGetRBVersion is missing too
-    PictureDefaults newPictures;           // what newPicture makes
-    uint8_t instanceFill = 0;              // fill of new instances' class data
-    int32_t packedPictureType = 1;         // pictureType of packed-DIB descriptions
+    bool offersGetRBVersion = true;         // false: REALGetRBVersion is missing too
+    PictureDefaults newPictures;            // what newPicture makes
+    uint8_t instanceFill = 0;               // fill of new instances' class data
+    int32_t packedPictureType = 1;          // pictureType of packed-DIB descriptions
     // The dataOffset written into registered classes and controls; unset, it
     // is ObjectDataOffset() (what the real host does). Setting it apart shows
     // which offset a plug-in really uses.
     std::optional<int32_t> classDataOffset;
-    CalendarDate today{2026, 12, 23};      // the host's "today"
+    CalendarDate today{2026, 12, 23};  // the host's "today"
 };
 
 // A global method, interface, class or control as a plug-in registered it.
@@ -109,7 +109,7 @@ struct ServiceCall {
 
 struct LoadedPlugin {
     std::string path;
-    std::string name;  // file name without extension, e.g. "VokEffects"
+    std::string name;               // file name without extension, e.g. "VokEffects"
     int32_t announcedVersion = -1;  // -1: RegisterPluginVersion was not called
 };
 

@@ -31,13 +31,36 @@ struct Value {
     bool boolean = false;
 
     static Value None() { return {}; }
-    static Value Object(VokObject o) { Value v; v.kind = ValueKind::Object; v.object = o; return v; }
-    static Value Int(int32_t i) { Value v; v.kind = ValueKind::Integer; v.integer = i; return v; }
-    static Value Colour(uint32_t c) {
-        Value v; v.kind = ValueKind::Color; v.integer = static_cast<int32_t>(c); return v;
+    static Value Object(VokObject o) {
+        Value v;
+        v.kind = ValueKind::Object;
+        v.object = o;
+        return v;
     }
-    static Value Dbl(double d) { Value v; v.kind = ValueKind::Double; v.number = d; return v; }
-    static Value Bool(bool b) { Value v; v.kind = ValueKind::Boolean; v.boolean = b; return v; }
+    static Value Int(int32_t i) {
+        Value v;
+        v.kind = ValueKind::Integer;
+        v.integer = i;
+        return v;
+    }
+    static Value Colour(uint32_t c) {
+        Value v;
+        v.kind = ValueKind::Color;
+        v.integer = static_cast<int32_t>(c);
+        return v;
+    }
+    static Value Dbl(double d) {
+        Value v;
+        v.kind = ValueKind::Double;
+        v.number = d;
+        return v;
+    }
+    static Value Bool(bool b) {
+        Value v;
+        v.kind = ValueKind::Boolean;
+        v.boolean = b;
+        return v;
+    }
 
     uint32_t color() const { return static_cast<uint32_t>(integer); }
 };

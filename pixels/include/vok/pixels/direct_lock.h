@@ -28,7 +28,7 @@ bool DirectRows(BITMAPINFOHEADER *header, const PictureDescription &description,
 
 // A result picture made by newPicture and locked in the direct form.
 struct DirectResult {
-    VokPicture picture = nullptr;       // one reference, owned by the caller
+    VokPicture picture = nullptr;  // one reference, owned by the caller
     PictureDescription description{};
     BITMAPINFOHEADER *header = nullptr;
     RowLayout rows;

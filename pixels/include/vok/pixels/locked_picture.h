@@ -17,13 +17,13 @@ struct LockedPicture {
     LockedPicture(const LockedPicture &) = delete;
     LockedPicture &operator=(const LockedPicture &) = delete;
 
-    VokPicture picture = nullptr;      // the picture that was locked (no reference is taken)
-    PictureDescription description{};  // as the host described it
-    uint8_t *pixelBits = nullptr;      // first pixel byte
-    uint8_t *lockedMemory = nullptr;   // GlobalLock's answer for a packed DIB; null for a section
+    VokPicture picture = nullptr;        // the picture that was locked (no reference is taken)
+    PictureDescription description{};    // as the host described it
+    uint8_t *pixelBits = nullptr;        // first pixel byte
+    uint8_t *lockedMemory = nullptr;     // GlobalLock's answer for a packed DIB; null for a section
     BITMAPINFOHEADER *header = nullptr;  // in the locked memory, or &sectionInfo.dsBmih
-    HBITMAP bitmapHandle = nullptr;    // the DIB section (type 7 only)
-    DIBSECTION sectionInfo{};          // what GetObjectA gave for a type-7 picture
+    HBITMAP bitmapHandle = nullptr;      // the DIB section (type 7 only)
+    DIBSECTION sectionInfo{};            // what GetObjectA gave for a type-7 picture
 
     bool IsSection() const { return description.pictureType == VOK_PICTURE_TYPE_SECTION; }
 };

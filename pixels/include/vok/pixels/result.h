@@ -23,9 +23,11 @@ void ChooseLockedResultVariant(ResultVariant variant);
 VokPicture FinishLockedResult(LockedPicture *result, int32_t total, const ProgressSink &sink);
 // Building: REALBuildPictureFromDIB of the locked packed DIB, unlock, report,
 // release the working picture, answer the built one (nil when none was built).
-VokPicture FinishLockedResultByBuilding(LockedPicture *result, int32_t total, const ProgressSink &sink);
+VokPicture FinishLockedResultByBuilding(LockedPicture *result, int32_t total,
+                                        const ProgressSink &sink);
 // Returning: unlock, report, answer the working picture.
-VokPicture FinishLockedResultByReturning(LockedPicture *result, int32_t total, const ProgressSink &sink);
+VokPicture FinishLockedResultByReturning(LockedPicture *result, int32_t total,
+                                         const ProgressSink &sink);
 
 // The same for a result locked with LockDirect (header and description as
 // LockDirect gave them).

@@ -25,8 +25,8 @@ struct RowLayout {
     size_t bytesPerPixel = 0;     // 3 or 4; 0 for 1-bit rows
     int32_t width = 0;            // from the picture description
     int32_t height = 0;
-    uint32_t depth = 0;           // biBitCount: 1, 24 or 32
-    bool bottomUp = false;        // biHeight > 0: stored row 0 is the bottom row on screen
+    uint32_t depth = 0;     // biBitCount: 1, 24 or 32
+    bool bottomUp = false;  // biHeight > 0: stored row 0 is the bottom row on screen
 
     // Stored row r. REQUIRES: 0 <= r < height.
     uint8_t *Row(int32_t r) const { return firstRow + static_cast<size_t>(r) * rowStride; }
