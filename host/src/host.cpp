@@ -88,6 +88,19 @@ VokObject Host::NewPlainObject(const std::vector<uint8_t> &data) {
     return reinterpret_cast<VokObject>(r.block);
 }
 
+VokObject Host::NewVariant(const Value &value) {
+    if (value.kind == ValueKind::Object && value.object != nullptr) AddReference(value.object);
+    ObjectRecord &r = state_->Create(ObjectKind::Variant, 0, ObjectDataOffset());
+    r.variant = value;
+    return reinterpret_cast<VokObject>(r.block);
+}
+
+Value Host::VariantValue(VokObject variant) const {
+    ObjectRecord *r = state_->Find(variant);
+    if (r == nullptr || !r->alive || r->kind != ObjectKind::Variant) throw HostError("not a live variant");
+    return r->variant;
+}
+
 VokObject Host::NewProgressHandler(std::function<void(int32_t, int32_t)> onProgress) {
     ObjectRecord &r = state_->Create(ObjectKind::ProgressHandler, 0, ObjectDataOffset());
     r.onProgress = std::move(onProgress);

@@ -24,6 +24,8 @@ const char *ObjectKindName(ObjectKind kind) {
             return "Object";
         case ObjectKind::ProgressHandler:
             return "ProgressHandler";
+        case ObjectKind::Variant:
+            return "Variant";
     }
     return "?";
 }
@@ -113,6 +115,11 @@ void Host::State::Destroy(ObjectRecord &record) {
     if (record.kind == ObjectKind::Graphics && record.graphics.target != nullptr) {
         if (ObjectRecord *t = Find(record.graphics.target); t && t->alive) Release(*t, "Graphics");
         record.graphics.target = nullptr;
+    }
+    if (record.kind == ObjectKind::Variant && record.variant.kind == ValueKind::Object &&
+        record.variant.object != nullptr) {
+        if (ObjectRecord *held = Find(record.variant.object); held && held->alive) Release(*held, "Variant");
+        record.variant = Value::None();
     }
     record.bytes.clear();
     record.onProgress = nullptr;

@@ -16,7 +16,7 @@
 
 namespace vok::host {
 
-enum class ObjectKind { Picture, String, Date, Graphics, Instance, PlainObject, ProgressHandler };
+enum class ObjectKind { Picture, String, Date, Graphics, Instance, PlainObject, ProgressHandler, Variant };
 
 const char *ObjectKindName(ObjectKind kind);
 
@@ -65,6 +65,7 @@ struct ObjectRecord {
     const RegisteredClass *instanceClass = nullptr;            // Instance
     std::vector<std::pair<int32_t, int32_t>> progressReports;  // ProgressHandler
     std::function<void(int32_t, int32_t)> onProgress;
+    Value variant;  // Variant: an object value holds one reference
 };
 
 struct PluginLibrary {

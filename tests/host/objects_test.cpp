@@ -68,5 +68,19 @@ TEST_F(HostObjects, ObjectLayoutFollowsTheVersion) {
     }
 }
 
+TEST_F(HostObjects, VariantsHoldValuesAndAReferenceOnObjects) {
+    VokObject number = H().NewVariant(host::Value::Dbl(2.5));
+    EXPECT_EQ(H().KindOf(number), "Variant");
+    EXPECT_EQ(H().VariantValue(number).number, 2.5);
+    VokString text = H().NewString("day");
+    VokObject holder = H().NewVariant(host::Value::Object(text));
+    EXPECT_EQ(H().RefCount(text), 2);
+    EXPECT_EQ(H().VariantValue(holder).object, text);
+    H().Release(holder);
+    EXPECT_EQ(H().RefCount(text), 1);
+    H().Release(text);
+    H().Release(number);
+}
+
 }  // namespace
 }  // namespace vok::test

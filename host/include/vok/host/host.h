@@ -156,6 +156,10 @@ public:
     // A plain host object with `data` at ObjectDataOffset (a stand-in for class
     // instances whose plug-in is not loaded).
     VokObject NewPlainObject(const std::vector<uint8_t> &data);
+    // A Variant holding `value`; an object value gains one reference that the
+    // variant gives back when it dies.
+    VokObject NewVariant(const Value &value);
+    Value VariantValue(VokObject variant) const;
     // A progress handler implementing IProgressHandler: every OnProgress call
     // is recorded and passed to `onProgress` (which may be empty).
     VokObject NewProgressHandler(std::function<void(int32_t, int32_t)> onProgress = {});
