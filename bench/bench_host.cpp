@@ -38,14 +38,14 @@ BenchHost::~BenchHost() {
 
 VokPicture BenchHost::Picture(int32_t width, int32_t height, int32_t depth, int32_t border,
                               uint32_t borderColour) {
-    host::PictureSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.depth = depth;
-    spec.stride = host::DefaultStride(width, depth);
-    spec.pixels.assign(static_cast<size_t>(spec.stride) * static_cast<size_t>(height), 0);
+    host::PictureSpec layout;
+    layout.width = width;
+    layout.height = height;
+    layout.depth = depth;
+    layout.stride = host::DefaultStride(width, depth);
+    layout.pixels.assign(static_cast<size_t>(layout.stride) * static_cast<size_t>(height), 0);
     for (int32_t y = 0; y < height; ++y) {
-        uint8_t *row = spec.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(spec.stride);
+        uint8_t *row = layout.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(layout.stride);
         for (int32_t x = 0; x < width; ++x) {
             uint8_t bgr[3];
             bool edge = x < border || y < border || x >= width - border || y >= height - border;
@@ -63,7 +63,7 @@ VokPicture BenchHost::Picture(int32_t width, int32_t height, int32_t depth, int3
             }
         }
     }
-    VokPicture picture = host_->NewPicture(spec);
+    VokPicture picture = host_->NewPicture(layout);
     owned_.push_back(picture);
     return picture;
 }

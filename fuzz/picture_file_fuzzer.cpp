@@ -46,23 +46,33 @@ uint64_t AnnouncedPixels(const std::vector<uint8_t> &file, ImageFormat format) {
     }
     if (format != ImageFormat::Jpeg) return 0;
     // Walk the marker segments to the first frame header (SOF0..SOF15 but
-    // DHT, JPG and DAC), which holds the height and width.
+    // DHT, JPG and DAC), which holds the height and width. Like libjpeg,
+    // skip whatever stands between segments up to the next 0xFF.
     size_t at = 2;
-    while (at + 4 <= file.size()) {
-        if (file[at] != 0xFF) return 0;
+    while (at + 1 < file.size()) {
+        if (file[at] != 0xFF) {
+            ++at;
+            continue;
+        }
         uint8_t marker = file[at + 1];
         if (marker == 0xFF) {
             ++at;
             continue;
         }
+        bool standalone = marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD9);
+        if (standalone) {
+            at += 2;
+            continue;
+        }
+        if (at + 4 > file.size()) return 0;
         size_t length = BigEndian16(&file[at + 2]);
         bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
             if (at + 9 > file.size()) return 0;
             return uint64_t{BigEndian16(&file[at + 5])} * BigEndian16(&file[at + 7]);
         }
-        if (marker == 0xDA || length < 2) return 0;
-        at += 2 + length;
+        if (marker == 0xDA) return 0;
+        at += 2 + std::max<size_t>(length, 2);  // libjpeg skips nothing for a length below 2
     }
     return 0;
 }

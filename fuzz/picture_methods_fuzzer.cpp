@@ -78,8 +78,14 @@ std::string PluginFolder() {
 // One host lives across inputs, as the real host serves many calls; a new one
 // is started when an input asks for another version or service set, and
 // after kInputsPerHost inputs, since a host remembers every object it ever
-// made (so that stale handles stay recognisable).
+// made (so that stale handles stay recognisable) and its audits slow down.
+// Under libFuzzer a new host means new copies of the plug-ins, whose counters
+// all look new: renewed far more rarely there.
+#ifdef VOK_LIBFUZZER
+constexpr int kInputsPerHost = 50000;
+#else
 constexpr int kInputsPerHost = 5000;
+#endif
 
 struct HostSlot {
     std::unique_ptr<Host> host;
@@ -208,45 +214,45 @@ uint32_t EdgeImageSize(FuzzInput &in, uint32_t truth, int32_t stride, int32_t he
 
 struct MadePicture {
     VokPicture picture = nullptr;
-    PictureSpec spec;
+    PictureSpec layout;
     int32_t stride = 0;
     DescriptionEdit edit;
     std::vector<uint8_t> before;  // its bytes, header included, before the call
 };
 
-MadePicture MakeSpec(FuzzInput &in) {
+MadePicture ChoosePicture(FuzzInput &in) {
     static const int32_t kDepths[] = {32, 24, 1, 32, 24};
     MadePicture made;
-    PictureSpec &spec = made.spec;
-    spec.depth = in.Pick(kDepths);
-    spec.width = static_cast<int32_t>(in.Range(1, kMaxSide));
-    spec.height = static_cast<int32_t>(in.Range(1, kMaxSide));
+    PictureSpec &layout = made.layout;
+    layout.depth = in.Pick(kDepths);
+    layout.width = static_cast<int32_t>(in.Range(1, kMaxSide));
+    layout.height = static_cast<int32_t>(in.Range(1, kMaxSide));
     uint8_t form = in.Byte();
-    spec.storage = (form & 1) ? PictureStorage::DibSection : PictureStorage::PackedDib;
-    spec.bottomUp = (form & 2) == 0;
-    int32_t aligned = vok::host::DefaultStride(spec.width, spec.depth);
+    layout.storage = (form & 1) ? PictureStorage::DibSection : PictureStorage::PackedDib;
+    layout.bottomUp = (form & 2) == 0;
+    int32_t aligned = vok::host::DefaultStride(layout.width, layout.depth);
     // Sections keep aligned rows; packed pictures may carry extra padding.
-    int32_t extra = spec.storage == PictureStorage::PackedDib ? (form >> 2) % 9 : 0;
+    int32_t extra = layout.storage == PictureStorage::PackedDib ? (form >> 2) % 9 : 0;
     made.stride = aligned + extra;
-    spec.stride = made.stride;
-    spec.fill = in.Byte();
-    if (spec.depth == 1)
-        for (auto &b : spec.colorTable) b = in.Byte();
+    layout.stride = made.stride;
+    layout.fill = in.Byte();
+    if (layout.depth == 1)
+        for (auto &b : layout.colorTable) b = in.Byte();
 
     // Pixels: the fill, bytes of the input, or a pattern from a small
     // generator seeded by the input, so that short inputs give busy pictures.
-    size_t bytes = static_cast<size_t>(made.stride) * static_cast<size_t>(spec.height);
+    size_t bytes = static_cast<size_t>(made.stride) * static_cast<size_t>(layout.height);
     switch (in.Byte() % 3) {
     case 0:
         break;
     case 1: {
-        spec.pixels = in.Bytes(bytes, true);
+        layout.pixels = in.Bytes(bytes, true);
         break;
     }
     default: {
         uint32_t state = in.U32() | 1;
-        spec.pixels.resize(bytes);
-        for (auto &b : spec.pixels) {
+        layout.pixels.resize(bytes);
+        for (auto &b : layout.pixels) {
             state ^= state << 13;
             state ^= state >> 17;
             state ^= state << 5;
@@ -265,8 +271,8 @@ void ChooseEdit(FuzzInput &in, MadePicture &made, const std::vector<void *> &oth
     // Most pictures are honest, so that the plug-ins' real work is reached.
     if ((flags & 0xC0) != 0xC0) return;
     DescriptionEdit &e = made.edit;
-    const PictureSpec &spec = made.spec;
-    uint32_t truthSize = static_cast<uint32_t>(made.stride) * static_cast<uint32_t>(spec.height);
+    const PictureSpec &layout = made.layout;
+    uint32_t truthSize = static_cast<uint32_t>(made.stride) * static_cast<uint32_t>(layout.height);
     if (flags & 1) {
         static const int32_t kTypes[] = {0, 1, 2, 7, 8, -1};
         e.type = true;
@@ -292,11 +298,11 @@ void ChooseEdit(FuzzInput &in, MadePicture &made, const std::vector<void *> &oth
     }
     if (flags & 4) {
         e.width = true;
-        e.descriptionWidth = EdgeSize(in, spec.width);
+        e.descriptionWidth = EdgeSize(in, layout.width);
     }
     if (flags & 8) {
         e.height = true;
-        e.descriptionHeight = EdgeSize(in, spec.height);
+        e.descriptionHeight = EdgeSize(in, layout.height);
     }
     if (flags & 16) {
         HeaderEdit &h = e.header;
@@ -308,15 +314,15 @@ void ChooseEdit(FuzzInput &in, MadePicture &made, const std::vector<void *> &oth
         }
         if (which & 2) {
             h.height = true;
-            h.biHeight = (which & 8) ? 0 : -(spec.bottomUp ? spec.height : -spec.height);
+            h.biHeight = (which & 8) ? 0 : -(layout.bottomUp ? layout.height : -layout.height);
         }
         if (which & 4) {
             h.width = true;
-            h.biWidth = EdgeSize(in, spec.width);
+            h.biWidth = EdgeSize(in, layout.width);
         }
         if ((which & 0x30) != 0) {
             h.sizeImage = true;
-            h.biSizeImage = EdgeImageSize(in, truthSize, made.stride, spec.height);
+            h.biSizeImage = EdgeImageSize(in, truthSize, made.stride, layout.height);
         }
     }
 }
@@ -411,10 +417,10 @@ VokObject PictureArgument(FuzzInput &in, Host &host, CallObjects &call) {
     if (choice == 0) return nullptr;
     if (choice == 1 && !call.pictures.empty())  // the same picture again, as mask or fill
         return call.pictures[in.Byte() % call.pictures.size()].picture;
-    MadePicture made = MakeSpec(in);
+    MadePicture made = ChoosePicture(in);
     ChooseEdit(in, made, call.handles);
     try {
-        made.picture = host.NewPicture(made.spec);
+        made.picture = host.NewPicture(made.layout);
     } catch (const vok::host::HostError &e) {
         Fail(std::string("the fuzz target made a picture the host refuses: ") + e.what());
     }
