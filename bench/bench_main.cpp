@@ -137,7 +137,10 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            if (run.error_occurred) continue;
+            if (run.error_occurred) {
+                errors_[run.run_name.function_name] = run.error_message;
+                continue;
+            }
             bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
             if (run.run_type == Run::RT_Aggregate && !mean) continue;
             std::string name = run.run_name.function_name;
@@ -150,8 +153,15 @@ public:
         return it == times_.end() ? -1.0 : it->second;
     }
 
+    // Empty when the run did not fail.
+    std::string Error(const std::string &name) const {
+        auto it = errors_.find(name);
+        return it == errors_.end() ? std::string() : it->second;
+    }
+
 private:
     std::map<std::string, double> times_;
+    std::map<std::string, std::string> errors_;
 };
 
 std::string Name(const Case &c, int column) { return c.label + "/" + kColumns[column]; }
@@ -168,7 +178,11 @@ void PrintSummary(const std::vector<Case> &cases, const SummaryReporter &r, int3
             continue;
         }
         double vok = r.Time(Name(c, 0)), copy = r.Time(Name(c, 1)), peer = r.Time(Name(c, 2));
-        if (vok < 0) continue;  // filtered out, or failed
+        if (vok < 0) {
+            std::string error = r.Error(Name(c, 0));
+            if (!error.empty()) std::printf("%-32s %9s   (%s)\n", c.label.c_str(), "-", error.c_str());
+            continue;  // otherwise filtered out
+        }
         auto ms = [](double t) {
             char b[32];
             if (t < 0) std::snprintf(b, sizeof b, "-");
