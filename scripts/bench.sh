@@ -4,6 +4,7 @@
 # bytes and pixman (or a plain loop) measured side by side, then a table of
 # the ratios.
 #   scripts/bench.sh [vok_bench options]   e.g. --size=1024 --benchmark_filter=Rotate
+# JOBS sets the build parallelism (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,6 +23,6 @@ fi
 echo "== bench: configure"
 cmake --preset bench
 echo "== bench: build"
-cmake --build --preset bench -j "$(nproc)"
+cmake --build --preset bench -j "${JOBS:-$(nproc)}"
 echo "== bench: run"
 exec build/bench/bin/vok_bench "$@"
