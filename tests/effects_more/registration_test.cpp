@@ -55,6 +55,11 @@ TEST_P(EffectsRegistration, WhatEachVersionGets) {
     for (const host::RegistrationEntry &entry : H().registrationLog())
         log.push_back(entry.kind + " " + entry.text);
     EXPECT_EQ(log, expected);
+    // The eager slots are filled by registration only when it gets that far.
+    const int eager = c.registers ? 1 : 0;
+    EXPECT_EQ(H().LookupCount("REALLockObject"), eager);
+    EXPECT_EQ(H().LookupCount("REALUnlockObject"), eager);
+    EXPECT_EQ(H().LookupCount("REALLockPictureDescription"), eager);
     if (!c.registers) return;
 
     for (const host::RegisteredMethod &method : H().methods()) {
