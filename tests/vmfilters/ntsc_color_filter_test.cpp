@@ -294,33 +294,26 @@ TEST_F(NTSCColorFilterTest, FiltersADibSectionSource) {
 // Every failure answers nil, reports nothing, and gives back every lock and
 // reference taken on the way.
 TEST_F(NTSCColorFilterTest, FailuresReturnNilAndReleaseEverything) {
-    using Prepare = std::function<void(host::Host &, VokPicture)>;
-    auto editHeader = [](std::function<void(BITMAPINFOHEADER &)> edit) -> Prepare {
-        return [edit](host::Host &h, VokPicture p) { EditHeaderWhenDescribed(h, p, edit); };
-    };
-    auto editDescription = [](std::function<void(PictureDescription &)> edit) -> Prepare {
-        return [edit](host::Host &h, VokPicture p) { h.OverrideDescription(p, edit); };
-    };
     struct Case {
         const char *label;
         int32_t depth;
-        Prepare prepare;
+        PrepareSource prepare;
         int newPictureCalls;
     };
     const std::vector<Case> cases = {
         {"1-bit source", 1, nullptr, 0},
-        {"8-bit source", 24, editHeader([](BITMAPINFOHEADER &h) { h.biBitCount = 8; }), 0},
-        {"16-bit source", 24, editHeader([](BITMAPINFOHEADER &h) { h.biBitCount = 16; }), 0},
+        {"8-bit source", 24, EditHeader([](BITMAPINFOHEADER &h) { h.biBitCount = 8; }), 0},
+        {"16-bit source", 24, EditHeader([](BITMAPINFOHEADER &h) { h.biBitCount = 16; }), 0},
         {"memory not lockable", 24,
-         editDescription([](PictureDescription &d) { d.pictureData = FreedHandle(); }), 0},
-        {"description height 0", 24, editDescription([](PictureDescription &d) { d.height = 0; }),
+         EditDescription([](PictureDescription &d) { d.pictureData = FreedHandle(); }), 0},
+        {"description height 0", 24, EditDescription([](PictureDescription &d) { d.height = 0; }),
          0},
-        {"description width 0", 32, editDescription([](PictureDescription &d) { d.width = 0; }), 0},
+        {"description width 0", 32, EditDescription([](PictureDescription &d) { d.width = 0; }), 0},
         {"description taller than the memory", 32,
-         editDescription([](PictureDescription &d) { d.height = 400; }), 0},
-        {"biSizeImage 0", 32, editHeader([](BITMAPINFOHEADER &h) { h.biSizeImage = 0; }), 0},
+         EditDescription([](PictureDescription &d) { d.height = 400; }), 0},
+        {"biSizeImage 0", 32, EditHeader([](BITMAPINFOHEADER &h) { h.biSizeImage = 0; }), 0},
         {"biSizeImage beyond the memory", 24,
-         editHeader([](BITMAPINFOHEADER &h) { h.biSizeImage = 0x7FFFFFF0; }), 0},
+         EditHeader([](BITMAPINFOHEADER &h) { h.biSizeImage = 0x7FFFFFF0; }), 0},
         {"newPicture fails", 24,
          [](host::Host &h, VokPicture) {
              h.SetNewPictureFilter([](int32_t, int32_t, int32_t) { return false; });

@@ -298,38 +298,31 @@ TEST_F(TrimPictureTest, ProgressOfAnOddHeightRoundsDown) {
 }
 
 TEST_F(TrimPictureTest, FailuresReturnNilAndReleaseEverything) {
-    using Prepare = std::function<void(host::Host &, VokPicture)>;
-    auto editHeader = [](std::function<void(BITMAPINFOHEADER &)> edit) -> Prepare {
-        return [edit](host::Host &h, VokPicture p) { EditHeaderWhenDescribed(h, p, edit); };
-    };
-    auto editDescription = [](std::function<void(PictureDescription &)> edit) -> Prepare {
-        return [edit](host::Host &h, VokPicture p) { h.OverrideDescription(p, edit); };
-    };
     struct Case {
         const char *label;
         int32_t depth;
         PictureStorage storage;
-        Prepare prepare;
+        PrepareSource prepare;
         int newPictureCalls;
     };
     const PictureStorage packed = PictureStorage::PackedDib;
     const std::vector<Case> cases = {
         {"1-bit source", 1, packed, nullptr, 0},
-        {"8-bit source", 24, packed, editHeader([](BITMAPINFOHEADER &h) { h.biBitCount = 8; }), 0},
+        {"8-bit source", 24, packed, EditHeader([](BITMAPINFOHEADER &h) { h.biBitCount = 8; }), 0},
         {"memory not lockable", 24, packed,
-         editDescription([](PictureDescription &d) { d.pictureData = FreedHandle(); }), 0},
+         EditDescription([](PictureDescription &d) { d.pictureData = FreedHandle(); }), 0},
         {"description width 0", 24, packed,
-         editDescription([](PictureDescription &d) { d.width = 0; }), 0},
+         EditDescription([](PictureDescription &d) { d.width = 0; }), 0},
         {"description height 0", 24, packed,
-         editDescription([](PictureDescription &d) { d.height = 0; }), 0},
+         EditDescription([](PictureDescription &d) { d.height = 0; }), 0},
         {"description negative height", 32, packed,
-         editDescription([](PictureDescription &d) { d.height = -3; }), 0},
+         EditDescription([](PictureDescription &d) { d.height = -3; }), 0},
         {"description wider than the rows", 32, packed,
-         editDescription([](PictureDescription &d) { d.width = 9; }), 0},
-        {"biSizeImage 0", 32, packed, editHeader([](BITMAPINFOHEADER &h) { h.biSizeImage = 0; }),
+         EditDescription([](PictureDescription &d) { d.width = 9; }), 0},
+        {"biSizeImage 0", 32, packed, EditHeader([](BITMAPINFOHEADER &h) { h.biSizeImage = 0; }),
          0},
         {"biSizeImage beyond the memory", 32, packed,
-         editHeader([](BITMAPINFOHEADER &h) { h.biSizeImage = 0xFFFFFFF0u; }), 0},
+         EditHeader([](BITMAPINFOHEADER &h) { h.biSizeImage = 0xFFFFFFF0u; }), 0},
         {"newPicture fails", 24, packed,
          [](host::Host &h, VokPicture) {
              h.SetNewPictureFilter([](int32_t, int32_t, int32_t) { return false; });

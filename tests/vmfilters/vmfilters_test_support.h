@@ -81,6 +81,17 @@ inline void EditHeaderWhenDescribed(host::Host &h, VokPicture picture,
     });
 }
 
+// How a failure case prepares its source before the call.
+using PrepareSource = std::function<void(host::Host &, VokPicture)>;
+
+inline PrepareSource EditHeader(std::function<void(BITMAPINFOHEADER &)> edit) {
+    return [edit](host::Host &h, VokPicture p) { EditHeaderWhenDescribed(h, p, edit); };
+}
+
+inline PrepareSource EditDescription(std::function<void(PictureDescription &)> edit) {
+    return [edit](host::Host &h, VokPicture p) { h.OverrideDescription(p, edit); };
+}
+
 // A global-memory handle that no longer names a block: GlobalLock refuses it.
 inline HGLOBAL FreedHandle() {
     HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 64);
