@@ -80,9 +80,10 @@ std::string PluginFolder() {
 // after kInputsPerHost inputs, since a host remembers every object it ever
 // made (so that stale handles stay recognisable) and its audits slow down.
 // Under libFuzzer a new host means new copies of the plug-ins, whose counters
-// all look new: renewed far more rarely there.
+// all look new and swell the corpus: renewed less often there (at 50000 the
+// audits had cut the speed to a fifth).
 #ifdef VOK_LIBFUZZER
-constexpr int kInputsPerHost = 50000;
+constexpr int kInputsPerHost = 10000;
 #else
 constexpr int kInputsPerHost = 5000;
 #endif
