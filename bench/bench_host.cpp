@@ -45,7 +45,8 @@ VokPicture BenchHost::Picture(int32_t width, int32_t height, int32_t depth, int3
     layout.stride = host::DefaultStride(width, depth);
     layout.pixels.assign(static_cast<size_t>(layout.stride) * static_cast<size_t>(height), 0);
     for (int32_t y = 0; y < height; ++y) {
-        uint8_t *row = layout.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(layout.stride);
+        uint8_t *row =
+            layout.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(layout.stride);
         for (int32_t x = 0; x < width; ++x) {
             uint8_t bgr[3];
             bool edge = x < border || y < border || x >= width - border || y >= height - border;
@@ -57,7 +58,8 @@ VokPicture BenchHost::Picture(int32_t width, int32_t height, int32_t depth, int3
                 PatternPixel(x, y, bgr);
             }
             if (depth == 1) {
-                if ((bgr[0] + bgr[1] + bgr[2]) & 64) row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+                if ((bgr[0] + bgr[1] + bgr[2]) & 64)
+                    row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
             } else {
                 std::memcpy(row + static_cast<size_t>(x) * static_cast<size_t>(depth / 8), bgr, 3);
             }
@@ -87,7 +89,8 @@ PlainPicture BenchHost::Plain(VokPicture picture) const {
     return plain;
 }
 
-bool BenchHost::CallAndRelease(const host::RegisteredMethod &method, const std::vector<host::Value> &arguments) {
+bool BenchHost::CallAndRelease(const host::RegisteredMethod &method,
+                               const std::vector<host::Value> &arguments) {
     host::Value result = host_->CallMethod(method, arguments);
     // The host logs every service call; a benchmark makes many.
     host_->ClearServiceCalls();

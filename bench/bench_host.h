@@ -33,7 +33,9 @@ public:
 
     host::Host &host() { return *host_; }
     // Null when no plug-in registered `name`: its benchmarks are skipped.
-    const host::RegisteredMethod *Method(const std::string &name) const { return host_->FindMethod(name); }
+    const host::RegisteredMethod *Method(const std::string &name) const {
+        return host_->FindMethod(name);
+    }
 
     // A picture filled with a busy pattern (smooth gradients with noise), the
     // same for every run. `border` pixels on each side hold `borderColour`
@@ -47,7 +49,8 @@ public:
     PlainPicture Plain(VokPicture picture) const;
 
     // Calls the method once and releases its result; false when it gave nil.
-    bool CallAndRelease(const host::RegisteredMethod &method, const std::vector<host::Value> &arguments);
+    bool CallAndRelease(const host::RegisteredMethod &method,
+                        const std::vector<host::Value> &arguments);
 
 private:
     std::unique_ptr<host::Host> host_;

@@ -73,49 +73,121 @@ std::vector<Case> MakeCases(BenchHost &h, Pictures &p, int32_t size) {
     const int32_t inner = size - 2 * (size / 8);
 
     std::vector<Case> cases = {
-        {"InvertPicture", "InvertPicture", {src, nil, nil}, same, "plain loop",
+        {"InvertPicture",
+         "InvertPicture",
+         {src, nil, nil},
+         same,
+         "plain loop",
          [&] { PlainInvert(plain); }},
-        {"GrayScale type 0", "GrayScale", {src, Value::Int(0), nil, nil}, same, "plain loop",
+        {"GrayScale type 0",
+         "GrayScale",
+         {src, Value::Int(0), nil, nil},
+         same,
+         "plain loop",
          [&] { PlainGrayScale(plain); }},
-        {"Brightness +40", "Brightness", {src, Value::Int(40), nil, nil}, same, "pixman add solid",
+        {"Brightness +40",
+         "Brightness",
+         {src, Value::Int(40), nil, nil},
+         same,
+         "pixman add solid",
          [&] { PixmanAddSolid(plain, 40, 40, 40); }},
-        {"Contrast 50", "Contrast", {src, Value::Int(50), nil, nil}, same, "plain loop",
+        {"Contrast 50",
+         "Contrast",
+         {src, Value::Int(50), nil, nil},
+         same,
+         "plain loop",
          [&] { PlainContrast(plain, 50); }},
-        {"ColorFilter 10,20,30", "ColorFilter", {src, Value::Int(10), Value::Int(20), Value::Int(30), nil, nil}, same,
-         "pixman add solid", [&] { PixmanAddSolid(plain, 10, 20, 30); }},
-        {"Blend half-size fill 0.5", "Blend",
-         {src, Value::Object(p.fill), Value::Dbl(0.5), nil, Value::Object(h.Point(size / 4, size / 4)), nil, nil},
-         same, "pixman over, solid mask",
+        {"ColorFilter 10,20,30",
+         "ColorFilter",
+         {src, Value::Int(10), Value::Int(20), Value::Int(30), nil, nil},
+         same,
+         "pixman add solid",
+         [&] { PixmanAddSolid(plain, 10, 20, 30); }},
+        {"Blend half-size fill 0.5",
+         "Blend",
+         {src, Value::Object(p.fill), Value::Dbl(0.5), nil,
+          Value::Object(h.Point(size / 4, size / 4)), nil, nil},
+         same,
+         "pixman over, solid mask",
          [&, size] { PixmanBlend(plain, p.plainFill, size / 4, size / 4, 0.5); }},
-        {"EnsurePictureBits 32 to 24", "EnsurePictureBits", {src, Value::Int(24)}, same / 4 * 3,
-         "pixman src to r8g8b8", [&] { PixmanTo24Bits(plain); }},
-        {"EnsurePictureCompatible 1 bit", "EnsurePictureCompatible", {Value::Object(p.monochrome)}, same,
-         "plain loop", [&] { PlainExpandMonochrome(p.plainMonochrome); }},
-        {"MotionBlur 8 steps linear", "MotionBlur",
-         {src, Value::Int(8), Value::Dbl(0.0), Value::Int(1), Value::Int(0), nil, nil}, same,
-         "pixman 1x7 convolution", [&] { PixmanVerticalBlur(plain, 7); }},
-        {"BilinearScale x1.5", "BilinearScale", {src, Value::Int(large), Value::Int(large), nil},
-         Bytes32(large, large), "pixman bilinear", [&, large] { PixmanScale(plain, large, large); }},
-        {"StretchHorizontal x1.5", "StretchHorizontal", {src, Value::Int(large), nil}, Bytes32(large, size),
-         "pixman bilinear", [&, large, size] { PixmanScale(plain, large, size); }},
-        {"StretchVertical x1.5", "StretchVertical", {src, Value::Int(large), nil}, Bytes32(size, large),
-         "pixman bilinear", [&, large, size] { PixmanScale(plain, size, large); }},
-        {"RotatePicture 30 deg bilinear", "RotatePicture",
-         {src, Value::Dbl(30.0), Value::Colour(0), Value::Int(1), nil}, turned, "pixman bilinear",
+        {"EnsurePictureBits 32 to 24",
+         "EnsurePictureBits",
+         {src, Value::Int(24)},
+         same / 4 * 3,
+         "pixman src to r8g8b8",
+         [&] { PixmanTo24Bits(plain); }},
+        {"EnsurePictureCompatible 1 bit",
+         "EnsurePictureCompatible",
+         {Value::Object(p.monochrome)},
+         same,
+         "plain loop",
+         [&] { PlainExpandMonochrome(p.plainMonochrome); }},
+        {"MotionBlur 8 steps linear",
+         "MotionBlur",
+         {src, Value::Int(8), Value::Dbl(0.0), Value::Int(1), Value::Int(0), nil, nil},
+         same,
+         "pixman 1x7 convolution",
+         [&] { PixmanVerticalBlur(plain, 7); }},
+        {"BilinearScale x1.5",
+         "BilinearScale",
+         {src, Value::Int(large), Value::Int(large), nil},
+         Bytes32(large, large),
+         "pixman bilinear",
+         [&, large] { PixmanScale(plain, large, large); }},
+        {"StretchHorizontal x1.5",
+         "StretchHorizontal",
+         {src, Value::Int(large), nil},
+         Bytes32(large, size),
+         "pixman bilinear",
+         [&, large, size] { PixmanScale(plain, large, size); }},
+        {"StretchVertical x1.5",
+         "StretchVertical",
+         {src, Value::Int(large), nil},
+         Bytes32(size, large),
+         "pixman bilinear",
+         [&, large, size] { PixmanScale(plain, size, large); }},
+        {"RotatePicture 30 deg bilinear",
+         "RotatePicture",
+         {src, Value::Dbl(30.0), Value::Colour(0), Value::Int(1), nil},
+         turned,
+         "pixman bilinear",
          [&] { PixmanRotate(plain, 30.0, true); }},
-        {"RotatePicture 30 deg nearest", "RotatePicture",
-         {src, Value::Dbl(30.0), Value::Colour(0), Value::Int(0), nil}, turned, "pixman nearest",
+        {"RotatePicture 30 deg nearest",
+         "RotatePicture",
+         {src, Value::Dbl(30.0), Value::Colour(0), Value::Int(0), nil},
+         turned,
+         "pixman nearest",
          [&] { PixmanRotate(plain, 30.0, false); }},
-        {"RotatePicture 90 deg", "RotatePicture", {src, Value::Dbl(90.0), Value::Colour(0), Value::Int(0), nil},
-         same, "pixman nearest", [&] { PixmanRotate(plain, 90.0, false); }},
-        {"FlipHorizontal", "FlipHorizontal", {src, nil}, same, "pixman nearest",
+        {"RotatePicture 90 deg",
+         "RotatePicture",
+         {src, Value::Dbl(90.0), Value::Colour(0), Value::Int(0), nil},
+         same,
+         "pixman nearest",
+         [&] { PixmanRotate(plain, 90.0, false); }},
+        {"FlipHorizontal",
+         "FlipHorizontal",
+         {src, nil},
+         same,
+         "pixman nearest",
          [&] { PixmanFlip(plain, true); }},
-        {"FlipVertical", "FlipVertical", {src, nil}, same, "pixman nearest", [&] { PixmanFlip(plain, false); }},
-        {"NTSCColorFilter", "NTSCColorFilter", {src, nil, nil}, same, "plain loop",
+        {"FlipVertical",
+         "FlipVertical",
+         {src, nil},
+         same,
+         "pixman nearest",
+         [&] { PixmanFlip(plain, false); }},
+        {"NTSCColorFilter",
+         "NTSCColorFilter",
+         {src, nil, nil},
+         same,
+         "plain loop",
          [&] { PlainStudioRange(plain); }},
-        {"TrimPicture 1/8 frame", "TrimPicture",
-         {Value::Object(p.framed), Value::Colour(Pictures::kFrame), Value::Int(0), nil}, Bytes32(inner, inner),
-         "plain loop", [&] { PlainTrim(p.plainFramed, Pictures::kFrame); }},
+        {"TrimPicture 1/8 frame",
+         "TrimPicture",
+         {Value::Object(p.framed), Value::Colour(Pictures::kFrame), Value::Int(0), nil},
+         Bytes32(inner, inner),
+         "plain loop",
+         [&] { PlainTrim(p.plainFramed, Pictures::kFrame); }},
     };
     for (auto &c : cases) c.registered = h.Method(c.method);
     return cases;
@@ -167,38 +239,49 @@ private:
 std::string Name(const Case &c, int column) { return c.label + "/" + kColumns[column]; }
 
 void PrintSummary(const std::vector<Case> &cases, const SummaryReporter &r, int32_t size) {
-    std::printf("\nPicture methods on a %d x %d 32-bit picture: time per call in ms, and how many times\n"
-                "longer Vok takes than memcpy of the result's bytes and than the peer (below 1: faster).\n\n",
-                size, size);
-    std::printf("%-32s %9s %9s %8s  %-26s %9s %8s\n", "method", "vok ms", "memcpy ms", "x memcpy", "peer", "peer ms",
-                "x peer");
+    std::printf(
+        "\nPicture methods on a %d x %d 32-bit picture: time per call in ms, and how many times\n"
+        "longer Vok takes than memcpy of the result's bytes and than the peer (below 1: "
+        "faster).\n\n",
+        size, size);
+    std::printf("%-32s %9s %9s %8s  %-26s %9s %8s\n", "method", "vok ms", "memcpy ms", "x memcpy",
+                "peer", "peer ms", "x peer");
     for (const Case &c : cases) {
         if (c.registered == nullptr) {
-            std::printf("%-32s %9s   (not registered by the loaded plug-ins: skipped)\n", c.label.c_str(), "-");
+            std::printf("%-32s %9s   (not registered by the loaded plug-ins: skipped)\n",
+                        c.label.c_str(), "-");
             continue;
         }
         double vok = r.Time(Name(c, 0)), copy = r.Time(Name(c, 1)), peer = r.Time(Name(c, 2));
         if (vok < 0) {
             std::string error = r.Error(Name(c, 0));
-            if (!error.empty()) std::printf("%-32s %9s   (%s)\n", c.label.c_str(), "-", error.c_str());
+            if (!error.empty())
+                std::printf("%-32s %9s   (%s)\n", c.label.c_str(), "-", error.c_str());
             continue;  // otherwise filtered out
         }
         auto ms = [](double t) {
             char b[32];
-            if (t < 0) std::snprintf(b, sizeof b, "-");
-            else std::snprintf(b, sizeof b, "%.3f", t);
+            if (t < 0)
+                std::snprintf(b, sizeof b, "-");
+            else
+                std::snprintf(b, sizeof b, "%.3f", t);
             return std::string(b);
         };
         auto ratio = [vok](double t) {
             char b[32];
-            if (t <= 0) std::snprintf(b, sizeof b, "-");
-            else std::snprintf(b, sizeof b, "%.2f", vok / t);
+            if (t <= 0)
+                std::snprintf(b, sizeof b, "-");
+            else
+                std::snprintf(b, sizeof b, "%.2f", vok / t);
             return std::string(b);
         };
-        std::printf("%-32s %9s %9s %8s  %-26s %9s %8s\n", c.label.c_str(), ms(vok).c_str(), ms(copy).c_str(),
-                    ratio(copy).c_str(), c.peer.c_str(), ms(peer).c_str(), ratio(peer).c_str());
+        std::printf("%-32s %9s %9s %8s  %-26s %9s %8s\n", c.label.c_str(), ms(vok).c_str(),
+                    ms(copy).c_str(), ratio(copy).c_str(), c.peer.c_str(), ms(peer).c_str(),
+                    ratio(peer).c_str());
     }
-    std::printf("\n'plain loop' is a straightforward C++ loop written for this comparison, not a peer library.\n");
+    std::printf(
+        "\n'plain loop' is a straightforward C++ loop written for this comparison, not a peer "
+        "library.\n");
 }
 
 }  // namespace
@@ -209,8 +292,10 @@ int main(int argc, char **argv) {
     int32_t size = 2048;
     std::vector<char *> rest;
     for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--size=", 7) == 0) size = std::max(16, std::atoi(argv[i] + 7));
-        else rest.push_back(argv[i]);
+        if (std::strncmp(argv[i], "--size=", 7) == 0)
+            size = std::max(16, std::atoi(argv[i] + 7));
+        else
+            rest.push_back(argv[i]);
     }
     int restCount = static_cast<int>(rest.size());
     benchmark::Initialize(&restCount, rest.data());
@@ -229,21 +314,23 @@ int main(int argc, char **argv) {
         auto configure = [k](benchmark::internal::Benchmark *b) {
             b->Unit(benchmark::kMillisecond)->UseRealTime();
         };
-        configure(benchmark::RegisterBenchmark(Name(c, 0).c_str(), [k, &h](benchmark::State &state) {
-            for (auto _ : state)
-                if (!h.CallAndRelease(*k->registered, k->arguments)) {
-                    state.SkipWithError("the method returned nil");
-                    break;
+        configure(
+            benchmark::RegisterBenchmark(Name(c, 0).c_str(), [k, &h](benchmark::State &state) {
+                for (auto _ : state)
+                    if (!h.CallAndRelease(*k->registered, k->arguments)) {
+                        state.SkipWithError("the method returned nil");
+                        break;
+                    }
+                state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * k->resultBytes));
+            }));
+        configure(benchmark::RegisterBenchmark(
+            Name(c, 1).c_str(), [k, &buffers](benchmark::State &state) {
+                for (auto _ : state) {
+                    std::memcpy(buffers.to.data(), buffers.from.data(), k->resultBytes);
+                    benchmark::ClobberMemory();
                 }
-            state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * k->resultBytes));
-        }));
-        configure(benchmark::RegisterBenchmark(Name(c, 1).c_str(), [k, &buffers](benchmark::State &state) {
-            for (auto _ : state) {
-                std::memcpy(buffers.to.data(), buffers.from.data(), k->resultBytes);
-                benchmark::ClobberMemory();
-            }
-            state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * k->resultBytes));
-        }));
+                state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * k->resultBytes));
+            }));
         configure(benchmark::RegisterBenchmark(Name(c, 2).c_str(), [k](benchmark::State &state) {
             for (auto _ : state) k->runPeer();
             state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * k->resultBytes));

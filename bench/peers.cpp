@@ -23,9 +23,10 @@ using Image = std::unique_ptr<pixman_image_t, ImageDeleter>;
 
 // The source's pixels as a pixman image; pixman only reads them.
 Image Wrap(const PlainPicture &picture, pixman_format_code_t format = PIXMAN_x8r8g8b8) {
-    return Image(pixman_image_create_bits(format, picture.width, picture.height,
-                                          reinterpret_cast<uint32_t *>(const_cast<uint8_t *>(picture.pixels.data())),
-                                          picture.stride));
+    return Image(pixman_image_create_bits(
+        format, picture.width, picture.height,
+        reinterpret_cast<uint32_t *>(const_cast<uint8_t *>(picture.pixels.data())),
+        picture.stride));
 }
 
 // A zero-filled result, as newPicture makes one.
@@ -39,7 +40,8 @@ void Keep(const Image &result) {
 }
 
 void CopyInto(const Image &source, const Image &result, int32_t width, int32_t height) {
-    pixman_image_composite32(PIXMAN_OP_SRC, source.get(), nullptr, result.get(), 0, 0, 0, 0, 0, 0, width, height);
+    pixman_image_composite32(PIXMAN_OP_SRC, source.get(), nullptr, result.get(), 0, 0, 0, 0, 0, 0,
+                             width, height);
 }
 
 pixman_transform_t Transform(double a, double b, double c, double d, double e, double f) {
@@ -56,8 +58,8 @@ pixman_transform_t Transform(double a, double b, double c, double d, double e, d
 
 // Maps every result pixel back onto the source through `t` (result to
 // source coordinates, as pixman transforms go) and samples it.
-void Resample(const PlainPicture &source, int32_t width, int32_t height, const pixman_transform_t &t,
-              pixman_filter_t filter) {
+void Resample(const PlainPicture &source, int32_t width, int32_t height,
+              const pixman_transform_t &t, pixman_filter_t filter) {
     Image src = Wrap(source);
     pixman_image_set_transform(src.get(), &t);
     pixman_image_set_filter(src.get(), filter, nullptr, 0);
@@ -87,7 +89,8 @@ template <typename PixelFn>
 void EachPixel(const PlainPicture &source, PixelFn pixel) {
     Memory result = FreshBytes(source.bytes());
     for (int32_t y = 0; y < source.height; ++y) {
-        const uint8_t *s = source.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(source.stride);
+        const uint8_t *s =
+            source.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(source.stride);
         uint8_t *d = result.get() + static_cast<size_t>(y) * static_cast<size_t>(source.stride);
         for (int32_t x = 0; x < source.width; ++x) pixel(s + 4 * x, d + 4 * x);
     }
@@ -105,20 +108,21 @@ void PixmanAddSolid(const PlainPicture &source, uint8_t red, uint8_t green, uint
     pixman_color_t colour = {static_cast<uint16_t>(red * 257), static_cast<uint16_t>(green * 257),
                              static_cast<uint16_t>(blue * 257), 0};
     Image solid(pixman_image_create_solid_fill(&colour));
-    pixman_image_composite32(PIXMAN_OP_ADD, solid.get(), nullptr, result.get(), 0, 0, 0, 0, 0, 0, source.width,
-                             source.height);
+    pixman_image_composite32(PIXMAN_OP_ADD, solid.get(), nullptr, result.get(), 0, 0, 0, 0, 0, 0,
+                             source.width, source.height);
     Keep(result);
 }
 
-void PixmanBlend(const PlainPicture &source, const PlainPicture &fill, int32_t x, int32_t y, double opacity) {
+void PixmanBlend(const PlainPicture &source, const PlainPicture &fill, int32_t x, int32_t y,
+                 double opacity) {
     Image src = Wrap(source);
     Image over = Wrap(fill);
     Image result = Fresh(source.width, source.height);
     CopyInto(src, result, source.width, source.height);
     pixman_color_t alpha = {0, 0, 0, static_cast<uint16_t>(opacity * 65535.0)};
     Image mask(pixman_image_create_solid_fill(&alpha));
-    pixman_image_composite32(PIXMAN_OP_OVER, over.get(), mask.get(), result.get(), 0, 0, 0, 0, x, y, fill.width,
-                             fill.height);
+    pixman_image_composite32(PIXMAN_OP_OVER, over.get(), mask.get(), result.get(), 0, 0, 0, 0, x, y,
+                             fill.width, fill.height);
     Keep(result);
 }
 
@@ -133,9 +137,11 @@ void PixmanVerticalBlur(const PlainPicture &source, int taps) {
     std::vector<pixman_fixed_t> params(2 + static_cast<size_t>(taps));
     params[0] = pixman_int_to_fixed(1);
     params[1] = pixman_int_to_fixed(taps);
-    for (int k = 0; k < taps; ++k) params[2 + static_cast<size_t>(k)] = pixman_double_to_fixed(1.0 / taps);
+    for (int k = 0; k < taps; ++k)
+        params[2 + static_cast<size_t>(k)] = pixman_double_to_fixed(1.0 / taps);
     Image src = Wrap(source);
-    pixman_image_set_filter(src.get(), PIXMAN_FILTER_CONVOLUTION, params.data(), static_cast<int>(params.size()));
+    pixman_image_set_filter(src.get(), PIXMAN_FILTER_CONVOLUTION, params.data(),
+                            static_cast<int>(params.size()));
     pixman_image_set_repeat(src.get(), PIXMAN_REPEAT_PAD);
     Image result = Fresh(source.width, source.height);
     CopyInto(src, result, source.width, source.height);
@@ -143,7 +149,8 @@ void PixmanVerticalBlur(const PlainPicture &source, int taps) {
 }
 
 void PixmanScale(const PlainPicture &source, int32_t width, int32_t height) {
-    pixman_transform_t t = Transform(double(source.width) / width, 0, 0, 0, double(source.height) / height, 0);
+    pixman_transform_t t =
+        Transform(double(source.width) / width, 0, 0, 0, double(source.height) / height, 0);
     Resample(source, width, height, t, PIXMAN_FILTER_BILINEAR);
 }
 
@@ -203,7 +210,8 @@ void PlainTrim(const PlainPicture &source, uint32_t colour) {
                   r = static_cast<uint8_t>(colour >> 16);
     int32_t left = source.width, top = source.height, right = 0, bottom = 0;
     for (int32_t y = 0; y < source.height; ++y) {
-        const uint8_t *row = source.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(source.stride);
+        const uint8_t *row =
+            source.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(source.stride);
         for (int32_t x = 0; x < source.width; ++x) {
             const uint8_t *p = row + 4 * x;
             if (p[0] != b || p[1] != g || p[2] != r) {
@@ -219,7 +227,9 @@ void PlainTrim(const PlainPicture &source, uint32_t colour) {
     Memory result = FreshBytes(rowBytes * static_cast<size_t>(bottom - top));
     for (int32_t y = top; y < bottom; ++y)
         std::memcpy(result.get() + rowBytes * static_cast<size_t>(y - top),
-                    source.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(source.stride) + 4 * static_cast<size_t>(left),
+                    source.pixels.data() +
+                        static_cast<size_t>(y) * static_cast<size_t>(source.stride) +
+                        4 * static_cast<size_t>(left),
                     rowBytes);
     KeepBytes(result);
 }
@@ -228,7 +238,8 @@ void PlainExpandMonochrome(const PlainPicture &source) {
     size_t stride = static_cast<size_t>(source.width) * 4;
     Memory result = FreshBytes(stride * static_cast<size_t>(source.height));
     for (int32_t y = 0; y < source.height; ++y) {
-        const uint8_t *s = source.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(source.stride);
+        const uint8_t *s =
+            source.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(source.stride);
         uint8_t *d = result.get() + stride * static_cast<size_t>(y);
         for (int32_t x = 0; x < source.width; ++x) {
             int bit = (s[x / 8] >> (7 - x % 8)) & 1;

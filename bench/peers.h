@@ -19,7 +19,8 @@ namespace vok::bench {
 void PixmanAddSolid(const PlainPicture &source, uint8_t red, uint8_t green, uint8_t blue);
 // Source copied, then `fill` laid over it at (x, y) through a solid mask of
 // `opacity` (PIXMAN_OP_OVER with a mask): Blend.
-void PixmanBlend(const PlainPicture &source, const PlainPicture &fill, int32_t x, int32_t y, double opacity);
+void PixmanBlend(const PlainPicture &source, const PlainPicture &fill, int32_t x, int32_t y,
+                 double opacity);
 // 32-bit to 24-bit pixels (PIXMAN_OP_SRC into r8g8b8): EnsurePictureBits.
 void PixmanTo24Bits(const PlainPicture &source);
 // A vertical box convolution of `taps` pixels (PIXMAN_FILTER_CONVOLUTION):

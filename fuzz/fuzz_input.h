@@ -38,7 +38,9 @@ public:
     // A value in [lo, hi]; REQUIRES lo <= hi and hi - lo < 2^32.
     int64_t Range(int64_t lo, int64_t hi) {
         uint64_t span = static_cast<uint64_t>(hi - lo) + 1;
-        uint64_t raw = span <= 256 ? Byte() : span <= 65536 ? (uint64_t{Byte()} | uint64_t{Byte()} << 8) : U32();
+        uint64_t raw = span <= 256     ? Byte()
+                       : span <= 65536 ? (uint64_t{Byte()} | uint64_t{Byte()} << 8)
+                                       : U32();
         return lo + static_cast<int64_t>(raw % span);
     }
 

@@ -6,7 +6,6 @@
 // Usage: fuzz_make_seeds FOLDER. The seeds are committed; this program is
 // only for making them again after the input layout of a target changes.
 #include <png.h>
-#include <jpeglib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -18,6 +17,9 @@
 #include <random>
 #include <string>
 #include <vector>
+
+// jpeglib.h uses size_t and FILE without including their headers.
+#include <jpeglib.h>
 
 #include "bmp_io.h"
 #include "dib.h"
@@ -36,7 +38,8 @@ void Write(const std::string &folder, const std::string &name, const Bytes &byte
 
 vok::cli::Dib Pattern(int32_t width, int32_t height, int32_t depth, bool bottomUp) {
     vok::cli::Dib dib = vok::cli::MakeDib(width, height, depth, bottomUp);
-    for (size_t i = 0; i < dib.pixels.size(); ++i) dib.pixels[i] = static_cast<uint8_t>(i * 37 + 11);
+    for (size_t i = 0; i < dib.pixels.size(); ++i)
+        dib.pixels[i] = static_cast<uint8_t>(i * 37 + 11);
     return dib;
 }
 
@@ -90,15 +93,17 @@ Bytes MakePng(uint32_t width, uint32_t height, int bitDepth, int colourType, boo
     }
     png_set_write_fn(png, &out, PngWrite, PngFlush);
     png_set_IHDR(png, info, width, height, bitDepth, colourType,
-                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (colourType == PNG_COLOR_TYPE_PALETTE) {
         png_color palette[4] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {250, 250, 250}};
         png_set_PLTE(png, info, palette, 1 << std::min(bitDepth, 2));
     }
     png_write_info(png, info);
-    int channels = colourType == PNG_COLOR_TYPE_RGB ? 3 : colourType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
-                 : colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
+    int channels = colourType == PNG_COLOR_TYPE_RGB          ? 3
+                   : colourType == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
+                   : colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                             : 1;
     size_t rowBytes = (size_t(width) * size_t(channels) * size_t(bitDepth) + 7) / 8;
     std::vector<Bytes> rows(height, Bytes(rowBytes));
     for (uint32_t y = 0; y < height; ++y)
@@ -184,10 +189,18 @@ int main(int argc, char **argv) {
 
     const std::string words = root + "/text_values";
     const char *kWords[][2] = {
-        {"integer", "42"},       {"negative", "-7"},          {"plus", "+3"},
-        {"fraction", "0.5"},     {"exponent", "1e3"},         {"colour-0x", "0xFF00fF"},
-        {"colour-basic", "&h1a2B3c"}, {"point", "3,-4"},      {"boolean", "true"},
-        {"int-overflow", "2147483648"}, {"huge-double", "1e308"}, {"tiny-double", "4.9e-324"},
+        {"integer", "42"},
+        {"negative", "-7"},
+        {"plus", "+3"},
+        {"fraction", "0.5"},
+        {"exponent", "1e3"},
+        {"colour-0x", "0xFF00fF"},
+        {"colour-basic", "&h1a2B3c"},
+        {"point", "3,-4"},
+        {"boolean", "true"},
+        {"int-overflow", "2147483648"},
+        {"huge-double", "1e308"},
+        {"tiny-double", "4.9e-324"},
     };
     for (const auto &w : kWords) Write(words, w[0], Bytes(w[1], w[1] + std::strlen(w[1])));
 

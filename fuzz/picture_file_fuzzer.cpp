@@ -66,7 +66,8 @@ uint64_t AnnouncedPixels(const std::vector<uint8_t> &file, ImageFormat format) {
         }
         if (at + 4 > file.size()) return 0;
         size_t length = BigEndian16(&file[at + 2]);
-        bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
             if (at + 9 > file.size()) return 0;
             return uint64_t{BigEndian16(&file[at + 5])} * BigEndian16(&file[at + 7]);
@@ -83,16 +84,20 @@ size_t RowBytes(const Dib &dib) {
 
 void CheckWellFormed(const Dib &dib, const std::string &what) {
     Check(dib.width > 0 && dib.height > 0, what + ": empty picture accepted");
-    Check(dib.depth == 1 || dib.depth == 24 || dib.depth == 32, what + ": depth " + std::to_string(dib.depth));
+    Check(dib.depth == 1 || dib.depth == 24 || dib.depth == 32,
+          what + ": depth " + std::to_string(dib.depth));
     auto geometry = vok::cli::ComputeDibGeometry(dib.width, dib.height, dib.depth);
     Check(geometry.has_value(), what + ": geometry the command itself refuses");
-    Check(dib.stride >= 0 && size_t(dib.stride) >= RowBytes(dib), what + ": stride shorter than a row");
-    Check(dib.pixels.size() == size_t(dib.stride) * size_t(dib.height), what + ": pixel bytes do not fill the rows");
+    Check(dib.stride >= 0 && size_t(dib.stride) >= RowBytes(dib),
+          what + ": stride shorter than a row");
+    Check(dib.pixels.size() == size_t(dib.stride) * size_t(dib.height),
+          what + ": pixel bytes do not fill the rows");
 }
 
 void CheckColourImage(const ColourImage &image, const std::string &what) {
     Check(image.width > 0 && image.height > 0, what + ": empty picture accepted");
-    Check(image.bgr.size() == size_t(image.width) * size_t(image.height) * 3, what + ": colour bytes do not fill the picture");
+    Check(image.bgr.size() == size_t(image.width) * size_t(image.height) * 3,
+          what + ": colour bytes do not fill the picture");
 }
 
 // What a DIB shows must survive the BMP writer and reader byte for byte, and
@@ -106,7 +111,8 @@ void CheckRoundTrips(const Dib &dib) {
     Check(again.width == dib.width && again.height == dib.height && again.depth == dib.depth &&
               again.bottomUp == dib.bottomUp,
           "BMP round trip changed the geometry");
-    if (dib.stride == again.stride) Check(again.pixels == dib.pixels, "BMP round trip changed pixel bytes");
+    if (dib.stride == again.stride)
+        Check(again.pixels == dib.pixels, "BMP round trip changed pixel bytes");
     Check(vok::cli::ColourFromDib(again).bgr == shown.bgr, "BMP round trip changed colours");
     if (dib.depth == 1)
         Check(std::equal(dib.colorTable.begin(), dib.colorTable.end(), again.colorTable.begin()),
@@ -126,8 +132,11 @@ void CheckDecodedColours(const ColourImage &image) {
         for (bool bottomUp : {true, false}) {
             Dib dib = vok::cli::DibFromColour(image, depth, bottomUp);
             CheckWellFormed(dib, "DibFromColour");
-            Check(dib.bottomUp == bottomUp && dib.depth == depth, "DibFromColour ignored its options");
-            if (depth != 1) Check(vok::cli::ColourFromDib(dib).bgr == image.bgr, "DibFromColour changed colours");
+            Check(dib.bottomUp == bottomUp && dib.depth == depth,
+                  "DibFromColour ignored its options");
+            if (depth != 1)
+                Check(vok::cli::ColourFromDib(dib).bgr == image.bgr,
+                      "DibFromColour changed colours");
             CheckRoundTrips(dib);
             if (!small) return;
         }
@@ -163,27 +172,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // The checks run outside the decoders' refusals: a writer or reader that
     // refuses what the command itself produced is a fault.
     switch (format) {
-    case ImageFormat::Bmp: {
-        Dib dib;
-        if (Decoded(dib, [&] { return vok::cli::DecodeBmp(file, kName); })) {
-            CheckWellFormed(dib, "DecodeBmp");
-            CheckRoundTrips(dib);
+        case ImageFormat::Bmp: {
+            Dib dib;
+            if (Decoded(dib, [&] { return vok::cli::DecodeBmp(file, kName); })) {
+                CheckWellFormed(dib, "DecodeBmp");
+                CheckRoundTrips(dib);
+            }
+            break;
         }
-        break;
-    }
-    case ImageFormat::Png: {
-        ColourImage image;
-        if (Decoded(image, [&] { return vok::cli::DecodePng(file, kName); })) CheckDecodedColours(image);
-        break;
-    }
-    case ImageFormat::Jpeg: {
-        ColourImage image;
-        if (Decoded(image, [&] { return vok::cli::DecodeJpeg(file, kName); })) CheckDecodedColours(image);
-        break;
-    }
-    case ImageFormat::Unknown:
-        Check(size < 2 || !(file[0] == 'B' && file[1] == 'M'), "BM signature not recognised");
-        break;
+        case ImageFormat::Png: {
+            ColourImage image;
+            if (Decoded(image, [&] { return vok::cli::DecodePng(file, kName); }))
+                CheckDecodedColours(image);
+            break;
+        }
+        case ImageFormat::Jpeg: {
+            ColourImage image;
+            if (Decoded(image, [&] { return vok::cli::DecodeJpeg(file, kName); }))
+                CheckDecodedColours(image);
+            break;
+        }
+        case ImageFormat::Unknown:
+            Check(size < 2 || !(file[0] == 'B' && file[1] == 'M'), "BM signature not recognised");
+            break;
     }
     return 0;
 }

@@ -13,22 +13,22 @@
 // Whatever comes in, a call must return nil or a live picture, and once every
 // object is released the host's audit must be clean: no protocol error, no
 // lock left, no object leaked, no source picture changed.
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <cstddef>
-#include <cstdint>
-#include <limits>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include <dlfcn.h>
 #include <limits.h>
 #include <link.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "fuzz_check.h"
 #include "fuzz_input.h"
@@ -183,33 +183,55 @@ struct DescriptionEdit {
 // Sizes that sit on the edges of what the layer checks.
 int32_t EdgeSize(FuzzInput &in, int32_t truth) {
     switch (in.Byte() % 12) {
-    case 0: return 0;
-    case 1: return -1;
-    case 2: return truth - 1;
-    case 3: return truth + 1;
-    case 4: return truth * 2;
-    case 5: return truth / 2;
-    case 6: return std::numeric_limits<int32_t>::max();
-    case 7: return std::numeric_limits<int32_t>::min();
-    case 8: return 32767;
-    case 9: return 32768;
-    case 10: return static_cast<int32_t>(in.Range(-4, 130));
-    default: return in.I32();
+        case 0:
+            return 0;
+        case 1:
+            return -1;
+        case 2:
+            return truth - 1;
+        case 3:
+            return truth + 1;
+        case 4:
+            return truth * 2;
+        case 5:
+            return truth / 2;
+        case 6:
+            return std::numeric_limits<int32_t>::max();
+        case 7:
+            return std::numeric_limits<int32_t>::min();
+        case 8:
+            return 32767;
+        case 9:
+            return 32768;
+        case 10:
+            return static_cast<int32_t>(in.Range(-4, 130));
+        default:
+            return in.I32();
     }
 }
 
 uint32_t EdgeImageSize(FuzzInput &in, uint32_t truth, int32_t stride, int32_t height) {
     switch (in.Byte() % 10) {
-    case 0: return 0;
-    case 1: return truth - 1;
-    case 2: return truth + 1;
-    case 3: return truth + static_cast<uint32_t>(stride);
-    case 4: return truth * 2;
-    case 5: return truth - static_cast<uint32_t>(stride);
-    case 6: return static_cast<uint32_t>(height);  // one byte a row
-    case 7: return 0xFFFFFFFFu;
-    case 8: return truth / 2;
-    default: return in.U32();
+        case 0:
+            return 0;
+        case 1:
+            return truth - 1;
+        case 2:
+            return truth + 1;
+        case 3:
+            return truth + static_cast<uint32_t>(stride);
+        case 4:
+            return truth * 2;
+        case 5:
+            return truth - static_cast<uint32_t>(stride);
+        case 6:
+            return static_cast<uint32_t>(height);  // one byte a row
+        case 7:
+            return 0xFFFFFFFFu;
+        case 8:
+            return truth / 2;
+        default:
+            return in.U32();
     }
 }
 
@@ -244,23 +266,23 @@ MadePicture ChoosePicture(FuzzInput &in) {
     // generator seeded by the input, so that short inputs give busy pictures.
     size_t bytes = static_cast<size_t>(made.stride) * static_cast<size_t>(layout.height);
     switch (in.Byte() % 3) {
-    case 0:
-        break;
-    case 1: {
-        layout.pixels = in.Bytes(bytes, true);
-        break;
-    }
-    default: {
-        uint32_t state = in.U32() | 1;
-        layout.pixels.resize(bytes);
-        for (auto &b : layout.pixels) {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            b = static_cast<uint8_t>(state);
+        case 0:
+            break;
+        case 1: {
+            layout.pixels = in.Bytes(bytes, true);
+            break;
         }
-        break;
-    }
+        default: {
+            uint32_t state = in.U32() | 1;
+            layout.pixels.resize(bytes);
+            for (auto &b : layout.pixels) {
+                state ^= state << 13;
+                state ^= state >> 17;
+                state ^= state << 5;
+                b = static_cast<uint8_t>(state);
+            }
+            break;
+        }
     }
     return made;
 }
@@ -282,19 +304,21 @@ void ChooseEdit(FuzzInput &in, MadePicture &made, const std::vector<void *> &oth
     if (flags & 2) {
         e.data = true;
         switch (in.Byte() % 4) {
-        case 0: e.pictureData = nullptr; break;
-        case 1: {
-            HGLOBAL freed = GlobalAlloc(GMEM_MOVEABLE, 64);
-            GlobalFree(freed);
-            e.pictureData = freed;
-            break;
-        }
-        case 2:
-            e.pictureData = others.empty() ? nullptr : others[in.Byte() % others.size()];
-            break;
-        default:
-            e.pictureData = reinterpret_cast<void *>(static_cast<uintptr_t>(in.U32()));
-            break;
+            case 0:
+                e.pictureData = nullptr;
+                break;
+            case 1: {
+                HGLOBAL freed = GlobalAlloc(GMEM_MOVEABLE, 64);
+                GlobalFree(freed);
+                e.pictureData = freed;
+                break;
+            }
+            case 2:
+                e.pictureData = others.empty() ? nullptr : others[in.Byte() % others.size()];
+                break;
+            default:
+                e.pictureData = reinterpret_cast<void *>(static_cast<uintptr_t>(in.U32()));
+                break;
         }
     }
     if (flags & 4) {
@@ -364,17 +388,57 @@ void InstallEdit(Host &host, const MadePicture &made) {
 // ---- Arguments -------------------------------------------------------------------
 
 int32_t IntegerArgument(FuzzInput &in, const std::string &name) {
-    static const int32_t kIntegers[] = {0,  1,  -1, 2,  3,   4,   5,   7,    8,     10,    16,    20,
-                                        24, 31, 32, 33, 50,  63,  64,  65,   99,    100,   101,   127,
-                                        128, 255, 256, 257, -2, -100, -255, -256, 1000, 32767, 32768, 65535,
-                                        65536, std::numeric_limits<int32_t>::max(),
+    static const int32_t kIntegers[] = {0,
+                                        1,
+                                        -1,
+                                        2,
+                                        3,
+                                        4,
+                                        5,
+                                        7,
+                                        8,
+                                        10,
+                                        16,
+                                        20,
+                                        24,
+                                        31,
+                                        32,
+                                        33,
+                                        50,
+                                        63,
+                                        64,
+                                        65,
+                                        99,
+                                        100,
+                                        101,
+                                        127,
+                                        128,
+                                        255,
+                                        256,
+                                        257,
+                                        -2,
+                                        -100,
+                                        -255,
+                                        -256,
+                                        1000,
+                                        32767,
+                                        32768,
+                                        65535,
+                                        65536,
+                                        std::numeric_limits<int32_t>::max(),
                                         std::numeric_limits<int32_t>::min()};
     int32_t v;
     switch (in.Byte() % 4) {
-    case 0:
-    case 1: v = in.Pick(kIntegers); break;
-    case 2: v = static_cast<int32_t>(in.Range(-300, 300)); break;
-    default: v = in.I32(); break;
+        case 0:
+        case 1:
+            v = in.Pick(kIntegers);
+            break;
+        case 2:
+            v = static_cast<int32_t>(in.Range(-300, 300));
+            break;
+        default:
+            v = in.I32();
+            break;
     }
     // Work grows with the step count of a blur; a large one only makes the
     // search slow.
@@ -383,17 +447,40 @@ int32_t IntegerArgument(FuzzInput &in, const std::string &name) {
 }
 
 double DoubleArgument(FuzzInput &in) {
-    static const double kDoubles[] = {0.0, -0.0, 0.5, 1.0, -1.0, 2.0, 45.0, 90.0, 180.0, 270.0, 360.0,
-                                      -90.0, -360.0, 720.0, 89.999999, 90.000001, 1e-300, 1e300, -1e300,
-                                      0.999999, 1.000001, 1e9, -1e9, 2147483648.0,
+    static const double kDoubles[] = {0.0,
+                                      -0.0,
+                                      0.5,
+                                      1.0,
+                                      -1.0,
+                                      2.0,
+                                      45.0,
+                                      90.0,
+                                      180.0,
+                                      270.0,
+                                      360.0,
+                                      -90.0,
+                                      -360.0,
+                                      720.0,
+                                      89.999999,
+                                      90.000001,
+                                      1e-300,
+                                      1e300,
+                                      -1e300,
+                                      0.999999,
+                                      1.000001,
+                                      1e9,
+                                      -1e9,
+                                      2147483648.0,
                                       std::numeric_limits<double>::quiet_NaN(),
                                       std::numeric_limits<double>::infinity(),
                                       -std::numeric_limits<double>::infinity(),
                                       std::numeric_limits<double>::denorm_min()};
     switch (in.Byte() % 3) {
-    case 0:
-    case 1: return in.Pick(kDoubles);
-    default: return in.Double();
+        case 0:
+        case 1:
+            return in.Pick(kDoubles);
+        default:
+            return in.Double();
     }
 }
 
@@ -444,20 +531,29 @@ VokObject PointArgument(FuzzInput &in, Host &host, CallObjects &call) {
 
 VokObject ProgressArgument(FuzzInput &in, Host &host, CallObjects &call) {
     switch (in.Byte() % 4) {
-    case 0: return nullptr;
-    case 1: return call.Keep(host.NewPlainObject({}));  // does not implement IProgressHandler
-    default: return call.Keep(host.NewProgressHandler());
+        case 0:
+            return nullptr;
+        case 1:
+            return call.Keep(host.NewPlainObject({}));  // does not implement IProgressHandler
+        default:
+            return call.Keep(host.NewProgressHandler());
     }
 }
 
 Value Argument(FuzzInput &in, Host &host, CallObjects &call, const vok::host::Parameter &p) {
     switch (vok::host::KindOfType(p.type)) {
-    case ValueKind::Integer: return Value::Int(IntegerArgument(in, p.name));
-    case ValueKind::Color: return Value::Colour(in.Byte() % 2 ? in.U32() : in.U32() & 0xFFFFFFu);
-    case ValueKind::Double: return Value::Dbl(DoubleArgument(in));
-    case ValueKind::Boolean: return Value::Bool(in.Bool());
-    case ValueKind::Nothing: return Value::None();
-    case ValueKind::Object: break;
+        case ValueKind::Integer:
+            return Value::Int(IntegerArgument(in, p.name));
+        case ValueKind::Color:
+            return Value::Colour(in.Byte() % 2 ? in.U32() : in.U32() & 0xFFFFFFu);
+        case ValueKind::Double:
+            return Value::Dbl(DoubleArgument(in));
+        case ValueKind::Boolean:
+            return Value::Bool(in.Bool());
+        case ValueKind::Nothing:
+            return Value::None();
+        case ValueKind::Object:
+            break;
     }
     if (p.type == "Picture") return Value::Object(PictureArgument(in, host, call));
     if (p.type == "Point") return Value::Object(PointArgument(in, host, call));
@@ -481,7 +577,8 @@ bool Tracing() {
 size_t OnlyHost() {
     static const size_t only = [] {
         const char *text = std::getenv("VOK_FUZZ_HOST");
-        if (text != nullptr && *text != '\0') return static_cast<size_t>(std::strtoul(text, nullptr, 10)) % kHostKinds;
+        if (text != nullptr && *text != '\0')
+            return static_cast<size_t>(std::strtoul(text, nullptr, 10)) % kHostKinds;
 #ifdef VOK_LIBFUZZER
         return size_t{0};
 #else
@@ -504,7 +601,8 @@ bool RunInput(FuzzInput &in) {
     // What newPicture makes and when it fails.
     HostConfig &config = host.mutableConfig();
     uint8_t made = in.Byte();
-    config.newPictures.storage = (made & 1) ? PictureStorage::DibSection : PictureStorage::PackedDib;
+    config.newPictures.storage =
+        (made & 1) ? PictureStorage::DibSection : PictureStorage::PackedDib;
     config.newPictures.bottomUp = (made & 2) == 0;
     config.newPictures.extraRowBytes = (made >> 2) % 5;
     config.newPictures.fill = in.Byte();
@@ -530,7 +628,8 @@ bool RunInput(FuzzInput &in) {
     {
         CallObjects call(host);
         std::vector<Value> arguments;
-        for (const auto &p : method.declaration.parameters) arguments.push_back(Argument(in, host, call, p));
+        for (const auto &p : method.declaration.parameters)
+            arguments.push_back(Argument(in, host, call, p));
         Value result;
         try {
             result = host.CallMethod(method, arguments);
@@ -538,8 +637,8 @@ bool RunInput(FuzzInput &in) {
             Fail(name + ": the host could not make the call: " + e.what());
         }
         if (Tracing())
-            std::fprintf(stderr, "host %.1f: %s with %zu pictures -> %s\n", config.version, name.c_str(),
-                         call.pictures.size(), result.object ? "picture" : "nil");
+            std::fprintf(stderr, "host %.1f: %s with %zu pictures -> %s\n", config.version,
+                         name.c_str(), call.pictures.size(), result.object ? "picture" : "nil");
         if (result.kind == ValueKind::Object && result.object != nullptr) {
             Check(host.KindOf(result.object) == "Picture" && host.IsAlive(result.object),
                   name + " returned something other than a live picture");
@@ -551,7 +650,8 @@ bool RunInput(FuzzInput &in) {
         std::vector<std::string> problems = host.AuditProblems(false);
         for (const MadePicture &made : call.pictures) {
             if (host.PackedDib(made.picture) != made.before)
-                problems.push_back("source picture #" + std::to_string(host.IdOf(made.picture)) + " changed");
+                problems.push_back("source picture #" + std::to_string(host.IdOf(made.picture)) +
+                                   " changed");
             host.OverrideDescription(made.picture, {});
         }
         if (!problems.empty()) failWith("after the call", problems);

@@ -82,64 +82,67 @@ void RunOne(const std::vector<uint8_t> &bytes) {
 void Mutate(std::vector<uint8_t> &bytes, const std::vector<Input> &inputs, std::mt19937_64 &rng,
             size_t maxLength) {
     auto below = [&](size_t n) { return n == 0 ? size_t{0} : static_cast<size_t>(rng() % n); };
-    static const int64_t kInteresting[] = {0,     1,     -1,         2,          7,         8,
-                                           16,    20,    31,         32,         33,        40,
-                                           48,    64,    100,        127,        128,       255,
-                                           256,   4096,  32767,      32768,      65535,     65536,
-                                           -128,  -256,  0x7fffffff, -0x7fffffff - 1, 0x40000000, 0xffffff};
+    static const int64_t kInteresting[] = {
+        0,          1,       -1,    2,    7,    8,          16,
+        20,         31,      32,    33,   40,   48,         64,
+        100,        127,     128,   255,  256,  4096,       32767,
+        32768,      65535,   65536, -128, -256, 0x7fffffff, -0x7fffffff - 1,
+        0x40000000, 0xffffff};
     switch (rng() % 8) {
-    case 0:  // flip one bit
-        if (!bytes.empty()) bytes[below(bytes.size())] ^= static_cast<uint8_t>(1u << (rng() % 8));
-        break;
-    case 1:  // set one byte
-        if (!bytes.empty()) bytes[below(bytes.size())] = static_cast<uint8_t>(rng());
-        break;
-    case 2: {  // an interesting integer, 1, 2 or 4 bytes, either byte order
-        if (bytes.empty()) break;
-        int64_t v = kInteresting[below(std::size(kInteresting))];
-        size_t width = size_t{1} << (rng() % 3);
-        bool big = rng() % 2;
-        size_t at = below(bytes.size());
-        for (size_t i = 0; i < width && at + i < bytes.size(); ++i) {
-            size_t shift = 8 * (big ? width - 1 - i : i);
-            bytes[at + i] = static_cast<uint8_t>(static_cast<uint64_t>(v) >> shift);
+        case 0:  // flip one bit
+            if (!bytes.empty())
+                bytes[below(bytes.size())] ^= static_cast<uint8_t>(1u << (rng() % 8));
+            break;
+        case 1:  // set one byte
+            if (!bytes.empty()) bytes[below(bytes.size())] = static_cast<uint8_t>(rng());
+            break;
+        case 2: {  // an interesting integer, 1, 2 or 4 bytes, either byte order
+            if (bytes.empty()) break;
+            int64_t v = kInteresting[below(std::size(kInteresting))];
+            size_t width = size_t{1} << (rng() % 3);
+            bool big = rng() % 2;
+            size_t at = below(bytes.size());
+            for (size_t i = 0; i < width && at + i < bytes.size(); ++i) {
+                size_t shift = 8 * (big ? width - 1 - i : i);
+                bytes[at + i] = static_cast<uint8_t>(static_cast<uint64_t>(v) >> shift);
+            }
+            break;
         }
-        break;
-    }
-    case 3: {  // insert random bytes
-        size_t n = 1 + below(8);
-        size_t at = below(bytes.size() + 1);
-        std::vector<uint8_t> fresh(n);
-        for (auto &b : fresh) b = static_cast<uint8_t>(rng());
-        bytes.insert(bytes.begin() + static_cast<long>(at), fresh.begin(), fresh.end());
-        break;
-    }
-    case 4: {  // remove a run of bytes
-        if (bytes.empty()) break;
-        size_t at = below(bytes.size());
-        size_t n = 1 + below(std::min<size_t>(16, bytes.size() - at));
-        bytes.erase(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + n));
-        break;
-    }
-    case 5: {  // copy a run of bytes within the input
-        if (bytes.size() < 2) break;
-        size_t from = below(bytes.size());
-        size_t to = below(bytes.size());
-        size_t n = 1 + below(std::min<size_t>(32, bytes.size() - std::max(from, to)));
-        std::memmove(&bytes[to], &bytes[from], n);
-        break;
-    }
-    case 6: {  // splice: the head of this input and the tail of another
-        const auto &other = inputs[below(inputs.size())].bytes;
-        size_t keep = below(bytes.size() + 1);
-        size_t from = below(other.size() + 1);
-        bytes.resize(keep);
-        bytes.insert(bytes.end(), other.begin() + static_cast<long>(from), other.end());
-        break;
-    }
-    default:  // cut the end off
-        bytes.resize(below(bytes.size() + 1));
-        break;
+        case 3: {  // insert random bytes
+            size_t n = 1 + below(8);
+            size_t at = below(bytes.size() + 1);
+            std::vector<uint8_t> fresh(n);
+            for (auto &b : fresh) b = static_cast<uint8_t>(rng());
+            bytes.insert(bytes.begin() + static_cast<long>(at), fresh.begin(), fresh.end());
+            break;
+        }
+        case 4: {  // remove a run of bytes
+            if (bytes.empty()) break;
+            size_t at = below(bytes.size());
+            size_t n = 1 + below(std::min<size_t>(16, bytes.size() - at));
+            bytes.erase(bytes.begin() + static_cast<long>(at),
+                        bytes.begin() + static_cast<long>(at + n));
+            break;
+        }
+        case 5: {  // copy a run of bytes within the input
+            if (bytes.size() < 2) break;
+            size_t from = below(bytes.size());
+            size_t to = below(bytes.size());
+            size_t n = 1 + below(std::min<size_t>(32, bytes.size() - std::max(from, to)));
+            std::memmove(&bytes[to], &bytes[from], n);
+            break;
+        }
+        case 6: {  // splice: the head of this input and the tail of another
+            const auto &other = inputs[below(inputs.size())].bytes;
+            size_t keep = below(bytes.size() + 1);
+            size_t from = below(other.size() + 1);
+            bytes.resize(keep);
+            bytes.insert(bytes.end(), other.begin() + static_cast<long>(from), other.end());
+            break;
+        }
+        default:  // cut the end off
+            bytes.resize(below(bytes.size() + 1));
+            break;
     }
     if (bytes.size() > maxLength) bytes.resize(maxLength);
 }
@@ -156,10 +159,11 @@ void WriteLast(int fd, const std::vector<uint8_t> &bytes) {
 }
 
 int Usage(const char *program) {
-    std::fprintf(stderr,
-                 "usage: %s [--mutate N] [--seed S] [--max-len BYTES] [--last FILE] PATH...\n"
-                 "Runs the fuzz target over every file given and every file of every folder given.\n",
-                 program);
+    std::fprintf(
+        stderr,
+        "usage: %s [--mutate N] [--seed S] [--max-len BYTES] [--last FILE] PATH...\n"
+        "Runs the fuzz target over every file given and every file of every folder given.\n",
+        program);
     return 2;
 }
 
@@ -184,9 +188,12 @@ int main(int argc, char **argv) {
             char *end = nullptr;
             unsigned long long n = std::strtoull(v, &end, 10);
             if (*v == '\0' || *end != '\0') return Usage(argv[0]);
-            if (a == "--mutate") mutations = n;
-            else if (a == "--seed") seed = n;
-            else maxLength = static_cast<size_t>(n);
+            if (a == "--mutate")
+                mutations = n;
+            else if (a == "--seed")
+                seed = n;
+            else
+                maxLength = static_cast<size_t>(n);
         } else if (a == "-h" || a == "--help" || (a.size() > 1 && a[0] == '-')) {
             return Usage(argv[0]);
         } else {
@@ -228,7 +235,9 @@ int main(int argc, char **argv) {
     if (mutations == 0) return 0;
 
     int lastFd = open(lastPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (lastFd < 0) std::fprintf(stderr, "%s: cannot write; crashing inputs will not be kept\n", lastPath.c_str());
+    if (lastFd < 0)
+        std::fprintf(stderr, "%s: cannot write; crashing inputs will not be kept\n",
+                     lastPath.c_str());
     std::mt19937_64 rng(seed);
     auto start = std::chrono::steady_clock::now();
     unsigned long long reportEvery = std::max<unsigned long long>(1, mutations / 10);
@@ -239,7 +248,8 @@ int main(int argc, char **argv) {
         WriteLast(lastFd, bytes);
         RunOne(bytes);
         if (n % reportEvery == 0 || n == mutations) {
-            double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             std::fprintf(stderr, "mutated %llu of %llu (%.0f/s)\n", n, mutations,
                          seconds > 0 ? static_cast<double>(n) / seconds : 0.0);
         }

@@ -23,12 +23,14 @@ void CheckWord(const std::string &word) {
         auto again = cli::ParseInteger(std::to_string(*i));
         Check(again && *again == *i, "integer does not read back: " + word);
         auto asDouble = cli::ParseDouble(word);
-        Check(asDouble && *asDouble == double(*i), "an integer word is not the same number as a double: " + word);
+        Check(asDouble && *asDouble == double(*i),
+              "an integer word is not the same number as a double: " + word);
     }
     if (auto d = cli::ParseDouble(word)) {
         Check(std::isfinite(*d), "non-finite double accepted: " + word);
         auto again = cli::ParseDouble(cli::FormatDouble(*d));
-        Check(again && *again == *d, "double does not read back: " + word + " -> " + cli::FormatDouble(*d));
+        Check(again && *again == *d,
+              "double does not read back: " + word + " -> " + cli::FormatDouble(*d));
     }
     if (auto c = cli::ParseColor(word)) {
         Check(*c <= 0xFFFFFFu, "colour beyond 24 bits: " + word);
@@ -40,7 +42,8 @@ void CheckWord(const std::string &word) {
         Check(again && again->x == p->x && again->y == p->y, "point does not read back: " + word);
     }
     if (auto b = cli::ParseBoolean(word))
-        Check(word == "true" || word == "false" || word == "1" || word == "0", "boolean from: " + word);
+        Check(word == "true" || word == "false" || word == "1" || word == "0",
+              "boolean from: " + word);
 }
 
 void CheckBits(const uint8_t *data, size_t size) {
@@ -58,7 +61,8 @@ void CheckBits(const uint8_t *data, size_t size) {
     }
     uint32_t colour = static_cast<uint32_t>(bits);
     auto again = cli::ParseColor(cli::FormatColor(colour));
-    Check(again && *again == (colour & 0xFFFFFFu), "written colour does not read back: " + cli::FormatColor(colour));
+    Check(again && *again == (colour & 0xFFFFFFu),
+          "written colour does not read back: " + cli::FormatColor(colour));
 }
 
 }  // namespace
