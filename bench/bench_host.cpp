@@ -38,7 +38,7 @@ BenchHost::~BenchHost() {
 
 VokPicture BenchHost::Picture(int32_t width, int32_t height, int32_t depth, int32_t border,
                               uint32_t borderColour) {
-    host::PictureSpec layout;
+    host::PictureRecipe layout;
     layout.width = width;
     layout.height = height;
     layout.depth = depth;

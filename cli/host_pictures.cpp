@@ -8,17 +8,17 @@
 namespace vok::cli {
 
 VokPicture NewHostPicture(host::Host &host, const Dib &dib, bool section, const std::string &name) {
-    host::PictureSpec spec;
-    spec.width = dib.width;
-    spec.height = dib.height;
-    spec.depth = dib.depth;
-    spec.storage = section ? host::PictureStorage::DibSection : host::PictureStorage::PackedDib;
-    spec.bottomUp = dib.bottomUp;
-    spec.stride = dib.stride;
-    spec.pixels = dib.pixels;
-    std::memcpy(spec.colorTable, dib.colorTable.data(), sizeof spec.colorTable);
+    host::PictureRecipe recipe;
+    recipe.width = dib.width;
+    recipe.height = dib.height;
+    recipe.depth = dib.depth;
+    recipe.storage = section ? host::PictureStorage::DibSection : host::PictureStorage::PackedDib;
+    recipe.bottomUp = dib.bottomUp;
+    recipe.stride = dib.stride;
+    recipe.pixels = dib.pixels;
+    std::memcpy(recipe.colorTable, dib.colorTable.data(), sizeof recipe.colorTable);
     try {
-        return host.NewPicture(spec);
+        return host.NewPicture(recipe);
     } catch (const host::HostError &error) {
         throw FileError(name, std::string("the host refused the picture: ") + error.what());
     }

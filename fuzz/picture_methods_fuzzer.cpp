@@ -42,7 +42,7 @@ using vok::fuzz::Fail;
 using vok::fuzz::FuzzInput;
 using vok::host::Host;
 using vok::host::HostConfig;
-using vok::host::PictureSpec;
+using vok::host::PictureRecipe;
 using vok::host::PictureStorage;
 using vok::host::RegisteredMethod;
 using vok::host::Value;
@@ -237,7 +237,7 @@ uint32_t EdgeImageSize(FuzzInput &in, uint32_t truth, int32_t stride, int32_t he
 
 struct MadePicture {
     VokPicture picture = nullptr;
-    PictureSpec layout;
+    PictureRecipe layout;
     int32_t stride = 0;
     DescriptionEdit edit;
     std::vector<uint8_t> before;  // its bytes, header included, before the call
@@ -246,7 +246,7 @@ struct MadePicture {
 MadePicture ChoosePicture(FuzzInput &in) {
     static const int32_t kDepths[] = {32, 24, 1, 32, 24};
     MadePicture made;
-    PictureSpec &layout = made.layout;
+    PictureRecipe &layout = made.layout;
     layout.depth = in.Pick(kDepths);
     layout.width = static_cast<int32_t>(in.Range(1, kMaxSide));
     layout.height = static_cast<int32_t>(in.Range(1, kMaxSide));
@@ -294,7 +294,7 @@ void ChooseEdit(FuzzInput &in, MadePicture &made, const std::vector<void *> &oth
     // Most pictures are honest, so that the plug-ins' real work is reached.
     if ((flags & 0xC0) != 0xC0) return;
     DescriptionEdit &e = made.edit;
-    const PictureSpec &layout = made.layout;
+    const PictureRecipe &layout = made.layout;
     uint32_t truthSize = static_cast<uint32_t>(made.stride) * static_cast<uint32_t>(layout.height);
     if (flags & 1) {
         static const int32_t kTypes[] = {0, 1, 2, 7, 8, -1};

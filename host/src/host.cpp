@@ -62,9 +62,9 @@ const RegisteredClass *Host::FindClass(const std::string &name) const {
     return nullptr;
 }
 
-VokPicture Host::NewPicture(const PictureSpec &spec) {
+VokPicture Host::NewPicture(const PictureRecipe &recipe) {
     std::string error;
-    VokPicture p = CreatePicture(*state_, spec, &error);
+    VokPicture p = CreatePicture(*state_, recipe, &error);
     if (p == nullptr) throw HostError("cannot make the picture: " + error);
     return p;
 }
@@ -97,7 +97,8 @@ VokObject Host::NewVariant(const Value &value) {
 
 Value Host::VariantValue(VokObject variant) const {
     ObjectRecord *r = state_->Find(variant);
-    if (r == nullptr || !r->alive || r->kind != ObjectKind::Variant) throw HostError("not a live variant");
+    if (r == nullptr || !r->alive || r->kind != ObjectKind::Variant)
+        throw HostError("not a live variant");
     return r->variant;
 }
 

@@ -1,5 +1,5 @@
 // Picture storage: packed DIBs in movable global memory and DIB sections,
-// made from a PictureSpec and read back as bytes.
+// made from a PictureRecipe and read back as bytes.
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -48,36 +48,38 @@ uint8_t *PackedAddress(HGLOBAL global) {
     return address;
 }
 
-VokPicture CreatePicture(Host::State &state, const PictureSpec &spec, std::string *error) {
+VokPicture CreatePicture(Host::State &state, const PictureRecipe &recipe, std::string *error) {
     auto fail = [&](const std::string &why) -> VokPicture {
         if (error) *error = why;
         return nullptr;
     };
-    if (spec.depth != 1 && spec.depth != 24 && spec.depth != 32) return fail("unsupported depth");
-    if (spec.width <= 0 || spec.height <= 0) return fail("width and height must be positive");
-    int32_t minStride = DefaultStride(spec.width, spec.depth);
+    if (recipe.depth != 1 && recipe.depth != 24 && recipe.depth != 32)
+        return fail("unsupported depth");
+    if (recipe.width <= 0 || recipe.height <= 0) return fail("width and height must be positive");
+    int32_t minStride = DefaultStride(recipe.width, recipe.depth);
     if (minStride == 0) return fail("picture too wide");
-    int64_t rowBytes =
-        spec.depth == 1 ? (int64_t{spec.width} + 7) / 8 : int64_t{spec.width} * (spec.depth / 8);
-    int32_t stride = spec.stride == 0 ? minStride : spec.stride;
+    int64_t rowBytes = recipe.depth == 1 ? (int64_t{recipe.width} + 7) / 8
+                                         : int64_t{recipe.width} * (recipe.depth / 8);
+    int32_t stride = recipe.stride == 0 ? minStride : recipe.stride;
     if (stride < rowBytes) return fail("row stride smaller than a row");
-    int64_t pixelBytes = int64_t{stride} * spec.height;
+    int64_t pixelBytes = int64_t{stride} * recipe.height;
     if (pixelBytes > kMaxPixelBytes) return fail("picture too large");
-    if (!spec.pixels.empty() && static_cast<int64_t>(spec.pixels.size()) != pixelBytes)
+    if (!recipe.pixels.empty() && static_cast<int64_t>(recipe.pixels.size()) != pixelBytes)
         return fail("pixel bytes do not match stride x height");
 
     BITMAPINFOHEADER header =
-        MakeHeader(spec.width, spec.height, spec.depth, spec.bottomUp, stride);
+        MakeHeader(recipe.width, recipe.height, recipe.depth, recipe.bottomUp, stride);
     PictureData data;
-    data.width = spec.width;
-    data.height = spec.height;
-    data.depth = spec.depth;
-    data.storage = spec.storage;
-    data.bottomUp = spec.bottomUp;
+    data.width = recipe.width;
+    data.height = recipe.height;
+    data.depth = recipe.depth;
+    data.storage = recipe.storage;
+    data.bottomUp = recipe.bottomUp;
     data.stride = stride;
     uint8_t *pixels = nullptr;
-    if (spec.storage == PictureStorage::PackedDib) {
-        size_t total = kHeaderBytes + ColorTableBytes(spec.depth) + static_cast<size_t>(pixelBytes);
+    if (recipe.storage == PictureStorage::PackedDib) {
+        size_t total =
+            kHeaderBytes + ColorTableBytes(recipe.depth) + static_cast<size_t>(pixelBytes);
         data.global = GlobalAlloc(GMEM_MOVEABLE, total);
         auto *base = data.global ? static_cast<uint8_t *>(GlobalLock(data.global)) : nullptr;
         if (base == nullptr) {
@@ -85,12 +87,12 @@ VokPicture CreatePicture(Host::State &state, const PictureSpec &spec, std::strin
             return fail("out of memory");
         }
         std::memcpy(base, &header, kHeaderBytes);
-        if (spec.depth == 1) std::memcpy(base + kHeaderBytes, spec.colorTable, 8);
-        pixels = base + kHeaderBytes + ColorTableBytes(spec.depth);
-        if (spec.pixels.empty())
-            std::memset(pixels, spec.fill, static_cast<size_t>(pixelBytes));
+        if (recipe.depth == 1) std::memcpy(base + kHeaderBytes, recipe.colorTable, 8);
+        pixels = base + kHeaderBytes + ColorTableBytes(recipe.depth);
+        if (recipe.pixels.empty())
+            std::memset(pixels, recipe.fill, static_cast<size_t>(pixelBytes));
         else
-            std::memcpy(pixels, spec.pixels.data(), spec.pixels.size());
+            std::memcpy(pixels, recipe.pixels.data(), recipe.pixels.size());
         GlobalUnlock(data.global);
     } else {
         if (stride != minStride) return fail("a DIB section has DWORD-aligned rows");
@@ -99,16 +101,16 @@ VokPicture CreatePicture(Host::State &state, const PictureSpec &spec, std::strin
             RGBQUAD colors[2];
         } info{};
         info.header = header;
-        std::memcpy(info.colors, spec.colorTable, 8);
+        std::memcpy(info.colors, recipe.colorTable, 8);
         void *bits = nullptr;
         data.section = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO *>(&info),
                                         DIB_RGB_COLORS, &bits, nullptr, 0);
         if (data.section == nullptr || bits == nullptr) return fail("cannot create a DIB section");
         data.sectionBits = static_cast<uint8_t *>(bits);
-        if (spec.pixels.empty())
-            std::memset(bits, spec.fill, static_cast<size_t>(pixelBytes));
+        if (recipe.pixels.empty())
+            std::memset(bits, recipe.fill, static_cast<size_t>(pixelBytes));
         else
-            std::memcpy(bits, spec.pixels.data(), spec.pixels.size());
+            std::memcpy(bits, recipe.pixels.data(), recipe.pixels.size());
     }
     ObjectRecord &record = state.Create(ObjectKind::Picture, 0, state.host->ObjectDataOffset());
     record.picture = std::move(data);

@@ -22,17 +22,17 @@ VokPicture newPicture(int32_t width, int32_t height, int32_t depth) {
     s.LogCall("newPicture", {width, height, depth});
     if (s.newPictureFilter && !s.newPictureFilter(width, height, depth)) return nullptr;
     const PictureDefaults &d = Host::Current()->config().newPictures;
-    PictureSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.depth = depth;
-    spec.storage = d.storage;
-    spec.bottomUp = d.bottomUp;
-    spec.fill = d.fill;
+    PictureRecipe recipe;
+    recipe.width = width;
+    recipe.height = height;
+    recipe.depth = depth;
+    recipe.storage = d.storage;
+    recipe.bottomUp = d.bottomUp;
+    recipe.fill = d.fill;
     int32_t stride = DefaultStride(width, depth);
     if (stride != 0 && d.extraRowBytes > 0 && d.storage == PictureStorage::PackedDib)
-        spec.stride = stride + d.extraRowBytes;
-    return CreatePicture(s, spec, nullptr);  // nil for sizes or depths the host refuses
+        recipe.stride = stride + d.extraRowBytes;
+    return CreatePicture(s, recipe, nullptr);  // nil for sizes or depths the host refuses
 }
 
 void Describe(ObjectRecord &r, PictureDescription &d, bool asSection) {
@@ -143,20 +143,20 @@ VokPicture REALBuildPictureFromDIB(void *dib, VokBoolean flag) {
         s.Violation("REALBuildPictureFromDIB: header does not match the memory");
         return nullptr;
     }
-    PictureSpec spec;
-    spec.width = p.width;
-    spec.height = p.height;
-    spec.depth = p.depth;
-    spec.bottomUp = h.biHeight > 0;
-    spec.stride = p.stride;
+    PictureRecipe recipe;
+    recipe.width = p.width;
+    recipe.height = p.height;
+    recipe.depth = p.depth;
+    recipe.bottomUp = h.biHeight > 0;
+    recipe.stride = p.stride;
     const uint8_t *bytes = static_cast<const uint8_t *>(dib);
     size_t offset = kHeaderBytes;
     if (p.depth == 1) {
-        std::memcpy(spec.colorTable, bytes + offset, 8);
+        std::memcpy(recipe.colorTable, bytes + offset, 8);
         offset += 8;
     }
-    spec.pixels.assign(bytes + offset, bytes + offset + static_cast<size_t>(h.biSizeImage));
-    return CreatePicture(s, spec, nullptr);
+    recipe.pixels.assign(bytes + offset, bytes + offset + static_cast<size_t>(h.biSizeImage));
+    return CreatePicture(s, recipe, nullptr);
 }
 }  // namespace
 

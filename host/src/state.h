@@ -16,7 +16,16 @@
 
 namespace vok::host {
 
-enum class ObjectKind { Picture, String, Date, Graphics, Instance, PlainObject, ProgressHandler, Variant };
+enum class ObjectKind {
+    Picture,
+    String,
+    Date,
+    Graphics,
+    Instance,
+    PlainObject,
+    ProgressHandler,
+    Variant
+};
 
 const char *ObjectKindName(ObjectKind kind);
 
@@ -121,7 +130,7 @@ struct Host::State {
 };
 
 // Pictures (pictures.cpp).
-VokPicture CreatePicture(Host::State &state, const PictureSpec &spec, std::string *error);
+VokPicture CreatePicture(Host::State &state, const PictureRecipe &recipe, std::string *error);
 // The packed DIB bytes of a picture's current contents.
 std::vector<uint8_t> PictureBytes(const ObjectRecord &record);
 void FreePictureMemory(Host::State &state, ObjectRecord &record);

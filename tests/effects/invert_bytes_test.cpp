@@ -13,9 +13,9 @@ using host::PictureStorage;
 
 TEST_F(InvertTest, TwentyFourBitPixelBecomesItsComplement) {
     Start();
-    host::PictureSpec spec = Spec(1, 1, 24);
-    spec.pixels = {10, 200, 255, 0x11};
-    VokPicture p = Source(spec);
+    host::PictureRecipe recipe = Recipe(1, 1, 24);
+    recipe.pixels = {10, 200, 255, 0x11};
+    VokPicture p = Source(recipe);
     VokPicture result = Invert(p);
     ASSERT_NE(result, nullptr);
     // Blue, green, red inverted; the padding byte keeps newPicture's fill.
@@ -27,10 +27,10 @@ TEST_F(InvertTest, TwentyFourBitPixelBecomesItsComplement) {
 TEST_F(InvertTest, InvertingTwiceRestoresTheSource) {
     Start();
     for (int32_t depth : {24, 32, 1}) {
-        host::PictureSpec spec = Spec(7, 5, depth);
-        spec.pixels =
-            Rows(spec, [](int32_t r, size_t k) { return 37 * r + 11 * static_cast<int>(k) + 3; });
-        VokPicture p = Source(spec);
+        host::PictureRecipe recipe = Recipe(7, 5, depth);
+        recipe.pixels =
+            Rows(recipe, [](int32_t r, size_t k) { return 37 * r + 11 * static_cast<int>(k) + 3; });
+        VokPicture p = Source(recipe);
         VokPicture once = Invert(p);
         ASSERT_NE(once, nullptr);
         VokPicture twice = Invert(once);
@@ -52,11 +52,11 @@ TEST_P(FourthByte, KeepsWhatNewPictureGaveIt) {
     host::HostConfig config = Config();
     config.newPictures.fill = GetParam();
     Start(config);
-    host::PictureSpec spec = Spec(3, 2, 32);
-    spec.pixels = Rows(spec, [](int32_t r, size_t k) {
+    host::PictureRecipe recipe = Recipe(3, 2, 32);
+    recipe.pixels = Rows(recipe, [](int32_t r, size_t k) {
         return k % 4 == 3 ? 0x80 + r : 10 * r + static_cast<int>(k);
     });
-    VokPicture p = Source(spec);
+    VokPicture p = Source(recipe);
     VokPicture result = Invert(p);
     ASSERT_NE(result, nullptr);
     const PictureInfo in = H().Inspect(p);
@@ -81,10 +81,10 @@ TEST_P(ResultPadding, IsNeverWritten) {
     config.newPictures.fill = 0xC3;
     config.newPictures.extraRowBytes = extra;
     Start(config);
-    host::PictureSpec spec = Spec(5, 3, 24, 17);
-    spec.pixels =
-        Rows(spec, [](int32_t r, size_t k) { return k >= 15 ? 0 : r * 15 + static_cast<int>(k); });
-    VokPicture p = Source(spec);
+    host::PictureRecipe recipe = Recipe(5, 3, 24, 17);
+    recipe.pixels = Rows(
+        recipe, [](int32_t r, size_t k) { return k >= 15 ? 0 : r * 15 + static_cast<int>(k); });
+    VokPicture p = Source(recipe);
     VokPicture result = Invert(p);
     ASSERT_NE(result, nullptr);
     const PictureInfo out = H().Inspect(result);
@@ -101,12 +101,12 @@ INSTANTIATE_TEST_SUITE_P(ExtraBytes, ResultPadding, ::testing::Values(0, 3));
 
 TEST_F(InvertTest, OneBitRowsAreInvertedWholePaddingIncluded) {
     Start();
-    host::PictureSpec spec = Spec(4, 2, 1);
-    spec.pixels = {0b11110000, 0x00, 0x12, 0xFF, 0x0F, 0xAA, 0x00, 0x01};
+    host::PictureRecipe recipe = Recipe(4, 2, 1);
+    recipe.pixels = {0b11110000, 0x00, 0x12, 0xFF, 0x0F, 0xAA, 0x00, 0x01};
     // A colour table of its own: the result's stays as newPicture made it.
     const uint8_t table[8] = {1, 2, 3, 0, 4, 5, 6, 0};
-    std::copy(table, table + 8, spec.colorTable);
-    VokPicture p = Source(spec);
+    std::copy(table, table + 8, recipe.colorTable);
+    VokPicture p = Source(recipe);
     VokPicture result = Invert(p);
     ASSERT_NE(result, nullptr);
     const PictureInfo out = H().Inspect(result);
@@ -120,9 +120,9 @@ TEST_F(InvertTest, OneBitRowsAreInvertedWholePaddingIncluded) {
 TEST_F(InvertTest, OneBitResultWithShorterRowsGetsOnlyItsOwnRowBytes) {
     // Source rows of 6 bytes, result rows of 4: each result row gets its 4.
     Start();
-    host::PictureSpec spec = Spec(20, 2, 1, 6);
-    spec.pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    VokPicture p = Source(spec);
+    host::PictureRecipe recipe = Recipe(20, 2, 1, 6);
+    recipe.pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    VokPicture p = Source(recipe);
     VokPicture result = Invert(p);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(H().Inspect(result).pixels,
@@ -144,11 +144,11 @@ TEST_P(RowOrders, StoredRowsKeepTheirIndexWhateverTheRowOrder) {
     config.newPictures.bottomUp = c.resultBottomUp;
     Start(config);
     for (int32_t depth : {24, 32, 1}) {
-        host::PictureSpec spec = Spec(2, 3, depth);
-        spec.bottomUp = c.sourceBottomUp;
-        spec.pixels =
-            Rows(spec, [](int32_t r, size_t k) { return 0x10 * (r + 1) + static_cast<int>(k); });
-        VokPicture p = Source(spec);
+        host::PictureRecipe recipe = Recipe(2, 3, depth);
+        recipe.bottomUp = c.sourceBottomUp;
+        recipe.pixels =
+            Rows(recipe, [](int32_t r, size_t k) { return 0x10 * (r + 1) + static_cast<int>(k); });
+        VokPicture p = Source(recipe);
         VokPicture result = Invert(p);
         ASSERT_NE(result, nullptr);
         const PictureInfo in = H().Inspect(p);
@@ -177,10 +177,11 @@ TEST_F(InvertTest, SectionsAreInvertedThroughTheirPackedDescriptions) {
     config.newPictures.storage = PictureStorage::DibSection;
     Start(config);
     for (int32_t depth : {24, 32, 1}) {
-        host::PictureSpec spec = Spec(3, 2, depth);
-        spec.storage = PictureStorage::DibSection;
-        spec.pixels = Rows(spec, [](int32_t r, size_t k) { return 50 * r + static_cast<int>(k); });
-        VokPicture p = Source(spec);
+        host::PictureRecipe recipe = Recipe(3, 2, depth);
+        recipe.storage = PictureStorage::DibSection;
+        recipe.pixels =
+            Rows(recipe, [](int32_t r, size_t k) { return 50 * r + static_cast<int>(k); });
+        VokPicture p = Source(recipe);
         H().ClearServiceCalls();
         VokPicture result = Invert(p);
         ASSERT_NE(result, nullptr);

@@ -33,7 +33,7 @@ class BadDescriptions : public InvertFailure,
 TEST_P(BadDescriptions, GiveNilBeforeAnyResultIsMade) {
     Start();
     for (int32_t depth : {32, 24, 1}) {
-        VokPicture p = Source(Spec(5, 4, depth));
+        VokPicture p = Source(Recipe(5, 4, depth));
         H().OverrideDescription(p, GetParam().edit);
         VokObject handler = H().NewProgressHandler();
         H().ClearServiceCalls();
@@ -78,7 +78,7 @@ TEST_P(RawBitmaps, OnlyBitmapsWhoseRowsFitTheirMemoryAreRead) {
     const BlockCase c = GetParam();
     Start();
     PackedBlock block(5, 4, c.depth, c.sizeImage, c.blockBytes, 0x21);
-    VokPicture p = Source(Spec(5, 4, 24));
+    VokPicture p = Source(Recipe(5, 4, 24));
     H().OverrideDescription(p, [&](PictureDescription &d) { d.pictureData = block.handle(); });
     H().ClearServiceCalls();
     VokPicture result = Invert(p);
@@ -113,7 +113,7 @@ TEST_F(InvertFailure, HostWithoutDescriptionsGivesNilAndUnlocksNothing) {
     host::HostConfig config = Config();
     config.missingServices = {"lockPictureDescription", "REALLockPictureDescription"};
     Start(config);
-    VokPicture p = Source(Spec(3, 3, 32));
+    VokPicture p = Source(Recipe(3, 3, 32));
     H().ClearServiceCalls();
     EXPECT_EQ(Invert(p), nullptr);
     EXPECT_EQ(CountCalls(H(), "unlockPictureDescription"), 0);
@@ -130,7 +130,7 @@ TEST_F(InvertFailure, RefusedNewPictureGivesNilWithTheSourceUnlocked) {
         return false;
     });
     for (int32_t depth : {32, 24, 1}) {
-        VokPicture p = Source(Spec(7, 2, depth));
+        VokPicture p = Source(Recipe(7, 2, depth));
         EXPECT_EQ(Invert(p), nullptr);
         Release({p});
     }
@@ -141,7 +141,7 @@ TEST_F(InvertFailure, HostWithoutNewPictureGivesNilAndIsAskedAgainEachCall) {
     host::HostConfig config = Config();
     config.missingServices = {"newPicture"};
     Start(config);
-    VokPicture p = Source(Spec(2, 2, 24));
+    VokPicture p = Source(Recipe(2, 2, 24));
     const int before = H().LookupCount("newPicture");
     EXPECT_EQ(Invert(p), nullptr);
     EXPECT_EQ(Invert(p), nullptr);
@@ -151,7 +151,7 @@ TEST_F(InvertFailure, HostWithoutNewPictureGivesNilAndIsAskedAgainEachCall) {
 
 TEST_F(InvertFailure, ResultThatCannotBeLockedIsReleasedAndGivesNil) {
     Start();
-    VokPicture p = Source(Spec(4, 3, 24));
+    VokPicture p = Source(Recipe(4, 3, 24));
     VokObject handler = H().NewProgressHandler();
     // The result is described as a DIB section, which the direct form never
     // reads; the source was described before and keeps its packed type.

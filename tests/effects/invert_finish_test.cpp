@@ -14,10 +14,10 @@ using host::ServiceCall;
 class InvertFinish : public InvertTest {
 protected:
     VokPicture Patterned(int32_t width, int32_t height, int32_t depth) {
-        host::PictureSpec spec = Spec(width, height, depth);
-        spec.pixels =
-            Rows(spec, [](int32_t r, size_t k) { return 13 * r + 5 * static_cast<int>(k); });
-        return Source(spec);
+        host::PictureRecipe recipe = Recipe(width, height, depth);
+        recipe.pixels =
+            Rows(recipe, [](int32_t r, size_t k) { return 13 * r + 5 * static_cast<int>(k); });
+        return Source(recipe);
     }
     void ExpectInverted(VokPicture p, VokPicture result) {
         const PictureInfo in = H().Inspect(p);

@@ -25,8 +25,8 @@ protected:
     }
 
     // A source picture that the audit watches for changes.
-    VokPicture Source(const host::PictureSpec &spec) {
-        VokPicture p = H().NewPicture(spec);
+    VokPicture Source(const host::PictureRecipe &recipe) {
+        VokPicture p = H().NewPicture(recipe);
         H().WatchUnchanged(p);
         return p;
     }

@@ -16,18 +16,18 @@ protected:
     // A 1-bit mask from its stored rows.
     VokPicture Mask(int32_t width, int32_t height, std::vector<uint8_t> rows,
                     bool bottomUp = true) {
-        host::PictureSpec spec = Spec(width, height, 1);
-        spec.pixels = std::move(rows);
-        spec.bottomUp = bottomUp;
-        VokPicture m = H().NewPicture(spec);
+        host::PictureRecipe recipe = Recipe(width, height, 1);
+        recipe.pixels = std::move(rows);
+        recipe.bottomUp = bottomUp;
+        VokPicture m = H().NewPicture(recipe);
         H().WatchUnchanged(m);
         return m;
     }
     VokPicture Patterned(int32_t width, int32_t height, int32_t depth) {
-        host::PictureSpec spec = Spec(width, height, depth);
-        spec.pixels =
-            Rows(spec, [](int32_t r, size_t k) { return 29 * r + 7 * static_cast<int>(k) + 1; });
-        return Source(spec);
+        host::PictureRecipe recipe = Recipe(width, height, depth);
+        recipe.pixels =
+            Rows(recipe, [](int32_t r, size_t k) { return 29 * r + 7 * static_cast<int>(k) + 1; });
+        return Source(recipe);
     }
     // Each pixel inverted where `inverted(r, x)`, else the source's colour bytes.
     template <typename Inverted>
@@ -87,9 +87,9 @@ TEST_F(InvertMask, LargerMaskIsReadByItsOwnStride) {
     Start();
     VokPicture p = Patterned(3, 2, 24);
     // 40 pixels wide: rows of 8 bytes; column 2 of row 1 is set.
-    host::PictureSpec spec = Spec(40, 3, 1);
-    spec.pixels = Rows(spec, [](int32_t r, size_t k) { return r == 1 && k == 0 ? 0x20 : 0; });
-    VokPicture mask = H().NewPicture(spec);
+    host::PictureRecipe recipe = Recipe(40, 3, 1);
+    recipe.pixels = Rows(recipe, [](int32_t r, size_t k) { return r == 1 && k == 0 ? 0x20 : 0; });
+    VokPicture mask = H().NewPicture(recipe);
     VokPicture result = Invert(p, mask);
     ASSERT_NE(result, nullptr);
     ExpectPixels(p, result, [](int32_t r, int32_t x) { return r == 1 && x == 2; });
@@ -109,7 +109,7 @@ TEST_P(UnusableMask, LeavesTheResultAsNewPictureMadeItAfterOneReport) {
     const UnusableCase c = GetParam();
     Start();
     VokPicture p = Patterned(6, 4, 24);
-    VokPicture mask = H().NewPicture(Spec(c.width, c.height, c.depth, 0, 0xFF));
+    VokPicture mask = H().NewPicture(Recipe(c.width, c.height, c.depth, 0, 0xFF));
     VokObject handler = H().NewProgressHandler();
     VokPicture result = Invert(p, mask, handler);
     ASSERT_NE(result, nullptr);
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Masks, UnusableMask,
 TEST_F(InvertMask, MaskWhoseMemoryCannotBeLockedWritesNothing) {
     Start();
     VokPicture p = Patterned(6, 4, 32);
-    VokPicture mask = H().NewPicture(Spec(6, 4, 1, 0, 0xFF));
+    VokPicture mask = H().NewPicture(Recipe(6, 4, 1, 0, 0xFF));
     HGLOBAL freed = FreedHandle();
     H().OverrideDescription(mask, [freed](PictureDescription &d) { d.pictureData = freed; });
     VokPicture result = Invert(p, mask);
@@ -142,7 +142,7 @@ TEST_F(InvertMask, MaskWhoseMemoryCannotBeLockedWritesNothing) {
 TEST_F(InvertMask, MaskExactlyAsLargeAsTheSourceIsUsedWholly) {
     Start();
     VokPicture p = Patterned(6, 4, 24);
-    VokPicture mask = H().NewPicture(Spec(6, 4, 1, 0, 0xFF));
+    VokPicture mask = H().NewPicture(Recipe(6, 4, 1, 0, 0xFF));
     VokObject handler = H().NewProgressHandler();
     VokPicture result = Invert(p, mask, handler);
     ASSERT_NE(result, nullptr);
@@ -154,10 +154,10 @@ TEST_F(InvertMask, MaskExactlyAsLargeAsTheSourceIsUsedWholly) {
 TEST_F(InvertMask, SectionMaskIsUsedAndGivenBackWhole) {
     Start();
     VokPicture p = Patterned(4, 2, 24);
-    host::PictureSpec spec = Spec(4, 2, 1);
-    spec.storage = PictureStorage::DibSection;
-    spec.pixels = {0x90, 0, 0, 0, 0x60, 0, 0, 0};
-    VokPicture mask = H().NewPicture(spec);
+    host::PictureRecipe recipe = Recipe(4, 2, 1);
+    recipe.storage = PictureStorage::DibSection;
+    recipe.pixels = {0x90, 0, 0, 0, 0x60, 0, 0, 0};
+    VokPicture mask = H().NewPicture(recipe);
     H().WatchUnchanged(mask);
     VokPicture result = Invert(p, mask);
     ASSERT_NE(result, nullptr);
@@ -170,14 +170,15 @@ TEST_F(InvertMask, SectionMaskIsUsedAndGivenBackWhole) {
 TEST_F(InvertMask, ColumnsBeyond32767AreMaskedByTheirOwnBits) {
     Start();
     const int32_t width = 40000;
-    host::PictureSpec spec = Spec(width, 1, 24);
-    spec.pixels = Rows(spec, [](int32_t, size_t k) { return static_cast<int>(k % 251); });
-    VokPicture p = Source(spec);
-    host::PictureSpec maskSpec = Spec(width, 1, 1);
-    maskSpec.pixels.assign(static_cast<size_t>(StrideOf(maskSpec)), 0);
+    host::PictureRecipe recipe = Recipe(width, 1, 24);
+    recipe.pixels = Rows(recipe, [](int32_t, size_t k) { return static_cast<int>(k % 251); });
+    VokPicture p = Source(recipe);
+    host::PictureRecipe maskRecipe = Recipe(width, 1, 1);
+    maskRecipe.pixels.assign(static_cast<size_t>(StrideOf(maskRecipe)), 0);
     // A column that a 16-bit signed index would turn negative, and the last.
-    for (int32_t x : {32773, 39999}) maskSpec.pixels[static_cast<size_t>(x) / 8] |= 0x80 >> (x % 8);
-    VokPicture mask = H().NewPicture(maskSpec);
+    for (int32_t x : {32773, 39999})
+        maskRecipe.pixels[static_cast<size_t>(x) / 8] |= 0x80 >> (x % 8);
+    VokPicture mask = H().NewPicture(maskRecipe);
     VokPicture result = Invert(p, mask);
     ASSERT_NE(result, nullptr);
     ExpectPixels(p, result, [](int32_t, int32_t x) { return x == 32773 || x == 39999; });
@@ -186,9 +187,9 @@ TEST_F(InvertMask, ColumnsBeyond32767AreMaskedByTheirOwnBits) {
 
 TEST_F(InvertMask, OneBitSourceIgnoresTheMask) {
     Start();
-    host::PictureSpec spec = Spec(8, 2, 1);
-    spec.pixels = {0xF0, 1, 2, 3, 0x0F, 4, 5, 6};
-    VokPicture p = Source(spec);
+    host::PictureRecipe recipe = Recipe(8, 2, 1);
+    recipe.pixels = {0xF0, 1, 2, 3, 0x0F, 4, 5, 6};
+    VokPicture p = Source(recipe);
     VokPicture mask = Mask(8, 2, {0x80, 0, 0, 0, 0, 0, 0, 0});
     for (VokPicture m : {mask, static_cast<VokPicture>(nullptr), p}) {
         H().ClearServiceCalls();

@@ -15,9 +15,9 @@ using host::PictureInfo;
 using host::PictureStorage;
 
 struct RandomCase {
-    host::PictureSpec source;
+    host::PictureRecipe source;
     bool hasMask = false;
-    host::PictureSpec mask;
+    host::PictureRecipe mask;
     host::PictureDefaults results;
     double version = 6.0;
 };
@@ -26,7 +26,7 @@ struct RandomCase {
 // alone. Rows are taken in storage order: stored row r of the source, of the
 // mask and of the result belong together, whatever their row orders.
 std::vector<uint8_t> ReferenceInvert(const RandomCase &c, int32_t resultStride, bool *maskUsable) {
-    const host::PictureSpec &s = c.source;
+    const host::PictureRecipe &s = c.source;
     const int32_t w = s.width, h = s.height;
     const size_t inStride = static_cast<size_t>(StrideOf(s));
     std::vector<uint8_t> out(static_cast<size_t>(resultStride) * h, c.results.fill);
@@ -102,11 +102,11 @@ RandomCase MakeCase(std::mt19937 &random) {
 TEST(InvertReference, MasksOfTheReferenceReadTheirBitsMostSignificantFirst) {
     // The reference itself, on one hand-made case.
     RandomCase c;
-    c.source = Spec(3, 1, 24);
+    c.source = Recipe(3, 1, 24);
     c.source.pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0};
     c.source.pixels.resize(12, 0);
     c.hasMask = true;
-    c.mask = Spec(3, 1, 1);
+    c.mask = Recipe(3, 1, 1);
     c.mask.pixels = {0x40, 0, 0, 0};
     c.results.fill = 0xEE;
     bool usable = false;

@@ -35,7 +35,7 @@ TEST_F(InvertTest, HostWithoutInterfaceRegistrationStillGetsTheMethods) {
 
 TEST_F(InvertTest, EagerSlotsAreNotLookedUpAgainByCalls) {
     Start(Config(4.0));
-    VokPicture p = Source(Spec(2, 2, 24));
+    VokPicture p = Source(Recipe(2, 2, 24));
     for (int k = 0; k < 3; ++k) Release({Invert(p)});
     EXPECT_EQ(H().LookupCount("REALUnlockObject"), 1);
     EXPECT_EQ(H().LookupCount("REALLockObject"), 1);

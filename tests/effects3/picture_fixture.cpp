@@ -46,15 +46,15 @@ void Effects3Test::StartEffects3(host::HostConfig config) {
 }
 
 VokPicture Effects3Test::MakePicture(const Image &image, host::PictureStorage storage) {
-    host::PictureSpec spec;
-    spec.width = image.width;
-    spec.height = image.height;
-    spec.depth = image.depth;
-    spec.storage = storage;
-    spec.bottomUp = image.bottomUp;
-    spec.stride = image.stride;
-    spec.pixels = image.bytes;
-    VokPicture p = H().NewPicture(spec);
+    host::PictureRecipe recipe;
+    recipe.width = image.width;
+    recipe.height = image.height;
+    recipe.depth = image.depth;
+    recipe.storage = storage;
+    recipe.bottomUp = image.bottomUp;
+    recipe.stride = image.stride;
+    recipe.pixels = image.bytes;
+    VokPicture p = H().NewPicture(recipe);
     EXPECT_NE(p, nullptr);
     return p;
 }

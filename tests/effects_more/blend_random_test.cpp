@@ -14,14 +14,14 @@ namespace vok::test {
 namespace {
 
 using host::PictureInfo;
-using host::PictureSpec;
+using host::PictureRecipe;
 using host::PictureStorage;
 
 struct BlendRandomCase {
-    PictureSpec source, fill;
+    PictureRecipe source, fill;
     double opacity = 0.0;
     bool hasMask = false;
-    PictureSpec mask;
+    PictureRecipe mask;
     PointXY location, size;
     host::PictureDefaults results;
 };
@@ -60,8 +60,8 @@ BlendRandomCase MakeCase(std::mt19937 &random) {
         const int32_t sh =
             c.size && c.size->second >= 0 && c.size->second <= fh ? c.size->second : fh;
         const int shrink = Pick(random, 0, 7);
-        c.mask = Spec(sw + (shrink == 1 ? -1 : Pick(random, 0, 10)),
-                      sh + (shrink == 2 ? -1 : Pick(random, 0, 3)), shrink == 3 ? 24 : 1);
+        c.mask = Recipe(sw + (shrink == 1 ? -1 : Pick(random, 0, 10)),
+                        sh + (shrink == 2 ? -1 : Pick(random, 0, 3)), shrink == 3 ? 24 : 1);
         c.hasMask = c.mask.width >= 1 && c.mask.height >= 1;
         c.mask.bottomUp = Pick(random, 0, 1) == 1;
         if (c.hasMask) FillRandom(c.mask, random);
@@ -78,7 +78,7 @@ BlendRandomCase MakeCase(std::mt19937 &random) {
 // The reference, pixel by pixel: result pixel (x, y) shows fill pixel
 // (x - lx, y - ly) when that lies inside the used part of the fill.
 std::vector<uint8_t> Expected(const BlendRandomCase &c, int32_t resultStride, Reports *reports) {
-    const PictureSpec &s = c.source, &f = c.fill;
+    const PictureRecipe &s = c.source, &f = c.fill;
     const int64_t sourceWidth = s.width, sourceHeight = s.height;
     const size_t bpp = static_cast<size_t>(s.depth / 8);
     const size_t inStride = static_cast<size_t>(StrideOf(s)),

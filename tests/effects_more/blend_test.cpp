@@ -13,28 +13,28 @@ namespace vok::test {
 namespace {
 
 using host::PictureInfo;
-using host::PictureSpec;
+using host::PictureRecipe;
 
 // A one-colour picture: every pixel (blue, green, red) = (v, v + 1, v + 2) and
 // every fourth byte and padding byte `rest`.
-PictureSpec Flat(int32_t width, int32_t height, int32_t depth, uint8_t v, bool bottomUp = true,
-                 uint8_t rest = 0x11) {
+PictureRecipe Flat(int32_t width, int32_t height, int32_t depth, uint8_t v, bool bottomUp = true,
+                   uint8_t rest = 0x11) {
     std::vector<std::vector<uint8_t>> pixels(
         static_cast<size_t>(width * height),
         {v, static_cast<uint8_t>(v + 1), static_cast<uint8_t>(v + 2)});
-    PictureSpec s = PixelSpec(width, height, depth, pixels, rest);
+    PictureRecipe s = PixelRecipe(width, height, depth, pixels, rest);
     s.bottomUp = bottomUp;
     return s;
 }
 
 // A picture whose pixel at stored row r, column x is (x, r, 200) and whose
 // fourth and padding bytes are 0x22: every fill pixel tells where it came from.
-PictureSpec Coordinates(int32_t width, int32_t height, int32_t depth, bool bottomUp) {
+PictureRecipe Coordinates(int32_t width, int32_t height, int32_t depth, bool bottomUp) {
     std::vector<std::vector<uint8_t>> pixels;
     for (int32_t r = 0; r < height; ++r)
         for (int32_t x = 0; x < width; ++x)
             pixels.push_back({static_cast<uint8_t>(x), static_cast<uint8_t>(r), 200});
-    PictureSpec s = PixelSpec(width, height, depth, pixels, 0x22);
+    PictureRecipe s = PixelRecipe(width, height, depth, pixels, 0x22);
     s.bottomUp = bottomUp;
     return s;
 }
@@ -93,8 +93,8 @@ INSTANTIATE_TEST_SUITE_P(Weights, BlendOpacity,
 
 TEST_F(BlendTest, PointThreeKeeps179AndTakes76SoWhiteOverWhiteIs254) {
     Start();
-    VokPicture src = Source(PixelSpec(1, 1, 24, {{255, 255, 255}}));
-    VokPicture fill = Source(PixelSpec(1, 1, 24, {{255, 255, 255}}));
+    VokPicture src = Source(PixelRecipe(1, 1, 24, {{255, 255, 255}}));
+    VokPicture fill = Source(PixelRecipe(1, 1, 24, {{255, 255, 255}}));
     VokPicture result = BlendWith(src, fill, 0.3);
     ASSERT_NE(result, nullptr);
     const PictureInfo out = H().Inspect(result);
@@ -288,13 +288,13 @@ TEST_P(BlendMaskOrder, FlippedFillsTakeMaskRowsFromTheEnd) {
     Start();
     VokPicture src = Source(Flat(8, 3, 32, 50));
     VokPicture fill = Source(Coordinates(8, 3, 32, c.fillBottomUp));
-    PictureSpec maskSpec = Spec(8, 5, 1);
-    maskSpec.bottomUp = c.maskBottomUp;
-    maskSpec.pixels.assign(static_cast<size_t>(StrideOf(maskSpec)) * 5, 0);
+    PictureRecipe maskRecipe = Recipe(8, 5, 1);
+    maskRecipe.bottomUp = c.maskBottomUp;
+    maskRecipe.pixels.assign(static_cast<size_t>(StrideOf(maskRecipe)) * 5, 0);
     for (int32_t m = 0; m < 5; ++m)
-        maskSpec.pixels[static_cast<size_t>(m * StrideOf(maskSpec))] =
+        maskRecipe.pixels[static_cast<size_t>(m * StrideOf(maskRecipe))] =
             static_cast<uint8_t>(0x80 >> m);
-    VokPicture mask = Source(maskSpec);
+    VokPicture mask = Source(maskRecipe);
     VokPicture result = BlendWith(src, fill, 1.0, mask);
     ASSERT_NE(result, nullptr);
     const PictureInfo out = H().Inspect(result);
@@ -321,10 +321,10 @@ TEST_F(BlendTest, MaskIsReadInFillCoordinates) {
     // Fill column 1 of row 0 only; the fill lands at (2, 1).
     VokPicture src = Source(Flat(5, 3, 24, 50, false));
     VokPicture fill = Source(Coordinates(3, 2, 24, false));
-    PictureSpec maskSpec = Spec(3, 2, 1);
-    maskSpec.pixels.assign(8, 0);
-    maskSpec.pixels[0] = 0x40;
-    VokPicture mask = Source(maskSpec);
+    PictureRecipe maskRecipe = Recipe(3, 2, 1);
+    maskRecipe.pixels.assign(8, 0);
+    maskRecipe.pixels[0] = 0x40;
+    VokPicture mask = Source(maskRecipe);
     VokPicture result = BlendWith(src, fill, 1.0, mask, std::make_pair(2, 1));
     ASSERT_NE(result, nullptr);
     const PictureInfo out = H().Inspect(result);
@@ -350,7 +350,7 @@ TEST_P(BlendMaskSizes, MaskMustCoverTheUsedPartOfTheFill) {
     Start();
     VokPicture src = Source(Flat(6, 6, 32, 50));
     VokPicture fill = Source(Flat(6, 6, 32, 10));
-    VokPicture mask = Source(Spec(c.width, c.height, c.depth, 0xFF));
+    VokPicture mask = Source(Recipe(c.width, c.height, c.depth, 0xFF));
     VokObject handler = H().NewProgressHandler();
     VokPicture result = BlendWith(src, fill, 1.0, mask, std::nullopt, c.size, handler);
     ASSERT_NE(result, nullptr);
@@ -429,8 +429,8 @@ TEST_P(BlendFailures, NilAndEverythingGivenBack) {
     host::HostConfig config = Config();
     config.missingServices = c.missingServices;
     Start(config);
-    VokPicture src = c.nilSource ? nullptr : Source(Spec(4, 3, c.sourceDepth, 0x33));
-    VokPicture fill = c.nilFill ? nullptr : Source(Spec(4, 3, c.fillDepth, 0x44));
+    VokPicture src = c.nilSource ? nullptr : Source(Recipe(4, 3, c.sourceDepth, 0x33));
+    VokPicture fill = c.nilFill ? nullptr : Source(Recipe(4, 3, c.fillDepth, 0x44));
     if (c.prepare) c.prepare(H(), src, fill);
     VokObject handler = H().NewProgressHandler();
     EXPECT_EQ(BlendWith(src, fill, 0.5, nullptr, std::make_pair(1, 1), std::nullopt, handler),

@@ -13,7 +13,7 @@ namespace vok::test {
 namespace {
 
 using host::PictureInfo;
-using host::PictureSpec;
+using host::PictureRecipe;
 using host::PictureStorage;
 
 class DepthTest : public EffectTest {
@@ -45,9 +45,9 @@ void ExpectSameColours(const PictureInfo &out, const PictureInfo &in) {
             EXPECT_EQ(ScreenColour(out, y, x), ScreenColour(in, y, x)) << y << "," << x;
 }
 
-PictureSpec Colourful(int32_t width, int32_t height, int32_t depth, bool bottomUp = true,
-                      PictureStorage storage = PictureStorage::PackedDib) {
-    PictureSpec s = Spec(width, height, depth);
+PictureRecipe Colourful(int32_t width, int32_t height, int32_t depth, bool bottomUp = true,
+                        PictureStorage storage = PictureStorage::PackedDib) {
+    PictureRecipe s = Recipe(width, height, depth);
     s.bottomUp = bottomUp;
     s.storage = storage;
     s.pixels.resize(static_cast<size_t>(StrideOf(s)) * static_cast<size_t>(height));
@@ -115,9 +115,9 @@ class DepthRedraws : public DepthTest, public ::testing::WithParamInterface<Redr
 TEST_P(DepthRedraws, NewPictureOfTheSameSizeWithTheSourceDrawnAtTheOrigin) {
     const RedrawnCase &c = GetParam();
     Start();
-    PictureSpec spec = Colourful(11, 4, c.depth, c.bottomUp, c.storage);
-    spec.colorTable[0] = 10, spec.colorTable[1] = 20, spec.colorTable[2] = 30;
-    VokPicture src = Source(spec);
+    PictureRecipe recipe = Colourful(11, 4, c.depth, c.bottomUp, c.storage);
+    recipe.colorTable[0] = 10, recipe.colorTable[1] = 20, recipe.colorTable[2] = 30;
+    VokPicture src = Source(recipe);
     H().ClearServiceCalls();
     VokPicture result = c.requested != 0 ? Bits(src, c.requested) : Compatible(src);
     ASSERT_NE(result, nullptr);
@@ -199,7 +199,7 @@ TEST_F(DepthTest, SectionThatGetObjectCannotDescribeIsRedrawn) {
 
 TEST_F(DepthTest, SidesUpTo32767AreDrawnAtFullSize) {
     Start();
-    VokPicture src = Source(Spec(32767, 1, 1, 0xAA));
+    VokPicture src = Source(Recipe(32767, 1, 1, 0xAA));
     VokPicture result = Compatible(src);
     ASSERT_NE(result, nullptr);
     const PictureInfo out = H().Inspect(result);
@@ -212,7 +212,7 @@ TEST_F(DepthTest, SidesUpTo32767AreDrawnAtFullSize) {
 
 TEST_F(DepthTest, QualifyingSourceWiderThan32767IsStillReturned) {
     Start();
-    VokPicture src = Source(Spec(4, 2, 24));
+    VokPicture src = Source(Recipe(4, 2, 24));
     H().OverrideDescription(src, [](PictureDescription &d) { d.width = 40000; });
     VokPicture result = Compatible(src);
     EXPECT_EQ(result, src);
@@ -236,7 +236,7 @@ TEST_P(DepthFailures, NilAndEverythingGivenBack) {
     host::HostConfig config = Config();
     config.missingServices = c.missingServices;
     Start(config);
-    VokPicture src = Source(Spec(6, 3, c.depth, 0x0F));
+    VokPicture src = Source(Recipe(6, 3, c.depth, 0x0F));
     if (c.prepare) c.prepare(H(), src);
     H().ClearServiceCalls();
     EXPECT_EQ(c.requested != 0 ? Bits(src, c.requested) : Compatible(src), nullptr);

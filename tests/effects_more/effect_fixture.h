@@ -20,8 +20,8 @@ using Reports = std::vector<std::pair<int32_t, int32_t>>;
 // Every byte of a new result picture, so untouched bytes are visible.
 constexpr uint8_t kNewPictureFill = 0x5C;
 
-inline host::PictureSpec Spec(int32_t width, int32_t height, int32_t depth, uint8_t fill = 0) {
-    host::PictureSpec s;
+inline host::PictureRecipe Recipe(int32_t width, int32_t height, int32_t depth, uint8_t fill = 0) {
+    host::PictureRecipe s;
     s.width = width;
     s.height = height;
     s.depth = depth;
@@ -29,17 +29,17 @@ inline host::PictureSpec Spec(int32_t width, int32_t height, int32_t depth, uint
     return s;
 }
 
-inline int32_t StrideOf(const host::PictureSpec &s) {
+inline int32_t StrideOf(const host::PictureRecipe &s) {
     return s.stride != 0 ? s.stride : host::DefaultStride(s.width, s.depth);
 }
 
-// A 24- or 32-bit spec whose stored pixels are given as (blue, green, red)
+// A 24- or 32-bit recipe whose stored pixels are given as (blue, green, red)
 // triples, row by row in storage order; the fourth byte and the padding get
 // `rest`.
-inline host::PictureSpec PixelSpec(int32_t width, int32_t height, int32_t depth,
-                                   const std::vector<std::vector<uint8_t>> &pixels,
-                                   uint8_t rest = 0x11) {
-    host::PictureSpec s = Spec(width, height, depth, rest);
+inline host::PictureRecipe PixelRecipe(int32_t width, int32_t height, int32_t depth,
+                                       const std::vector<std::vector<uint8_t>> &pixels,
+                                       uint8_t rest = 0x11) {
+    host::PictureRecipe s = Recipe(width, height, depth, rest);
     const size_t stride = static_cast<size_t>(StrideOf(s)), bpp = static_cast<size_t>(depth / 8);
     s.pixels.assign(stride * static_cast<size_t>(height), rest);
     for (size_t i = 0; i < pixels.size(); ++i) {
@@ -49,22 +49,23 @@ inline host::PictureSpec PixelSpec(int32_t width, int32_t height, int32_t depth,
     return s;
 }
 
-// Every stored byte of `spec` random (stride chosen by the host unless set).
-inline void FillRandom(host::PictureSpec &spec, std::mt19937 &random) {
-    spec.pixels.resize(static_cast<size_t>(StrideOf(spec)) * static_cast<size_t>(spec.height));
+// Every stored byte of `recipe` random (stride chosen by the host unless set).
+inline void FillRandom(host::PictureRecipe &recipe, std::mt19937 &random) {
+    recipe.pixels.resize(static_cast<size_t>(StrideOf(recipe)) *
+                         static_cast<size_t>(recipe.height));
     std::uniform_int_distribution<int> byte(0, 255);
-    for (uint8_t &b : spec.pixels) b = static_cast<uint8_t>(byte(random));
+    for (uint8_t &b : recipe.pixels) b = static_cast<uint8_t>(byte(random));
 }
 
 inline int Pick(std::mt19937 &random, int lo, int hi) {
     return std::uniform_int_distribution<int>(lo, hi)(random);
 }
 
-// A random 24- or 32-bit picture spec: size up to maxWidth x maxHeight, either
+// A random 24- or 32-bit picture recipe: size up to maxWidth x maxHeight, either
 // row order, packed with extra row padding or a DIB section.
-inline host::PictureSpec RandomPicture(std::mt19937 &random, int32_t depth, int maxWidth,
-                                       int maxHeight) {
-    host::PictureSpec s = Spec(Pick(random, 1, maxWidth), Pick(random, 1, maxHeight), depth);
+inline host::PictureRecipe RandomPicture(std::mt19937 &random, int32_t depth, int maxWidth,
+                                         int maxHeight) {
+    host::PictureRecipe s = Recipe(Pick(random, 1, maxWidth), Pick(random, 1, maxHeight), depth);
     s.bottomUp = Pick(random, 0, 1) == 1;
     s.storage = Pick(random, 0, 3) == 0 ? host::PictureStorage::DibSection
                                         : host::PictureStorage::PackedDib;
@@ -77,12 +78,12 @@ inline host::PictureSpec RandomPicture(std::mt19937 &random, int32_t depth, int 
 // The row order a plug-in reads from the picture's header. GetObjectA
 // reports a DIB section's biHeight as positive whatever its row order (on
 // Windows, and so on our platform layer), so every section reads as bottom-up.
-inline bool HeaderSaysBottomUp(const host::PictureSpec &spec) {
-    return spec.storage == host::PictureStorage::DibSection || spec.bottomUp;
+inline bool HeaderSaysBottomUp(const host::PictureRecipe &recipe) {
+    return recipe.storage == host::PictureStorage::DibSection || recipe.bottomUp;
 }
 
-// The bit of column x in stored row r of a 1-bit spec.
-inline bool MaskBit(const host::PictureSpec &mask, int32_t r, int32_t x) {
+// The bit of column x in stored row r of a 1-bit recipe.
+inline bool MaskBit(const host::PictureRecipe &mask, int32_t r, int32_t x) {
     const size_t stride = static_cast<size_t>(StrideOf(mask));
     return ((mask.pixels[static_cast<size_t>(r) * stride + static_cast<size_t>(x) / 8] >>
              (7 - x % 8)) &
@@ -123,8 +124,8 @@ protected:
     }
 
     // A picture that the audit watches for changes.
-    VokPicture Source(const host::PictureSpec &spec) {
-        VokPicture p = H().NewPicture(spec);
+    VokPicture Source(const host::PictureRecipe &recipe) {
+        VokPicture p = H().NewPicture(recipe);
         H().WatchUnchanged(p);
         return p;
     }

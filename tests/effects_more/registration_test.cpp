@@ -69,7 +69,7 @@ TEST_P(EffectsRegistration, WhatEachVersionGets) {
     }
 
     // The result variant: a tone filter's result is rebuilt below 5.0.
-    VokPicture src = Source(Spec(2, 2, 24, 40));
+    VokPicture src = Source(Recipe(2, 2, 24, 40));
     H().ClearServiceCalls();
     VokPicture grey = CallPicture("GrayScale", {Obj(src), Int(2), Obj(nullptr), Obj(nullptr)});
     ASSERT_NE(grey, nullptr);
@@ -82,7 +82,7 @@ TEST_P(EffectsRegistration, WhatEachVersionGets) {
     std::memcpy(data.data(), &one, 4);
     VokObject at = H().NewPlainObject(data);
     ASSERT_EQ(H().ObjectDataOffset(), c.objectDataOffset);
-    VokPicture fill = Source(Spec(1, 1, 24, 200));
+    VokPicture fill = Source(Recipe(1, 1, 24, 200));
     VokPicture blended = CallPicture("Blend", {Obj(src), Obj(fill), Dbl(1.0), Obj(nullptr), Obj(at),
                                                Obj(nullptr), Obj(nullptr)});
     ASSERT_NE(blended, nullptr);
@@ -123,7 +123,7 @@ TEST_F(EffectTest, HostWithoutMethodRegistrationStillGetsTheInterface) {
 
 TEST_F(EffectTest, EachDeclarationCallsItsOwnEntryPoint) {
     Start();
-    VokPicture src = Source(Spec(1, 1, 24, 100));
+    VokPicture src = Source(Recipe(1, 1, 24, 100));
     const std::vector<std::pair<std::string, std::vector<host::Value>>> calls = {
         {"InvertPicture", {Obj(src), Obj(nullptr), Obj(nullptr)}},
         {"GrayScale", {Obj(src), Int(2), Obj(nullptr), Obj(nullptr)}},

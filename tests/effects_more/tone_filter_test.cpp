@@ -42,7 +42,7 @@ TEST_P(TonePinned, OnePixelInBothDepths) {
         SCOPED_TRACE(depth);
         // Two pixels wide, so a 24-bit row has two padding bytes and a
         // 32-bit row none; the second pixel is black.
-        VokPicture src = Source(PixelSpec(2, 1, depth, {c.in, {0, 0, 0}}));
+        VokPicture src = Source(PixelRecipe(2, 1, depth, {c.in, {0, 0, 0}}));
         VokPicture result = Tone(c.call, src);
         ASSERT_NE(result, nullptr);
         const PictureInfo out = H().Inspect(result);
@@ -98,8 +98,8 @@ class ToneRefused : public ToneTest, public ::testing::WithParamInterface<Refuse
 TEST_P(ToneRefused, NilWithoutTouchingTheHost) {
     const RefusedCase &c = GetParam();
     Start();
-    VokPicture src = c.nilSource ? nullptr : Source(Spec(3, 2, 32, 9));
-    VokPicture mask = H().NewPicture(Spec(3, 2, 1, 0xFF));
+    VokPicture src = c.nilSource ? nullptr : Source(Recipe(3, 2, 32, 9));
+    VokPicture mask = H().NewPicture(Recipe(3, 2, 1, 0xFF));
     VokObject handler = H().NewProgressHandler();
     H().ClearServiceCalls();
     EXPECT_EQ(Tone(c.call, src, mask, handler), nullptr);
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ToneTest, BoundaryParametersAreAccepted) {
     Start();
-    VokPicture src = Source(Spec(1, 1, 24, 100));
+    VokPicture src = Source(Recipe(1, 1, 24, 100));
     for (const ToneCall &call :
          {ToneCall{"Brightness", {255}}, ToneCall{"Brightness", {-255}},
           ToneCall{"Contrast", {100}}, ToneCall{"Contrast", {-100}},
@@ -159,7 +159,7 @@ TEST_P(TonePictureFailures, NilAndEverythingGivenBack) {
     host::HostConfig config = Config();
     config.missingServices = c.missingServices;
     Start(config);
-    VokPicture src = Source(Spec(4, 3, c.depth, 0x33));
+    VokPicture src = Source(Recipe(4, 3, c.depth, 0x33));
     if (c.prepare) c.prepare(H(), src);
     VokObject handler = H().NewProgressHandler();
     for (const ToneCall &call : kEveryFilter) {
@@ -209,7 +209,7 @@ TEST_F(ToneTest, HostWithoutNewPictureIsAskedAgainOnEveryCall) {
     host::HostConfig config = Config();
     config.missingServices = {"newPicture"};
     Start(config);
-    VokPicture src = Source(Spec(2, 2, 24));
+    VokPicture src = Source(Recipe(2, 2, 24));
     const int before = H().LookupCount("newPicture");
     for (int k = 0; k < 3; ++k) EXPECT_EQ(Tone({"Brightness", {1}}, src), nullptr);
     EXPECT_EQ(H().LookupCount("newPicture"), before + 3);
@@ -227,8 +227,8 @@ class ToneUnusableMasks : public ToneTest, public ::testing::WithParamInterface<
 TEST_P(ToneUnusableMasks, ResultStaysAsNewPictureMadeIt) {
     const UnusableMask &c = GetParam();
     Start();
-    VokPicture src = Source(Spec(9, 4, 24, 0x80));
-    VokPicture mask = Source(Spec(c.width, c.height, c.depth, 0xFF));
+    VokPicture src = Source(Recipe(9, 4, 24, 0x80));
+    VokPicture mask = Source(Recipe(c.width, c.height, c.depth, 0xFF));
     for (const ToneCall &call : kEveryFilter) {
         VokObject handler = H().NewProgressHandler();
         VokPicture result = Tone(call, src, mask, handler);
@@ -263,16 +263,16 @@ class ToneMaskRowOrder : public ToneTest, public ::testing::WithParamInterface<R
 TEST_P(ToneMaskRowOrder, BottomUpSourcesTakeMaskRowsFromTheEnd) {
     const RowOrderCase &c = GetParam();
     Start();
-    host::PictureSpec sourceSpec = Spec(8, 3, 32, 0);
-    sourceSpec.bottomUp = c.sourceBottomUp;
-    VokPicture src = Source(sourceSpec);
-    host::PictureSpec maskSpec = Spec(8, 5, 1);
-    maskSpec.bottomUp = c.maskBottomUp;
-    maskSpec.pixels.assign(static_cast<size_t>(StrideOf(maskSpec)) * 5, 0);
+    host::PictureRecipe sourceRecipe = Recipe(8, 3, 32, 0);
+    sourceRecipe.bottomUp = c.sourceBottomUp;
+    VokPicture src = Source(sourceRecipe);
+    host::PictureRecipe maskRecipe = Recipe(8, 5, 1);
+    maskRecipe.bottomUp = c.maskBottomUp;
+    maskRecipe.pixels.assign(static_cast<size_t>(StrideOf(maskRecipe)) * 5, 0);
     for (int32_t m = 0; m < 5; ++m)
-        maskSpec.pixels[static_cast<size_t>(m * StrideOf(maskSpec))] =
+        maskRecipe.pixels[static_cast<size_t>(m * StrideOf(maskRecipe))] =
             static_cast<uint8_t>(0x80 >> m);
-    VokPicture mask = Source(maskSpec);
+    VokPicture mask = Source(maskRecipe);
     for (const ToneCall &call :
          {ToneCall{"Brightness", {255}}, ToneCall{"ColorFilter", {255, 255, 255}},
           ToneCall{"Contrast", {100}}, ToneCall{"GrayScale", {7}}}) {
@@ -307,13 +307,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ToneTest, MaskedPixelsGetTheFormulaAndClearOnesTheSourceBytes) {
     Start();
     // One row, top-down; mask byte 0b10100000: columns 0 and 2 only.
-    host::PictureSpec sourceSpec =
-        PixelSpec(4, 1, 24, {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}, {1, 2, 3}});
-    sourceSpec.bottomUp = false;
-    VokPicture src = Source(sourceSpec);
-    host::PictureSpec maskSpec = Spec(4, 1, 1);
-    maskSpec.pixels = {0b10100000, 0, 0, 0};
-    VokPicture mask = Source(maskSpec);
+    host::PictureRecipe sourceRecipe =
+        PixelRecipe(4, 1, 24, {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}, {1, 2, 3}});
+    sourceRecipe.bottomUp = false;
+    VokPicture src = Source(sourceRecipe);
+    host::PictureRecipe maskRecipe = Recipe(4, 1, 1);
+    maskRecipe.pixels = {0b10100000, 0, 0, 0};
+    VokPicture mask = Source(maskRecipe);
     VokPicture result = Tone({"ColorFilter", {5, -5, 100}}, src, mask);
     ASSERT_NE(result, nullptr);
     ExpectPixels(H().Inspect(result), {{110, 15, 35}, {40, 50, 60}, {170, 75, 95}, {1, 2, 3}});
@@ -322,14 +322,14 @@ TEST_F(ToneTest, MaskedPixelsGetTheFormulaAndClearOnesTheSourceBytes) {
 
 TEST_F(ToneTest, SourceRowPaddingIsNeitherReadIntoPixelsNorCopied) {
     Start();
-    host::PictureSpec spec = PixelSpec(1, 2, 24, {{1, 2, 3}, {4, 5, 6}}, 0xEE);
-    spec.stride = 7;
-    spec.pixels.assign(14, 0xEE);
+    host::PictureRecipe recipe = PixelRecipe(1, 2, 24, {{1, 2, 3}, {4, 5, 6}}, 0xEE);
+    recipe.stride = 7;
+    recipe.pixels.assign(14, 0xEE);
     for (int k = 0; k < 3; ++k) {
-        spec.pixels[static_cast<size_t>(k)] = static_cast<uint8_t>(1 + k);
-        spec.pixels[static_cast<size_t>(7 + k)] = static_cast<uint8_t>(4 + k);
+        recipe.pixels[static_cast<size_t>(k)] = static_cast<uint8_t>(1 + k);
+        recipe.pixels[static_cast<size_t>(7 + k)] = static_cast<uint8_t>(4 + k);
     }
-    VokPicture src = Source(spec);
+    VokPicture src = Source(recipe);
     VokPicture result = Tone({"Brightness", {1}}, src);
     ASSERT_NE(result, nullptr);
     const PictureInfo out = H().Inspect(result);
@@ -341,8 +341,8 @@ TEST_F(ToneTest, SourceRowPaddingIsNeitherReadIntoPixelsNorCopied) {
 
 TEST_F(ToneTest, FortyFiveRowsReportEveryTwentiethRowThenTheTotal) {
     Start();
-    VokPicture src = Source(Spec(3, 45, 32, 7));
-    VokPicture mask = Source(Spec(3, 45, 1, 0xFF));
+    VokPicture src = Source(Recipe(3, 45, 32, 7));
+    VokPicture mask = Source(Recipe(3, 45, 1, 0xFF));
     for (const ToneCall &call : kEveryFilter) {
         for (VokPicture m : {static_cast<VokPicture>(nullptr), mask}) {
             VokObject handler = H().NewProgressHandler();
@@ -359,7 +359,7 @@ TEST_F(ToneTest, FortyFiveRowsReportEveryTwentiethRowThenTheTotal) {
 
 TEST_F(ToneTest, OneRowReportsItsRowAndTheTotal) {
     Start();
-    VokPicture src = Source(Spec(5, 1, 24, 7));
+    VokPicture src = Source(Recipe(5, 1, 24, 7));
     VokObject handler = H().NewProgressHandler();
     VokPicture result = Tone({"Contrast", {-20}}, src, nullptr, handler);
     EXPECT_EQ(H().ProgressReports(handler), (Reports{{0, 1}, {1, 1}}));
@@ -368,7 +368,7 @@ TEST_F(ToneTest, OneRowReportsItsRowAndTheTotal) {
 
 TEST_F(ToneTest, ObjectWithoutTheInterfaceGetsNoReportsAndTheSameResult) {
     Start();
-    VokPicture src = Source(PixelSpec(1, 1, 24, {{3, 2, 1}}));
+    VokPicture src = Source(PixelRecipe(1, 1, 24, {{3, 2, 1}}));
     VokObject notHandler = H().NewPlainObject({1, 2, 3, 4});
     VokPicture result = Tone({"Brightness", {2}}, src, nullptr, notHandler);
     ASSERT_NE(result, nullptr);
@@ -378,7 +378,7 @@ TEST_F(ToneTest, ObjectWithoutTheInterfaceGetsNoReportsAndTheSameResult) {
 
 TEST_F(ToneTest, SourceGivesBackItsLocksBeforeTheResultIsFinished) {
     Start(Config(4.0));
-    VokPicture src = Source(Spec(2, 2, 24, 1));
+    VokPicture src = Source(Recipe(2, 2, 24, 1));
     H().ClearServiceCalls();
     VokPicture result = Tone({"GrayScale", {0}}, src);
     ASSERT_NE(result, nullptr);

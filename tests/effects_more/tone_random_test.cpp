@@ -14,9 +14,9 @@ using host::PictureStorage;
 
 struct ToneRandomCase {
     ToneCall call;
-    host::PictureSpec source;
+    host::PictureRecipe source;
     bool hasMask = false;
-    host::PictureSpec mask;
+    host::PictureRecipe mask;
     host::PictureDefaults results;
 };
 
@@ -44,8 +44,8 @@ ToneRandomCase MakeCase(std::mt19937 &random) {
         c.hasMask = true;
         const int shrink = Pick(random, 0, 7);
         c.mask =
-            Spec(c.source.width + (shrink == 1 ? -1 : Pick(random, 0, 12)),
-                 c.source.height + (shrink == 2 ? -1 : Pick(random, 0, 4)), shrink == 3 ? 24 : 1);
+            Recipe(c.source.width + (shrink == 1 ? -1 : Pick(random, 0, 12)),
+                   c.source.height + (shrink == 2 ? -1 : Pick(random, 0, 4)), shrink == 3 ? 24 : 1);
         c.hasMask = c.mask.width >= 1 && c.mask.height >= 1;
         c.mask.bottomUp = Pick(random, 0, 1) == 1;
         if (c.hasMask) FillRandom(c.mask, random);
@@ -63,7 +63,7 @@ ToneRandomCase MakeCase(std::mt19937 &random) {
 // colour bytes of every pixel written (by the formula, or copied where the
 // mask is clear) unless the mask cannot be used.
 std::vector<uint8_t> Expected(const ToneRandomCase &c, int32_t resultStride, bool *walks) {
-    const host::PictureSpec &s = c.source;
+    const host::PictureRecipe &s = c.source;
     const size_t bpp = static_cast<size_t>(s.depth / 8),
                  inStride = static_cast<size_t>(StrideOf(s));
     std::vector<uint8_t> out(static_cast<size_t>(resultStride) * static_cast<size_t>(s.height),

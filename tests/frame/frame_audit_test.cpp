@@ -51,9 +51,9 @@ TEST_F(FrameAudit, ReportsReleaseBelowZero) {
 
 TEST_F(FrameAudit, ReportsUnbalancedDescriptionLock) {
     ExpectAuditProblems();
-    host::PictureSpec spec;
-    spec.width = 6;
-    VokPicture p = H().NewPicture(spec);
+    host::PictureRecipe recipe;
+    recipe.width = 6;
+    VokPicture p = H().NewPicture(recipe);
     EXPECT_EQ(H().Call("FixtureLockOnly", {Value::Object(p)}).integer, 6);
     auto problems = H().AuditProblems(false);
     ASSERT_EQ(problems.size(), 1u);

@@ -11,7 +11,7 @@
 namespace vok::test {
 namespace {
 
-using host::PictureSpec;
+using host::PictureRecipe;
 using host::PictureStorage;
 
 template <typename Fn>
@@ -33,14 +33,14 @@ protected:
 };
 
 TEST_F(HostPictures, PackedDibHasHeaderTableAndStride) {
-    PictureSpec spec;
-    spec.width = 5;
-    spec.height = 3;
-    spec.depth = 24;
-    spec.stride = 17;
-    spec.bottomUp = false;
-    spec.fill = 0x5A;
-    VokPicture p = H().NewPicture(spec);
+    PictureRecipe recipe;
+    recipe.width = 5;
+    recipe.height = 3;
+    recipe.depth = 24;
+    recipe.stride = 17;
+    recipe.bottomUp = false;
+    recipe.fill = 0x5A;
+    VokPicture p = H().NewPicture(recipe);
     PictureDescription d{};
     lock_(p, &d);
     EXPECT_EQ(d.pictureType, 1);
@@ -62,12 +62,12 @@ TEST_F(HostPictures, PackedDibHasHeaderTableAndStride) {
 }
 
 TEST_F(HostPictures, SectionIsDescribedAsSectionOnlyWhenAsked) {
-    PictureSpec spec;
-    spec.width = 3;
-    spec.height = 2;
-    spec.storage = PictureStorage::DibSection;
-    spec.fill = 7;
-    VokPicture p = H().NewPicture(spec);
+    PictureRecipe recipe;
+    recipe.width = 3;
+    recipe.height = 2;
+    recipe.storage = PictureStorage::DibSection;
+    recipe.fill = 7;
+    VokPicture p = H().NewPicture(recipe);
     PictureDescription d{};
     ASSERT_TRUE(lock7_(p, &d, 7));
     EXPECT_EQ(d.pictureType, 7);
@@ -85,11 +85,11 @@ TEST_F(HostPictures, SectionIsDescribedAsSectionOnlyWhenAsked) {
 }
 
 TEST_F(HostPictures, SectionThroughPackedDescriptionIsCopiedBack) {
-    PictureSpec spec;
-    spec.width = 2;
-    spec.height = 2;
-    spec.storage = PictureStorage::DibSection;
-    VokPicture p = H().NewPicture(spec);
+    PictureRecipe recipe;
+    recipe.width = 2;
+    recipe.height = 2;
+    recipe.storage = PictureStorage::DibSection;
+    VokPicture p = H().NewPicture(recipe);
     PictureDescription d{};
     lock_(p, &d);
     ASSERT_NE(d.pictureType, 7);
@@ -141,13 +141,13 @@ TEST_F(HostPictures, NewPictureUsesDefaultsAndRefusesBadSizes) {
 }
 
 TEST_F(HostPictures, BuildFromDibCopiesOnlyHostMemory) {
-    PictureSpec spec;
-    spec.width = 9;
-    spec.height = 2;
-    spec.depth = 1;
-    spec.bottomUp = false;
-    spec.pixels = {0xF0, 0x80, 0, 0, 0x0F, 0x00, 0, 0};
-    VokPicture p = H().NewPicture(spec);
+    PictureRecipe recipe;
+    recipe.width = 9;
+    recipe.height = 2;
+    recipe.depth = 1;
+    recipe.bottomUp = false;
+    recipe.pixels = {0xF0, 0x80, 0, 0, 0x0F, 0x00, 0, 0};
+    VokPicture p = H().NewPicture(recipe);
     PictureDescription d{};
     lock_(p, &d);
     void *memory = GlobalLock(d.pictureData);
@@ -157,7 +157,7 @@ TEST_F(HostPictures, BuildFromDibCopiesOnlyHostMemory) {
     unlock_(p);
     ASSERT_NE(copy, nullptr);
     host::PictureInfo info = H().Inspect(copy);
-    EXPECT_EQ(info.pixels, spec.pixels);
+    EXPECT_EQ(info.pixels, recipe.pixels);
     EXPECT_FALSE(info.bottomUp);
     EXPECT_EQ(info.depth, 1);
     H().Release(copy);
@@ -170,13 +170,13 @@ TEST_F(HostPictures, BuildFromDibCopiesOnlyHostMemory) {
 }
 
 TEST_F(HostPictures, DrawingConvertsDepths) {
-    PictureSpec one;
+    PictureRecipe one;
     one.width = 2;
     one.height = 1;
     one.depth = 1;
     one.pixels = {0x80, 0, 0, 0};  // left white, right black
     VokPicture source = H().NewPicture(one);
-    PictureSpec wide;
+    PictureRecipe wide;
     wide.width = 2;
     wide.height = 1;
     wide.depth = 32;

@@ -31,11 +31,11 @@ protected:
     }
     // A 3 x 2 picture whose every byte differs.
     VokPicture Source(int32_t depth, PictureStorage storage) {
-        host::PictureSpec spec = Spec(3, 2, depth);
-        spec.storage = storage;
-        spec.pixels =
-            Rows(spec, [](int32_t r, size_t k) { return 16 * r + static_cast<int>(k) + 1; });
-        VokPicture p = H().NewPicture(spec);
+        host::PictureRecipe recipe = Recipe(3, 2, depth);
+        recipe.storage = storage;
+        recipe.pixels =
+            Rows(recipe, [](int32_t r, size_t k) { return 16 * r + static_cast<int>(k) + 1; });
+        VokPicture p = H().NewPicture(recipe);
         H().WatchUnchanged(p);
         return p;
     }

@@ -41,7 +41,7 @@ class MaskSizes : public MaskBitsTest, public ::testing::WithParamInterface<Size
 TEST_P(MaskSizes, MaskMustCoverTheAreaAndBeOneBitDeep) {
     const SizeCase c = GetParam();
     Start();
-    VokPicture mask = H().NewPicture(Spec(c.maskWidth, c.maskHeight, c.maskDepth, 0, 0xFF));
+    VokPicture mask = H().NewPicture(Recipe(c.maskWidth, c.maskHeight, c.maskDepth, 0, 0xFF));
     H().WatchUnchanged(mask);
     EXPECT_EQ(Bit(mask, 10, 6, 0, 0), c.accepted ? 1 : -1);
     H().Release(mask);
@@ -58,9 +58,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MaskSizes,
 
 TEST_F(MaskBitsTest, MostSignificantBitIsColumnZero) {
     Start();
-    host::PictureSpec spec = Spec(8, 1, 1);
-    spec.pixels = {0b10100000, 0, 0, 0};
-    VokPicture mask = H().NewPicture(spec);
+    host::PictureRecipe recipe = Recipe(8, 1, 1);
+    recipe.pixels = {0b10100000, 0, 0, 0};
+    VokPicture mask = H().NewPicture(recipe);
     std::vector<int32_t> bits;
     for (int32_t x = 0; x < 8; ++x) bits.push_back(Bit(mask, 8, 1, x, 0));
     EXPECT_EQ(bits, (std::vector<int32_t>{1, 0, 1, 0, 0, 0, 0, 0}));
@@ -69,9 +69,9 @@ TEST_F(MaskBitsTest, MostSignificantBitIsColumnZero) {
 
 TEST_F(MaskBitsTest, RowsFollowTheMaskStride) {
     Start();
-    host::PictureSpec spec = Spec(12, 3, 1, 6);
-    spec.pixels = Rows(spec, [](int32_t r, size_t k) { return k == 1 ? (0x80 >> r) : 0; });
-    VokPicture mask = H().NewPicture(spec);
+    host::PictureRecipe recipe = Recipe(12, 3, 1, 6);
+    recipe.pixels = Rows(recipe, [](int32_t r, size_t k) { return k == 1 ? (0x80 >> r) : 0; });
+    VokPicture mask = H().NewPicture(recipe);
     for (int32_t r = 0; r < 3; ++r)
         for (int32_t x = 8; x < 12; ++x)
             EXPECT_EQ(Bit(mask, 12, 3, x, r), x == 8 + r ? 1 : 0) << r << "," << x;
@@ -81,12 +81,12 @@ TEST_F(MaskBitsTest, RowsFollowTheMaskStride) {
 TEST_F(MaskBitsTest, ColumnsBeyond32767ReadTheirOwnByte) {
     Start();
     const int32_t width = 40000;
-    host::PictureSpec spec = Spec(width, 1, 1);
+    host::PictureRecipe recipe = Recipe(width, 1, 1);
     // Only columns 5, 32767, 32773 and 39999 are set.
-    spec.pixels.assign(static_cast<size_t>(StrideOf(spec)), 0);
+    recipe.pixels.assign(static_cast<size_t>(StrideOf(recipe)), 0);
     for (int32_t x : {5, 32767, 32773, 39999})
-        spec.pixels[static_cast<size_t>(x) / 8] |= 0x80 >> (x % 8);
-    VokPicture mask = H().NewPicture(spec);
+        recipe.pixels[static_cast<size_t>(x) / 8] |= 0x80 >> (x % 8);
+    VokPicture mask = H().NewPicture(recipe);
     for (int32_t x : {0, 5, 6, 32766, 32767, 32768, 32772, 32773, 32774, 39998, 39999}) {
         const bool set = x == 5 || x == 32767 || x == 32773 || x == 39999;
         EXPECT_EQ(Bit(mask, width, 1, x, 0), set ? 1 : 0) << "column " << x;
@@ -96,10 +96,10 @@ TEST_F(MaskBitsTest, ColumnsBeyond32767ReadTheirOwnByte) {
 
 TEST_F(MaskBitsTest, SectionMaskIsReadWhileItsDescriptionIsHeld) {
     Start();
-    host::PictureSpec spec = Spec(16, 2, 1);
-    spec.storage = PictureStorage::DibSection;
-    spec.pixels = Rows(spec, [](int32_t r, size_t k) { return r == 1 && k == 1 ? 0x01 : 0; });
-    VokPicture mask = H().NewPicture(spec);
+    host::PictureRecipe recipe = Recipe(16, 2, 1);
+    recipe.storage = PictureStorage::DibSection;
+    recipe.pixels = Rows(recipe, [](int32_t r, size_t k) { return r == 1 && k == 1 ? 0x01 : 0; });
+    VokPicture mask = H().NewPicture(recipe);
     H().WatchUnchanged(mask);
     EXPECT_EQ(Bit(mask, 16, 2, 15, 1), 1);
     EXPECT_EQ(Bit(mask, 16, 2, 14, 1), 0);
@@ -123,7 +123,7 @@ TEST_P(UnusableMasks, AreRefusedWithEveryLockGivenBack) {
     const UnusableCase c = GetParam();
     Start();
     PackedBlock block(16, 4, 1, c.sizeImage, c.blockBytes, 0xFF);
-    VokPicture mask = H().NewPicture(Spec(16, 4, 1));
+    VokPicture mask = H().NewPicture(Recipe(16, 4, 1));
     HGLOBAL data = c.freed ? FreedHandle() : block.handle();
     H().OverrideDescription(mask, [&](PictureDescription &d) { d.pictureData = data; });
     EXPECT_EQ(Bit(mask, 16, 4, 0, 0), -1);
@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Masks, UnusableMasks,
 TEST_F(MaskBitsTest, SameBlockWithFittingRowsIsAccepted) {
     Start();
     PackedBlock block(16, 4, 1, 16, 48 + 16, 0xFF);
-    VokPicture mask = H().NewPicture(Spec(16, 4, 1));
+    VokPicture mask = H().NewPicture(Recipe(16, 4, 1));
     H().OverrideDescription(mask, [&](PictureDescription &d) { d.pictureData = block.handle(); });
     EXPECT_EQ(Bit(mask, 16, 4, 3, 3), 1);
     EXPECT_EQ(block.lockCount(), 0u);
@@ -153,7 +153,7 @@ TEST_F(MaskBitsTest, HostWithoutDescriptionsRefusesMasksAndUnlocksNothing) {
     host::HostConfig config;
     config.missingServices = {"lockPictureDescription"};
     Start(config);
-    VokPicture mask = H().NewPicture(Spec(8, 1, 1, 0, 0xFF));
+    VokPicture mask = H().NewPicture(Recipe(8, 1, 1, 0, 0xFF));
     H().ClearServiceCalls();
     EXPECT_EQ(Bit(mask, 8, 1, 0, 0), -1);
     EXPECT_EQ(CountCalls(H(), "unlockPictureDescription"), 0);

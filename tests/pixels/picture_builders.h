@@ -11,11 +11,11 @@
 
 namespace vok::test {
 
-// A picture spec of the given size and depth; rows DWORD-aligned unless a
+// A picture recipe of the given size and depth; rows DWORD-aligned unless a
 // stride is given, every byte `fill` unless pixels are given.
-inline host::PictureSpec Spec(int32_t width, int32_t height, int32_t depth, int32_t stride = 0,
-                              uint8_t fill = 0) {
-    host::PictureSpec s;
+inline host::PictureRecipe Recipe(int32_t width, int32_t height, int32_t depth, int32_t stride = 0,
+                                  uint8_t fill = 0) {
+    host::PictureRecipe s;
     s.width = width;
     s.height = height;
     s.depth = depth;
@@ -24,16 +24,16 @@ inline host::PictureSpec Spec(int32_t width, int32_t height, int32_t depth, int3
     return s;
 }
 
-inline int32_t StrideOf(const host::PictureSpec &s) {
+inline int32_t StrideOf(const host::PictureRecipe &s) {
     return s.stride != 0 ? s.stride : host::DefaultStride(s.width, s.depth);
 }
 
-// Stored rows of `spec` where byte k of stored row r is pattern(r, k).
+// Stored rows of `recipe` where byte k of stored row r is pattern(r, k).
 template <typename Pattern>
-std::vector<uint8_t> Rows(const host::PictureSpec &spec, Pattern pattern) {
-    const size_t stride = static_cast<size_t>(StrideOf(spec));
-    std::vector<uint8_t> rows(stride * static_cast<size_t>(spec.height));
-    for (int32_t r = 0; r < spec.height; ++r)
+std::vector<uint8_t> Rows(const host::PictureRecipe &recipe, Pattern pattern) {
+    const size_t stride = static_cast<size_t>(StrideOf(recipe));
+    std::vector<uint8_t> rows(stride * static_cast<size_t>(recipe.height));
+    for (int32_t r = 0; r < recipe.height; ++r)
         for (size_t k = 0; k < stride; ++k)
             rows[static_cast<size_t>(r) * stride + k] = static_cast<uint8_t>(pattern(r, k));
     return rows;

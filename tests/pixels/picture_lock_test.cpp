@@ -46,9 +46,9 @@ class LockForms : public PictureLock, public ::testing::WithParamInterface<FormC
 TEST_P(LockForms, EachStorageIsLockedInItsOwnForm) {
     const FormCase c = GetParam();
     Start();
-    host::PictureSpec spec = Spec(9, 3, c.depth);
-    spec.storage = c.storage;
-    VokPicture p = H().NewPicture(spec);
+    host::PictureRecipe recipe = Recipe(9, 3, c.depth);
+    recipe.storage = c.storage;
+    VokPicture p = H().NewPicture(recipe);
     H().WatchUnchanged(p);
     const int64_t id = H().IdOf(p);
     H().ClearServiceCalls();
@@ -84,9 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PictureLock, SectionIsReadWithoutAnyGlobalLock) {
     Start();
-    host::PictureSpec spec = Spec(4, 2, 32);
-    spec.storage = PictureStorage::DibSection;
-    VokPicture p = H().NewPicture(spec);
+    host::PictureRecipe recipe = Recipe(4, 2, 32);
+    recipe.storage = PictureStorage::DibSection;
+    VokPicture p = H().NewPicture(recipe);
     // The section handle is the description's data; were it passed to
     // GlobalLock, the lock would fail (it is no global-memory handle) and so
     // would LockPicture.
@@ -101,9 +101,9 @@ TEST_F(PictureLock, HostWithoutSectionDescriptionsLocksSectionsAsPackedCopies) {
     HostConfig config;
     config.missingServices = {"REALLockPictureDescription"};
     Start(config);
-    host::PictureSpec spec = Spec(4, 2, 24);
-    spec.storage = PictureStorage::DibSection;
-    VokPicture p = H().NewPicture(spec);
+    host::PictureRecipe recipe = Recipe(4, 2, 24);
+    recipe.storage = PictureStorage::DibSection;
+    VokPicture p = H().NewPicture(recipe);
     H().ClearServiceCalls();
     EXPECT_EQ(LockForm(p), kPacked);
     EXPECT_EQ(LockForm(p), kPacked);
@@ -130,9 +130,9 @@ class LockedStrides : public PictureLock, public ::testing::WithParamInterface<S
 TEST_P(LockedStrides, StrideIsImageSizeOverHeight) {
     const StrideCase c = GetParam();
     Start();
-    host::PictureSpec spec = Spec(c.width, 3, c.depth, c.stride);
-    spec.storage = c.storage;
-    VokPicture p = H().NewPicture(spec);
+    host::PictureRecipe recipe = Recipe(c.width, 3, c.depth, c.stride);
+    recipe.storage = c.storage;
+    VokPicture p = H().NewPicture(recipe);
     EXPECT_EQ(LockedStride(p), c.expected);
     H().Release(p);
 }
@@ -162,7 +162,7 @@ class LockRefusals : public PictureLock, public ::testing::WithParamInterface<Re
 TEST_P(LockRefusals, RefusedPicturesGiveEveryLockBack) {
     const RefusalCase &c = GetParam();
     Start();
-    VokPicture p = H().NewPicture(Spec(5, 4, 24));
+    VokPicture p = H().NewPicture(Recipe(5, 4, 24));
     H().WatchUnchanged(p);
     if (c.edit) H().OverrideDescription(p, c.edit);
     EXPECT_EQ(LockForm(p), c.expectedForm);
@@ -211,7 +211,7 @@ TEST_P(LockBlocks, RowsMustFitTheBlock) {
     const BlockCase c = GetParam();
     Start();
     PackedBlock block(5, 4, c.depth, c.sizeImage, c.blockBytes);
-    VokPicture p = H().NewPicture(Spec(5, 4, 24));
+    VokPicture p = H().NewPicture(Recipe(5, 4, 24));
     H().OverrideDescription(p, [&](PictureDescription &d) { d.pictureData = block.handle(); });
     EXPECT_EQ(LockForm(p), c.expectedForm);
     EXPECT_EQ(LockedStride(p), c.expectedStride);
@@ -241,7 +241,7 @@ TEST_F(PictureLock, HostWithoutDescriptionsLocksNothingAndUnlocksNothing) {
     HostConfig config;
     config.missingServices = {"lockPictureDescription", "REALLockPictureDescription"};
     Start(config);
-    VokPicture p = H().NewPicture(Spec(2, 2, 32));
+    VokPicture p = H().NewPicture(Recipe(2, 2, 32));
     H().ClearServiceCalls();
     EXPECT_EQ(LockForm(p), -1);
     EXPECT_EQ(CountCalls(H(), "unlockPictureDescription"), 0);

@@ -11,9 +11,9 @@ namespace vok::test {
 namespace {
 
 // A 1-bit picture whose stored rows are `rows` (stride bytes each).
-host::PictureSpec Picture1(int32_t width, const std::vector<std::vector<uint8_t>> &rows,
-                           bool bottomUp = true) {
-    host::PictureSpec s;
+host::PictureRecipe Picture1(int32_t width, const std::vector<std::vector<uint8_t>> &rows,
+                             bool bottomUp = true) {
+    host::PictureRecipe s;
     s.width = width;
     s.height = static_cast<int32_t>(rows.size());
     s.depth = 1;
@@ -79,7 +79,7 @@ TEST_F(RotationTest, FlipHorizontalOfTenOneBitPixels) {
                                      {0b10000000, 0b11000000 | (0xA5 & 0x3F), 0xA5, 0xA5},
                                      {0xFF, 0xC0 | (0xA5 & 0x3F), 0xA5, 0xA5}}));
     VokPicture fresh = H().NewPicture([] {
-        host::PictureSpec s;
+        host::PictureRecipe s;
         s.width = 10, s.height = 2, s.depth = 1;
         return s;
     }());
@@ -177,7 +177,7 @@ TEST_F(RotationTest, FlipsTakeStoredRowsWhateverTheRowOrders) {
 
 TEST_F(RotationTest, FlipsReportEveryTwentiethRow) {
     Start();
-    host::PictureSpec picture;
+    host::PictureRecipe picture;
     picture.width = 3;
     picture.height = 45;
     picture.fill = 0x21;

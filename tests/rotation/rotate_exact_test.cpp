@@ -118,7 +118,7 @@ TEST_F(RotationTest, SectionsTurnLikePackedPictures) {
         host::HostConfig config = Config();
         config.newPictures.storage = results;
         Start(config);
-        host::PictureSpec picture = Picture32(ThreeByTwo());
+        host::PictureRecipe picture = Picture32(ThreeByTwo());
         picture.storage = PictureStorage::DibSection;
         VokPicture src = Source(picture);
         VokPicture quarter = Rotate(src, 90.0);
@@ -147,7 +147,7 @@ TEST_F(RotationTest, ExactTurnsReportEveryTwentiethResultRow) {
         {1, 1, 90.0, {{0, 1}, {1, 1}}},
     };
     for (const Case &t : cases) {
-        host::PictureSpec picture;
+        host::PictureRecipe picture;
         picture.width = t.width;
         picture.height = t.height;
         picture.fill = 0x42;

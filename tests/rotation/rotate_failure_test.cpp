@@ -42,7 +42,7 @@ protected:
     // spoiled it (or the host); each must answer nil, report nothing and
     // leave only the source and the handler alive. `except` names the calls
     // that legitimately succeed for this source.
-    void ExpectNilFromEveryMethod(const host::PictureSpec &picture,
+    void ExpectNilFromEveryMethod(const host::PictureRecipe &picture,
                                   const std::function<void(host::Host &, VokPicture)> &prepare,
                                   std::initializer_list<std::string> except = {}) {
         for (const MethodCall &m : MethodCalls()) {
@@ -65,7 +65,7 @@ protected:
     }
 };
 
-host::PictureSpec Small32() { return Picture32(ThreeByTwo()); }
+host::PictureRecipe Small32() { return Picture32(ThreeByTwo()); }
 
 TEST_F(RotationFailure, NilSourceGivesNil) {
     Start();
@@ -112,12 +112,12 @@ TEST_F(RotationFailure, SpoiledSourcesGiveNil) {
 }
 
 TEST_F(RotationFailure, DepthsThatAreNotHandledGiveNil) {
-    host::PictureSpec picture24 = Small32();
+    host::PictureRecipe picture24 = Small32();
     picture24.depth = 24;
     picture24.stride = 0;
     picture24.pixels.clear();
     ExpectNilFromEveryMethod(picture24, [](host::Host &, VokPicture) {});
-    host::PictureSpec picture1;
+    host::PictureRecipe picture1;
     picture1.width = 10;
     picture1.height = 2;
     picture1.depth = 1;

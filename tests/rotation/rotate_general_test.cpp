@@ -11,8 +11,8 @@
 namespace vok::test {
 namespace {
 
-host::PictureSpec Plain32(int32_t width, int32_t height, uint8_t fill = 0x42) {
-    host::PictureSpec picture;
+host::PictureRecipe Plain32(int32_t width, int32_t height, uint8_t fill = 0x42) {
+    host::PictureRecipe picture;
     picture.width = width;
     picture.height = height;
     picture.fill = fill;

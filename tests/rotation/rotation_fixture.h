@@ -21,9 +21,9 @@ using Reports = std::vector<std::pair<int32_t, int32_t>>;
 
 // A 32-bit picture whose stored rows are `rows` (all of one width), each row
 // followed by `paddingBytes` bytes of `paddingFill`.
-inline host::PictureSpec Picture32(const WordRows &rows, bool bottomUp = true,
-                                   int32_t paddingBytes = 0, uint8_t paddingFill = 0xEE) {
-    host::PictureSpec s;
+inline host::PictureRecipe Picture32(const WordRows &rows, bool bottomUp = true,
+                                     int32_t paddingBytes = 0, uint8_t paddingFill = 0xEE) {
+    host::PictureRecipe s;
     s.width = static_cast<int32_t>(rows.at(0).size());
     s.height = static_cast<int32_t>(rows.size());
     s.depth = 32;
@@ -117,7 +117,7 @@ public:
 
 protected:
     // A source picture that the audit watches for changes.
-    VokPicture Source(const host::PictureSpec &picture) {
+    VokPicture Source(const host::PictureRecipe &picture) {
         VokPicture p = H().NewPicture(picture);
         H().WatchUnchanged(p);
         return p;

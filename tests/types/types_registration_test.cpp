@@ -14,20 +14,20 @@ using host::HostConfig;
 
 class TypesRegistration : public HostTest {};
 
-struct PropertySpec {
+struct PropertyRecipe {
     std::string name;
     std::string type;
     bool writable;
 };
 
-struct ClassSpec {
+struct ClassRecipe {
     std::string name;
     int32_t dataSize;
-    std::vector<PropertySpec> properties;
+    std::vector<PropertyRecipe> properties;
     std::vector<std::string> constructors;
 };
 
-const std::vector<ClassSpec> kClasses = {
+const std::vector<ClassRecipe> kClasses = {
     {"Point",
      8,
      {{"x", "Integer", true},
@@ -99,15 +99,15 @@ TEST_F(TypesRegistration, UsesCoreTypeClassesIsAShortRecordWithoutArgumentsOrRes
 
 TEST_F(TypesRegistration, ClassRecordsCarryTheirPropertiesAndConstructors) {
     StartHost({"VokTypes"});
-    for (const ClassSpec &spec : kClasses) {
-        SCOPED_TRACE(spec.name);
-        const host::RegisteredClass *c = H().FindClass(spec.name);
+    for (const ClassRecipe &recipe : kClasses) {
+        SCOPED_TRACE(recipe.name);
+        const host::RegisteredClass *c = H().FindClass(recipe.name);
         ASSERT_NE(c, nullptr);
         const ClassDefinition &d = *c->classDefinition;
         EXPECT_EQ(d.version, 5);
-        EXPECT_STREQ(d.name, spec.name.c_str());
+        EXPECT_STREQ(d.name, recipe.name.c_str());
         EXPECT_EQ(d.superName, nullptr);
-        EXPECT_EQ(d.dataSize, spec.dataSize);
+        EXPECT_EQ(d.dataSize, recipe.dataSize);
         EXPECT_EQ(d.dataOffset, 24);  // written by the host
         EXPECT_EQ(d.constructor, nullptr);
         EXPECT_EQ(d.destructor, nullptr);
@@ -115,10 +115,10 @@ TEST_F(TypesRegistration, ClassRecordsCarryTheirPropertiesAndConstructors) {
         EXPECT_EQ(d.eventCount, 0);
         for (intptr_t word : d.reserved) EXPECT_EQ(word, 0);
 
-        ASSERT_EQ(d.propertyCount, static_cast<int32_t>(spec.properties.size()));
-        for (size_t k = 0; k < spec.properties.size(); ++k) {
+        ASSERT_EQ(d.propertyCount, static_cast<int32_t>(recipe.properties.size()));
+        for (size_t k = 0; k < recipe.properties.size(); ++k) {
             const PropertyDefinition &p = d.properties[k];
-            const PropertySpec &want = spec.properties[k];
+            const PropertyRecipe &want = recipe.properties[k];
             SCOPED_TRACE(want.name);
             EXPECT_EQ(p.group, nullptr);
             EXPECT_STREQ(p.name, want.name.c_str());
@@ -138,9 +138,9 @@ TEST_F(TypesRegistration, ClassRecordsCarryTheirPropertiesAndConstructors) {
             EXPECT_EQ(p.labels, nullptr);
         }
 
-        ASSERT_EQ(d.methodCount, static_cast<int32_t>(spec.constructors.size()));
-        for (size_t k = 0; k < spec.constructors.size(); ++k) {
-            EXPECT_STREQ(d.methods[k].declaration, spec.constructors[k].c_str());
+        ASSERT_EQ(d.methodCount, static_cast<int32_t>(recipe.constructors.size()));
+        for (size_t k = 0; k < recipe.constructors.size(); ++k) {
+            EXPECT_STREQ(d.methods[k].declaration, recipe.constructors[k].c_str());
             EXPECT_NE(d.methods[k].function, nullptr);
             EXPECT_EQ(d.methods[k].setter, nullptr);
         }

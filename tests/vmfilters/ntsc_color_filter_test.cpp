@@ -48,7 +48,7 @@ TEST_F(NTSCColorFilterTest, LimitsEachChannelToStudioRange) {
         std::vector<std::vector<uint8_t>> row;
         for (size_t i = 0; i < n; ++i)
             row.push_back({in[i], in[(i + 1) % n], in[(i + 2) % n], 0x5A});
-        VokPicture src = H().NewPicture(SpecFromRows({row}, depth));
+        VokPicture src = H().NewPicture(RecipeFromRows({row}, depth));
         H().WatchUnchanged(src);
         VokPicture result = Filter(src);
         ASSERT_NE(result, nullptr);
@@ -67,7 +67,7 @@ TEST_F(NTSCColorFilterTest, LimitsEachChannelToStudioRange) {
 }
 
 TEST_F(NTSCColorFilterTest, ChannelsAreLimitedIndependently) {
-    VokPicture src = H().NewPicture(SpecFromRows({{{10, 128, 250}}}, 24));
+    VokPicture src = H().NewPicture(RecipeFromRows({{{10, 128, 250}}}, 24));
     VokPicture result = Filter(src);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(PixelAt(H().Inspect(result), 0, 0), (std::vector<uint8_t>{16, 128, 235}));
@@ -87,7 +87,7 @@ TEST_F(NTSCColorFilterTest, RowsFollowEachPicturesOwnStride) {
             row.push_back({uint8_t(r * 100 + x), uint8_t(250 - x), uint8_t(x * 3)});
         rows.push_back(row);
     }
-    VokPicture src = H().NewPicture(SpecFromRows(rows, 24, true, 3, 0x00));
+    VokPicture src = H().NewPicture(RecipeFromRows(rows, 24, true, 3, 0x00));
     VokPicture result = Filter(src);
     ASSERT_NE(result, nullptr);
     PictureInfo info = H().Inspect(result);
@@ -114,8 +114,8 @@ TEST_F(NTSCColorFilterTest, AllClearMaskReturnsTheSourceColourBytes) {
         {{0, 255, 7, 1}, {16, 235, 236, 2}, {15, 100, 200, 3}},
         {{255, 255, 255, 4}, {0, 0, 0, 5}, {120, 14, 240, 6}},
     };
-    VokPicture src = H().NewPicture(SpecFromRows(rows, 32));
-    VokPicture mask = H().NewPicture(MaskSpec(3, {{0x00}, {0x00}}));
+    VokPicture src = H().NewPicture(RecipeFromRows(rows, 32));
+    VokPicture mask = H().NewPicture(MaskRecipe(3, {{0x00}, {0x00}}));
     H().WatchUnchanged(src);
     H().WatchUnchanged(mask);
     VokPicture result = Filter(src, mask);
@@ -136,8 +136,8 @@ TEST_F(NTSCColorFilterTest, AllClearMaskReturnsTheSourceColourBytes) {
 // source's colour bytes.
 TEST_F(NTSCColorFilterTest, MaskBitsSelectColumnsMostSignificantFirst) {
     std::vector<std::vector<uint8_t>> row(10, std::vector<uint8_t>{0, 255, 5});
-    VokPicture src = H().NewPicture(SpecFromRows({row}, 24));
-    VokPicture mask = H().NewPicture(MaskSpec(10, {{0xA0, 0x00}}));
+    VokPicture src = H().NewPicture(RecipeFromRows({row}, 24));
+    VokPicture mask = H().NewPicture(MaskRecipe(10, {{0xA0, 0x00}}));
     VokPicture result = Filter(src, mask);
     ASSERT_NE(result, nullptr);
     PictureInfo info = H().Inspect(result);
@@ -161,9 +161,9 @@ TEST_F(NTSCColorFilterTest, MaskRowsServeSourceRowsInStoredOrder) {
         for (bool maskBottomUp : {true, false}) {
             SCOPED_TRACE(std::string(sourceBottomUp ? "bottom-up" : "top-down") + " source, " +
                          (maskBottomUp ? "bottom-up" : "top-down") + " mask");
-            VokPicture src = H().NewPicture(SpecFromRows(rows, 24, sourceBottomUp));
+            VokPicture src = H().NewPicture(RecipeFromRows(rows, 24, sourceBottomUp));
             // Only stored mask row 1 is set.
-            VokPicture mask = H().NewPicture(MaskSpec(1, {{0x00}, {0x80}, {0x00}}, maskBottomUp));
+            VokPicture mask = H().NewPicture(MaskRecipe(1, {{0x00}, {0x80}, {0x00}}, maskBottomUp));
             VokPicture result = Filter(src, mask);
             ASSERT_NE(result, nullptr);
             PictureInfo info = H().Inspect(result);
@@ -180,11 +180,11 @@ TEST_F(NTSCColorFilterTest, MaskRowsServeSourceRowsInStoredOrder) {
 // pixels gets the bits of its far columns, not bytes before the mask row.
 TEST_F(NTSCColorFilterTest, MaskColumnsBeyond32767AreReadAtTheirOwnByte) {
     const int32_t width = 40000;
-    VokPicture src = H().NewPicture(UniformSpec(width, 1, 24, {0, 0, 0}));
+    VokPicture src = H().NewPicture(UniformRecipe(width, 1, 24, {0, 0, 0}));
     std::vector<uint8_t> maskRow(static_cast<size_t>(width) / 8, 0x00);
     maskRow[32768 / 8] = 0x80;        // column 32768
     maskRow[(width - 1) / 8] = 0x01;  // column 39999
-    VokPicture mask = H().NewPicture(MaskSpec(width, {maskRow}));
+    VokPicture mask = H().NewPicture(MaskRecipe(width, {maskRow}));
     VokPicture result = Filter(src, mask);
     ASSERT_NE(result, nullptr);
     PictureInfo info = H().Inspect(result);
@@ -198,8 +198,8 @@ TEST_F(NTSCColorFilterTest, MaskColumnsBeyond32767AreReadAtTheirOwnByte) {
 }
 
 TEST_F(NTSCColorFilterTest, LargerMaskIsAccepted) {
-    VokPicture src = H().NewPicture(UniformSpec(2, 1, 24, {0, 0, 0}));
-    VokPicture mask = H().NewPicture(MaskSpec(9, {{0xFF, 0x80}, {0x00, 0x00}}));
+    VokPicture src = H().NewPicture(UniformRecipe(2, 1, 24, {0, 0, 0}));
+    VokPicture mask = H().NewPicture(MaskRecipe(9, {{0xFF, 0x80}, {0x00, 0x00}}));
     VokPicture result = Filter(src, mask);
     ASSERT_NE(result, nullptr);
     PictureInfo info = H().Inspect(result);
@@ -215,19 +215,19 @@ TEST_F(NTSCColorFilterTest, LargerMaskIsAccepted) {
 TEST_F(NTSCColorFilterTest, UnusableMaskReturnsTheUnwrittenNewPicture) {
     struct Case {
         const char *label;
-        PictureSpec mask;
+        PictureRecipe mask;
         bool unlockable;
     };
-    PictureSpec deepMask = UniformSpec(3, 2, 24, {0xFF, 0xFF, 0xFF});
+    PictureRecipe deepMask = UniformRecipe(3, 2, 24, {0xFF, 0xFF, 0xFF});
     const std::vector<Case> cases = {
-        {"one pixel narrower", MaskSpec(2, {{0xC0}, {0xC0}}), false},
-        {"one pixel shorter", MaskSpec(3, {{0xE0}}), false},
+        {"one pixel narrower", MaskRecipe(2, {{0xC0}, {0xC0}}), false},
+        {"one pixel shorter", MaskRecipe(3, {{0xE0}}), false},
         {"24 bits deep", deepMask, false},
-        {"memory not lockable", MaskSpec(3, {{0xE0}, {0xE0}}), true},
+        {"memory not lockable", MaskRecipe(3, {{0xE0}, {0xE0}}), true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        VokPicture src = H().NewPicture(UniformSpec(3, 2, 32, {0, 255, 100, 7}));
+        VokPicture src = H().NewPicture(UniformRecipe(3, 2, 32, {0, 255, 100, 7}));
         VokPicture mask = H().NewPicture(c.mask);
         if (c.unlockable)
             H().OverrideDescription(mask,
@@ -250,9 +250,9 @@ TEST_F(NTSCColorFilterTest, UnusableMaskReturnsTheUnwrittenNewPicture) {
 TEST_F(NTSCColorFilterTest, ReportsEveryTwentiethRowThenTheTotal) {
     for (bool masked : {false, true}) {
         SCOPED_TRACE(masked ? "masked" : "plain");
-        VokPicture src = H().NewPicture(UniformSpec(1, 41, 24, {1, 2, 3}));
+        VokPicture src = H().NewPicture(UniformRecipe(1, 41, 24, {1, 2, 3}));
         std::vector<std::vector<uint8_t>> maskRows(41, std::vector<uint8_t>{0x80});
-        VokPicture mask = masked ? H().NewPicture(MaskSpec(1, maskRows)) : nullptr;
+        VokPicture mask = masked ? H().NewPicture(MaskRecipe(1, maskRows)) : nullptr;
         VokObject handler = H().NewProgressHandler();
         VokPicture result = Filter(src, mask, handler);
         ASSERT_NE(result, nullptr);
@@ -266,7 +266,7 @@ TEST_F(NTSCColorFilterTest, ReportsEveryTwentiethRowThenTheTotal) {
 }
 
 TEST_F(NTSCColorFilterTest, HandlerWithoutTheInterfaceGetsNoReports) {
-    VokPicture src = H().NewPicture(UniformSpec(2, 2, 24, {0, 0, 0}));
+    VokPicture src = H().NewPicture(UniformRecipe(2, 2, 24, {0, 0, 0}));
     VokObject notAHandler = H().NewPlainObject({0, 0, 0, 0});
     VokPicture result = Filter(src, nullptr, notAHandler);
     ASSERT_NE(result, nullptr);
@@ -278,9 +278,9 @@ TEST_F(NTSCColorFilterTest, HandlerWithoutTheInterfaceGetsNoReports) {
 
 // A DIB-section source is read through its packed description like any other.
 TEST_F(NTSCColorFilterTest, FiltersADibSectionSource) {
-    PictureSpec spec = SpecFromRows({{{0, 128, 255, 1}, {240, 20, 9, 2}}}, 32);
-    spec.storage = PictureStorage::DibSection;
-    VokPicture src = H().NewPicture(spec);
+    PictureRecipe recipe = RecipeFromRows({{{0, 128, 255, 1}, {240, 20, 9, 2}}}, 32);
+    recipe.storage = PictureStorage::DibSection;
+    VokPicture src = H().NewPicture(recipe);
     H().WatchUnchanged(src);
     VokPicture result = Filter(src);
     ASSERT_NE(result, nullptr);
@@ -334,7 +334,7 @@ TEST_F(NTSCColorFilterTest, FailuresReturnNilAndReleaseEverything) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         Restart(HostConfig{});
-        VokPicture src = H().NewPicture(UniformSpec(4, 3, c.depth, {1, 2, 3, 4}));
+        VokPicture src = H().NewPicture(UniformRecipe(4, 3, c.depth, {1, 2, 3, 4}));
         if (c.prepare) c.prepare(H(), src);
         VokObject handler = H().NewProgressHandler();
         H().ClearServiceCalls();
@@ -361,7 +361,7 @@ TEST_F(NTSCColorFilterTest, HostWithoutNewPictureGivesNilOnEveryCall) {
     HostConfig config;
     config.missingServices = {"newPicture"};
     Restart(config);
-    VokPicture src = H().NewPicture(UniformSpec(2, 2, 24, {0, 0, 0}));
+    VokPicture src = H().NewPicture(UniformRecipe(2, 2, 24, {0, 0, 0}));
     const int lookupsBefore = H().LookupCount("newPicture");
     EXPECT_EQ(Filter(src), nullptr);
     EXPECT_EQ(Filter(src), nullptr);

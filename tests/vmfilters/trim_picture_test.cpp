@@ -51,14 +51,14 @@ protected:
 };
 
 // A 10 x 10 white picture, one pixel at column 3, stored row 5 differing.
-PictureSpec OneDifferingPixel(int32_t depth, bool bottomUp) {
+PictureRecipe OneDifferingPixel(int32_t depth, bool bottomUp) {
     std::vector<std::vector<std::vector<uint8_t>>> rows(
         10, std::vector<std::vector<uint8_t>>(10, kWhite));
     for (int32_t r = 0; r < 10; ++r)
         for (int32_t x = 0; x < 10; ++x)
             rows[r][x][3] = static_cast<uint8_t>(r * 10 + x);  // fourth bytes vary
     rows[5][3] = {1, 2, 3, 99};
-    return SpecFromRows(rows, depth, bottomUp, 0);
+    return RecipeFromRows(rows, depth, bottomUp, 0);
 }
 
 struct MarginCase {
@@ -103,7 +103,7 @@ TEST_F(TrimPictureTest, NegativeMarginShrinksTheBox) {
     };
     for (const MarginCase &c : cases) {
         SCOPED_TRACE(c.margin);
-        VokPicture src = H().NewPicture(SpecFromRows(rows, 24));
+        VokPicture src = H().NewPicture(RecipeFromRows(rows, 24));
         VokPicture result = Trim(src, 0x090909, c.margin);
         if (c.width == 0)
             EXPECT_EQ(result, nullptr);
@@ -131,7 +131,7 @@ TEST_F(TrimPictureTest, PictureAllInTheTrimColour) {
             10, std::vector<std::vector<uint8_t>>(10, kWhite));
         for (int32_t r = 0; r < 10; ++r)
             for (int32_t x = 0; x < 10; ++x) rows[r][x][3] = static_cast<uint8_t>(r * 10 + x);
-        VokPicture src = H().NewPicture(SpecFromRows(rows, 32));
+        VokPicture src = H().NewPicture(RecipeFromRows(rows, 32));
         VokObject handler = H().NewProgressHandler();
         VokPicture result = Trim(src, 0xFFFFFF, c.margin, handler);
         if (c.width == 0) {
@@ -152,9 +152,9 @@ TEST_F(TrimPictureTest, TrimColourMatchingNothingReturnsTheWholePicture) {
         SCOPED_TRACE(margin);
         // 3 x 2, every pixel (0, 0, 0) but the trim colour is white; fourth bytes white too.
         VokPicture src =
-            H().NewPicture(SpecFromRows({{{0, 0, 0, 255}, {0, 1, 0, 255}, {0, 0, 2, 255}},
-                                         {{3, 0, 0, 255}, {0, 0, 0, 0}, {5, 5, 5, 5}}},
-                                        32, false));
+            H().NewPicture(RecipeFromRows({{{0, 0, 0, 255}, {0, 1, 0, 255}, {0, 0, 2, 255}},
+                                           {{3, 0, 0, 255}, {0, 0, 0, 0}, {5, 5, 5, 5}}},
+                                          32, false));
         VokPicture result = Trim(src, 0xFFFFFF, margin);
         ExpectCutOut(src, result, 0, 0, 3, 2);
         if (result) H().Release(result);
@@ -170,7 +170,7 @@ TEST_F(TrimPictureTest, FourthByteIsCopiedButNeverCompared) {
     for (int32_t r = 0; r < 4; ++r)
         for (int32_t x = 0; x < 4; ++x) rows[r][x][3] = static_cast<uint8_t>(0xF0 + r * 4 + x);
     rows[1][2] = {0x31, 0x20, 0x10, 0x77};  // differs in blue only
-    VokPicture src = H().NewPicture(SpecFromRows(rows, 32));
+    VokPicture src = H().NewPicture(RecipeFromRows(rows, 32));
     VokPicture result = Trim(src, 0x102030, 1);
     ExpectCutOut(src, result, 1, 0, 3, 3);
     if (result) {
@@ -198,7 +198,7 @@ TEST_F(TrimPictureTest, TrimColourChannelsMatchTheirOwnBytes) {
         std::vector<std::vector<std::vector<uint8_t>>> rows(
             3, std::vector<std::vector<uint8_t>>(3, {0x11, 0x22, 0x33}));
         rows[1][1] = c.content;
-        VokPicture src = H().NewPicture(SpecFromRows(rows, 24));
+        VokPicture src = H().NewPicture(RecipeFromRows(rows, 24));
         VokPicture result = Trim(src, 0x332211, 0);
         if (c.differs)
             ExpectCutOut(src, result, 1, 1, 1, 1);
@@ -220,7 +220,7 @@ TEST_F(TrimPictureTest, CopiesThroughEachPicturesOwnStride) {
         5, std::vector<std::vector<uint8_t>>(7, {0, 0, 0}));
     for (int32_t r = 1; r <= 3; ++r)
         for (int32_t x = 2; x <= 4; ++x) rows[r][x] = {uint8_t(r), uint8_t(x), 200};
-    VokPicture src = H().NewPicture(SpecFromRows(rows, 24, true, 6, 0x5C));
+    VokPicture src = H().NewPicture(RecipeFromRows(rows, 24, true, 6, 0x5C));
     VokPicture result = Trim(src, 0x000000, 0);
     ExpectCutOut(src, result, 2, 1, 3, 3);
     if (result) {
@@ -236,9 +236,9 @@ TEST_F(TrimPictureTest, CopiesThroughEachPicturesOwnStride) {
 }
 
 TEST_F(TrimPictureTest, TrimsADibSectionSource) {
-    PictureSpec spec = OneDifferingPixel(32, true);
-    spec.storage = PictureStorage::DibSection;
-    VokPicture src = H().NewPicture(spec);
+    PictureRecipe recipe = OneDifferingPixel(32, true);
+    recipe.storage = PictureStorage::DibSection;
+    VokPicture src = H().NewPicture(recipe);
     H().WatchUnchanged(src);
     VokPicture result = Trim(src, 0xFFFFFF, 2);
     ExpectCutOut(src, result, 1, 3, 5, 5);
@@ -269,7 +269,7 @@ TEST_F(TrimPictureTest, ProgressRunsOverOneScaleForScanAndCopy) {
     std::vector<std::vector<std::vector<uint8_t>>> rows(
         250, std::vector<std::vector<uint8_t>>(2, {7, 7, 7}));
     for (int32_t r = 50; r < 170; ++r) rows[r][1] = {0, 0, 0};
-    VokPicture src = H().NewPicture(SpecFromRows(rows, 24));
+    VokPicture src = H().NewPicture(RecipeFromRows(rows, 24));
     VokObject handler = H().NewProgressHandler();
     VokPicture result = Trim(src, 0x070707, 0, handler);
     ExpectCutOut(src, result, 1, 50, 1, 120);
@@ -284,7 +284,7 @@ TEST_F(TrimPictureTest, ProgressRunsOverOneScaleForScanAndCopy) {
 TEST_F(TrimPictureTest, ProgressOfAnOddHeightRoundsDown) {
     std::vector<std::vector<std::vector<uint8_t>>> rows(
         201, std::vector<std::vector<uint8_t>>(1, {1, 2, 3}));
-    VokPicture src = H().NewPicture(SpecFromRows(rows, 24));
+    VokPicture src = H().NewPicture(RecipeFromRows(rows, 24));
     VokObject handler = H().NewProgressHandler();
     VokPicture result = Trim(src, 0x000000, 0, handler);
     ExpectCutOut(src, result, 0, 0, 1, 201);
@@ -343,10 +343,10 @@ TEST_F(TrimPictureTest, FailuresReturnNilAndReleaseEverything) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         Restart(HostConfig{});
-        PictureSpec spec = UniformSpec(4, 3, c.depth, {1, 2, 3, 4});
-        spec.storage = c.storage;
-        if (c.storage == PictureStorage::DibSection) spec.stride = 0;
-        VokPicture src = H().NewPicture(spec);
+        PictureRecipe recipe = UniformRecipe(4, 3, c.depth, {1, 2, 3, 4});
+        recipe.storage = c.storage;
+        if (c.storage == PictureStorage::DibSection) recipe.stride = 0;
+        VokPicture src = H().NewPicture(recipe);
         ASSERT_NE(src, nullptr);
         if (c.prepare) c.prepare(H(), src);
         VokObject handler = H().NewProgressHandler();

@@ -36,28 +36,28 @@ protected:
         return Chance(40) ? kEdges[Uniform(0, 9)] : static_cast<uint8_t>(Uniform(0, 255));
     }
 
-    // A random source picture spec of `depth` with random row order, storage
+    // A random source picture recipe of `depth` with random row order, storage
     // and row padding; its pixels come from `pixel(row, x, k)`.
     template <typename PixelByte>
-    PictureSpec RandomSpec(int32_t width, int32_t height, int32_t depth, PixelByte pixel) {
-        PictureSpec spec;
-        spec.width = width;
-        spec.height = height;
-        spec.depth = depth;
-        spec.bottomUp = Chance(50);
-        spec.storage = Chance(25) ? PictureStorage::DibSection : PictureStorage::PackedDib;
-        spec.stride = host::DefaultStride(width, depth) +
-                      (spec.storage == PictureStorage::PackedDib ? Uniform(0, 7) : 0);
-        spec.pixels.resize(static_cast<size_t>(spec.stride) * static_cast<size_t>(height));
-        for (uint8_t &b : spec.pixels) b = static_cast<uint8_t>(Uniform(0, 255));  // padding too
+    PictureRecipe RandomRecipe(int32_t width, int32_t height, int32_t depth, PixelByte pixel) {
+        PictureRecipe recipe;
+        recipe.width = width;
+        recipe.height = height;
+        recipe.depth = depth;
+        recipe.bottomUp = Chance(50);
+        recipe.storage = Chance(25) ? PictureStorage::DibSection : PictureStorage::PackedDib;
+        recipe.stride = host::DefaultStride(width, depth) +
+                        (recipe.storage == PictureStorage::PackedDib ? Uniform(0, 7) : 0);
+        recipe.pixels.resize(static_cast<size_t>(recipe.stride) * static_cast<size_t>(height));
+        for (uint8_t &b : recipe.pixels) b = static_cast<uint8_t>(Uniform(0, 255));  // padding too
         const size_t bytesPerPixel = static_cast<size_t>(depth) / 8;
         for (int32_t r = 0; r < height; ++r)
             for (int32_t x = 0; x < width; ++x)
                 for (size_t k = 0; k < bytesPerPixel; ++k)
-                    spec.pixels[static_cast<size_t>(r) * static_cast<size_t>(spec.stride) +
-                                static_cast<size_t>(x) * bytesPerPixel + k] =
+                    recipe.pixels[static_cast<size_t>(r) * static_cast<size_t>(recipe.stride) +
+                                  static_cast<size_t>(x) * bytesPerPixel + k] =
                         pixel(r, x, static_cast<int>(k));
-        return spec;
+        return recipe;
     }
 
     // What newPicture makes next: random fill, row order, storage and padding.
@@ -82,7 +82,7 @@ TEST_F(VMFiltersReference, NTSCColorFilterMatchesTheReference) {
         const int32_t depth = Chance(50) ? 24 : 32;
         const int32_t width = Uniform(1, 37);
         const int32_t height = Uniform(1, 45);
-        VokPicture src = H().NewPicture(RandomSpec(
+        VokPicture src = H().NewPicture(RandomRecipe(
             width, height, depth, [&](int32_t, int32_t, int) { return ChannelValue(); }));
         ASSERT_NE(src, nullptr);
         H().WatchUnchanged(src);
@@ -97,19 +97,20 @@ TEST_F(VMFiltersReference, NTSCColorFilterMatchesTheReference) {
             const int32_t maskHeight =
                 std::max(1, height + (maskKind == 1 ? Uniform(0, 3) : Uniform(-1, 1)));
             maskUsable = maskWidth >= width && maskHeight >= height;
-            PictureSpec maskSpec;
-            maskSpec.width = maskWidth;
-            maskSpec.height = maskHeight;
-            maskSpec.depth = 1;
-            maskSpec.bottomUp = Chance(50);
-            maskSpec.storage = Chance(25) ? PictureStorage::DibSection : PictureStorage::PackedDib;
-            maskSpec.stride =
+            PictureRecipe maskRecipe;
+            maskRecipe.width = maskWidth;
+            maskRecipe.height = maskHeight;
+            maskRecipe.depth = 1;
+            maskRecipe.bottomUp = Chance(50);
+            maskRecipe.storage =
+                Chance(25) ? PictureStorage::DibSection : PictureStorage::PackedDib;
+            maskRecipe.stride =
                 host::DefaultStride(maskWidth, 1) +
-                (maskSpec.storage == PictureStorage::PackedDib ? 4 * Uniform(0, 1) : 0);
-            maskSpec.pixels.resize(static_cast<size_t>(maskSpec.stride) *
-                                   static_cast<size_t>(maskHeight));
-            for (uint8_t &b : maskSpec.pixels) b = static_cast<uint8_t>(Uniform(0, 255));
-            mask = H().NewPicture(maskSpec);
+                (maskRecipe.storage == PictureStorage::PackedDib ? 4 * Uniform(0, 1) : 0);
+            maskRecipe.pixels.resize(static_cast<size_t>(maskRecipe.stride) *
+                                     static_cast<size_t>(maskHeight));
+            for (uint8_t &b : maskRecipe.pixels) b = static_cast<uint8_t>(Uniform(0, 255));
+            mask = H().NewPicture(maskRecipe);
             ASSERT_NE(mask, nullptr);
         }
 
@@ -223,7 +224,7 @@ TEST_F(VMFiltersReference, TrimPictureMatchesTheReference) {
             for (int32_t x = contentLeft; x < contentRight; ++x)
                 pixelKind[static_cast<size_t>(r) * width + x] = Chance(density) ? Uniform(1, 4) : 0;
         VokPicture src =
-            H().NewPicture(RandomSpec(width, height, depth, [&](int32_t r, int32_t x, int k) {
+            H().NewPicture(RandomRecipe(width, height, depth, [&](int32_t r, int32_t x, int k) {
                 const int kind = pixelKind[static_cast<size_t>(r) * width + x];
                 if (k == 3) return static_cast<uint8_t>(Uniform(0, 255));  // never compared
                 if (kind == 0) return trimBytes[k];

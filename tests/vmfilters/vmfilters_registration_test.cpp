@@ -108,7 +108,7 @@ bool Called(const host::Host &h, const std::string &service) {
 TEST_P(VMFiltersRegisteringVersions, ResultVariantFollowsTheFiveGate) {
     const VersionCase &c = GetParam();
     StartAt(c);
-    VokPicture src = H().NewPicture(SpecFromRows({{{0, 100, 255}, {255, 255, 255}}}, 24));
+    VokPicture src = H().NewPicture(RecipeFromRows({{{0, 100, 255}, {255, 255, 255}}}, 24));
     H().WatchUnchanged(src);
 
     struct Call {

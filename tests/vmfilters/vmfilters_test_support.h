@@ -15,57 +15,58 @@
 namespace vok::test {
 
 using host::PictureInfo;
-using host::PictureSpec;
+using host::PictureRecipe;
 using host::PictureStorage;
 using host::Value;
 
 using ProgressLog = std::vector<std::pair<int32_t, int32_t>>;
 
-// A picture spec whose stored rows are `rows`, each row a list of pixels and
+// A picture recipe whose stored rows are `rows`, each row a list of pixels and
 // each pixel its bytes (blue, green, red[, fourth]). Row padding gets `fill`.
-inline PictureSpec SpecFromRows(const std::vector<std::vector<std::vector<uint8_t>>> &rows,
-                                int32_t depth, bool bottomUp = true, int32_t extraRowBytes = 0,
-                                uint8_t fill = 0xEE) {
-    PictureSpec spec;
-    spec.height = static_cast<int32_t>(rows.size());
-    spec.width = static_cast<int32_t>(rows.at(0).size());
-    spec.depth = depth;
-    spec.bottomUp = bottomUp;
-    spec.stride = host::DefaultStride(spec.width, depth) + extraRowBytes;
-    spec.pixels.assign(static_cast<size_t>(spec.stride) * static_cast<size_t>(spec.height), fill);
+inline PictureRecipe RecipeFromRows(const std::vector<std::vector<std::vector<uint8_t>>> &rows,
+                                    int32_t depth, bool bottomUp = true, int32_t extraRowBytes = 0,
+                                    uint8_t fill = 0xEE) {
+    PictureRecipe recipe;
+    recipe.height = static_cast<int32_t>(rows.size());
+    recipe.width = static_cast<int32_t>(rows.at(0).size());
+    recipe.depth = depth;
+    recipe.bottomUp = bottomUp;
+    recipe.stride = host::DefaultStride(recipe.width, depth) + extraRowBytes;
+    recipe.pixels.assign(static_cast<size_t>(recipe.stride) * static_cast<size_t>(recipe.height),
+                         fill);
     const size_t bytesPerPixel = static_cast<size_t>(depth) / 8;
     for (size_t r = 0; r < rows.size(); ++r)
         for (size_t x = 0; x < rows[r].size(); ++x)
             for (size_t k = 0; k < bytesPerPixel; ++k)
-                spec.pixels[r * static_cast<size_t>(spec.stride) + x * bytesPerPixel + k] =
+                recipe.pixels[r * static_cast<size_t>(recipe.stride) + x * bytesPerPixel + k] =
                     rows[r][x].at(k);
-    return spec;
+    return recipe;
 }
 
 // A width x height picture of one colour (blue, green, red, fourth).
-inline PictureSpec UniformSpec(int32_t width, int32_t height, int32_t depth,
-                               std::vector<uint8_t> pixel, bool bottomUp = true) {
+inline PictureRecipe UniformRecipe(int32_t width, int32_t height, int32_t depth,
+                                   std::vector<uint8_t> pixel, bool bottomUp = true) {
     std::vector<std::vector<std::vector<uint8_t>>> rows(
         static_cast<size_t>(height),
         std::vector<std::vector<uint8_t>>(static_cast<size_t>(width), pixel));
-    return SpecFromRows(rows, depth, bottomUp, 0);
+    return RecipeFromRows(rows, depth, bottomUp, 0);
 }
 
 // A 1-bit mask whose stored rows are the given bytes (one vector per row,
 // padded with zero to the mask's stride).
-inline PictureSpec MaskSpec(int32_t width, const std::vector<std::vector<uint8_t>> &rowBytes,
-                            bool bottomUp = true) {
-    PictureSpec spec;
-    spec.width = width;
-    spec.height = static_cast<int32_t>(rowBytes.size());
-    spec.depth = 1;
-    spec.bottomUp = bottomUp;
-    spec.stride = host::DefaultStride(width, 1);
-    spec.pixels.assign(static_cast<size_t>(spec.stride) * rowBytes.size(), 0);
+inline PictureRecipe MaskRecipe(int32_t width, const std::vector<std::vector<uint8_t>> &rowBytes,
+                                bool bottomUp = true) {
+    PictureRecipe recipe;
+    recipe.width = width;
+    recipe.height = static_cast<int32_t>(rowBytes.size());
+    recipe.depth = 1;
+    recipe.bottomUp = bottomUp;
+    recipe.stride = host::DefaultStride(width, 1);
+    recipe.pixels.assign(static_cast<size_t>(recipe.stride) * rowBytes.size(), 0);
     for (size_t r = 0; r < rowBytes.size(); ++r)
-        std::memcpy(&spec.pixels[r * static_cast<size_t>(spec.stride)], rowBytes[r].data(),
+        std::memcpy(&recipe.pixels[r * static_cast<size_t>(recipe.stride)], rowBytes[r].data(),
                     rowBytes[r].size());
-    return spec;
+    return recipe;
 }
 
 // Edits the bitmap header in a packed picture's memory whenever a plug-in

@@ -150,7 +150,7 @@ public:
 
     // ---- Objects --------------------------------------------------------------
     // Every creator returns one reference owned by the caller.
-    VokPicture NewPicture(const PictureSpec &spec);
+    VokPicture NewPicture(const PictureRecipe &recipe);
     VokString NewString(const std::string &bytes, uint32_t encoding = 0);
     VokDate NewDate(int32_t year, int32_t month, int32_t day);
     // A plain host object with `data` at ObjectDataOffset (a stand-in for class

@@ -17,7 +17,7 @@ struct PictureDefaults {
     uint8_t fill = 0;           // every pixel byte of a new picture
 };
 
-struct PictureSpec {
+struct PictureRecipe {
     int32_t width = 1;
     int32_t height = 1;
     int32_t depth = 32;  // 1, 24 or 32
