@@ -5,15 +5,13 @@
 
 #include "methods.h"
 #include "vok/pixels/color_rows.h"
-#include "vok/pixels/direct_lock.h"
+#include "vok/pixels/direct_effect.h"
 #include "vok/pixels/mask_bits.h"
 #include "vok/pixels/progress.h"
-#include "vok/pixels/result.h"
 
 namespace vok::effects {
 namespace {
 
-using pixels::DirectResult;
 using pixels::ProgressSink;
 using pixels::RowLayout;
 
@@ -60,35 +58,16 @@ bool IsInvertibleDepth(uint32_t depth) { return depth == 32 || depth == 24 || de
 // Holds no lock on return. The mask (32 and 24 bits only) and the handler are
 // borrowed: no reference is taken or given back.
 VokPicture InvertPicture(VokPicture p, VokPicture mask, VokObject progress) {
-    if (p == nullptr) return nullptr;
-    const ProgressSink sink = pixels::ResolveProgressSink(progress);
-
-    PictureDescription sourceDescription;
-    BITMAPINFOHEADER *sourceHeader = pixels::LockDirect(p, &sourceDescription);
-    if (sourceHeader == nullptr) return nullptr;
-    const uint32_t depth = sourceHeader->biBitCount;
-    RowLayout source;
-    if (!IsInvertibleDepth(depth) ||
-        !pixels::DirectRows(sourceHeader, sourceDescription, &source)) {
-        pixels::UnlockDirect(p, sourceDescription);
-        return nullptr;
-    }
-
-    DirectResult result;
-    if (!pixels::CreateDirectResult(source.width, source.height, depth, &result)) {
-        pixels::UnlockDirect(p, sourceDescription);
-        return nullptr;
-    }
-    if (depth == 1)
-        InvertBits(source, result.rows, sink);
-    else if (mask != nullptr)
-        InvertMasked(source, result.rows, mask, sink);
-    else
-        InvertRows(source, result.rows, sink);
-
-    pixels::UnlockDirect(p, sourceDescription);
-    return pixels::FinishDirectResult(result.picture, result.header, result.description,
-                                      source.height, sink);
+    return pixels::RunDirectEffect(p, progress, IsInvertibleDepth,
+                                   [mask](const RowLayout &source, const RowLayout &result,
+                                          uint32_t depth, const ProgressSink &sink) {
+                                       if (depth == 1)
+                                           InvertBits(source, result, sink);
+                                       else if (mask != nullptr)
+                                           InvertMasked(source, result, mask, sink);
+                                       else
+                                           InvertRows(source, result, sink);
+                                   });
 }
 
 }  // namespace vok::effects

@@ -3,14 +3,12 @@
 // read.
 #include "methods.h"
 #include "mirror_rows.h"
-#include "vok/pixels/direct_lock.h"
+#include "vok/pixels/direct_effect.h"
 #include "vok/pixels/progress.h"
-#include "vok/pixels/result.h"
 
 namespace vok::rotation {
 namespace {
 
-using pixels::DirectResult;
 using pixels::ProgressSink;
 using pixels::RowLayout;
 
@@ -40,33 +38,15 @@ void MirrorRows1(const RowLayout &source, const RowLayout &result, const Progres
 // depth other than 32 and 1, and a result the host cannot make or that
 // cannot be locked; nothing is reported then.
 VokPicture FlipHorizontal(VokPicture src, VokObject progress) {
-    if (src == nullptr) return nullptr;
-    const ProgressSink sink = pixels::ResolveProgressSink(progress);
-
-    PictureDescription sourceDescription;
-    BITMAPINFOHEADER *sourceHeader = pixels::LockDirect(src, &sourceDescription);
-    if (sourceHeader == nullptr) return nullptr;
-    const uint32_t depth = sourceHeader->biBitCount;
-    RowLayout source;
-    if ((depth != 32 && depth != 1) ||
-        !pixels::DirectRows(sourceHeader, sourceDescription, &source)) {
-        pixels::UnlockDirect(src, sourceDescription);
-        return nullptr;
-    }
-
-    DirectResult result;
-    if (!pixels::CreateDirectResult(source.width, source.height, depth, &result)) {
-        pixels::UnlockDirect(src, sourceDescription);
-        return nullptr;
-    }
-    if (depth == 32)
-        MirrorRows32(source, result.rows, sink);
-    else
-        MirrorRows1(source, result.rows, sink);
-
-    pixels::UnlockDirect(src, sourceDescription);
-    return pixels::FinishDirectResult(result.picture, result.header, result.description,
-                                      source.height, sink);
+    return pixels::RunDirectEffect(
+        src, progress, [](uint32_t depth) { return depth == 32 || depth == 1; },
+        [](const RowLayout &source, const RowLayout &result, uint32_t depth,
+           const ProgressSink &sink) {
+            if (depth == 32)
+                MirrorRows32(source, result, sink);
+            else
+                MirrorRows1(source, result, sink);
+        });
 }
 
 }  // namespace vok::rotation

@@ -3,14 +3,12 @@
 #include <cstring>
 
 #include "methods.h"
-#include "vok/pixels/direct_lock.h"
+#include "vok/pixels/direct_effect.h"
 #include "vok/pixels/progress.h"
-#include "vok/pixels/result.h"
 
 namespace vok::rotation {
 namespace {
 
-using pixels::DirectResult;
 using pixels::ProgressSink;
 using pixels::RowLayout;
 
@@ -31,29 +29,11 @@ void ReverseRows(const RowLayout &source, const RowLayout &result, const Progres
 // depth other than 32, and a result the host cannot make or that cannot be
 // locked; nothing is reported then.
 VokPicture FlipVertical(VokPicture src, VokObject progress) {
-    if (src == nullptr) return nullptr;
-    const ProgressSink sink = pixels::ResolveProgressSink(progress);
-
-    PictureDescription sourceDescription;
-    BITMAPINFOHEADER *sourceHeader = pixels::LockDirect(src, &sourceDescription);
-    if (sourceHeader == nullptr) return nullptr;
-    RowLayout source;
-    if (sourceHeader->biBitCount != 32 ||
-        !pixels::DirectRows(sourceHeader, sourceDescription, &source)) {
-        pixels::UnlockDirect(src, sourceDescription);
-        return nullptr;
-    }
-
-    DirectResult result;
-    if (!pixels::CreateDirectResult(source.width, source.height, 32, &result)) {
-        pixels::UnlockDirect(src, sourceDescription);
-        return nullptr;
-    }
-    ReverseRows(source, result.rows, sink);
-
-    pixels::UnlockDirect(src, sourceDescription);
-    return pixels::FinishDirectResult(result.picture, result.header, result.description,
-                                      source.height, sink);
+    return pixels::RunDirectEffect(
+        src, progress, [](uint32_t depth) { return depth == 32; },
+        [](const RowLayout &source, const RowLayout &result, uint32_t, const ProgressSink &sink) {
+            ReverseRows(source, result, sink);
+        });
 }
 
 }  // namespace vok::rotation

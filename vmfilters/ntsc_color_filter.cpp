@@ -4,15 +4,13 @@
 // only read.
 #include "methods.h"
 #include "vok/pixels/color_rows.h"
-#include "vok/pixels/direct_lock.h"
+#include "vok/pixels/direct_effect.h"
 #include "vok/pixels/mask_bits.h"
 #include "vok/pixels/progress.h"
-#include "vok/pixels/result.h"
 
 namespace vok::vmfilters {
 namespace {
 
-using pixels::DirectResult;
 using pixels::ProgressSink;
 using pixels::RowLayout;
 
@@ -53,41 +51,18 @@ bool IsFilteredDepth(uint32_t depth) { return depth == 24 || depth == 32; }
 
 // Holds no lock on return. Nil for a nil or unlockable source, a depth other
 // than 24 or 32, rows that do not fit the picture's memory (a description
-// height or biSizeImage of 0 among them), and a result that the host cannot
-// make or that cannot be locked (it is released again).
+// height or biSizeImage of 0 gives no row stride to walk by), and a result
+// that the host cannot make or that cannot be locked (it is released again,
+// never written).
 VokPicture NTSCColorFilter(VokPicture p, VokPicture mask, VokObject progress) {
-    if (p == nullptr) return nullptr;
-    const ProgressSink sink = pixels::ResolveProgressSink(progress);
-
-    PictureDescription sourceDescription;
-    BITMAPINFOHEADER *sourceHeader = pixels::LockDirect(p, &sourceDescription);
-    if (sourceHeader == nullptr) return nullptr;
-    const uint32_t depth = sourceHeader->biBitCount;
-    // A description height of 0 or a biSizeImage of 0 gives no row stride to
-    // walk by: such a source is refused like any whose rows do not fit its
-    // memory, before a result is made.
-    RowLayout source;
-    if (!IsFilteredDepth(depth) || !pixels::DirectRows(sourceHeader, sourceDescription, &source)) {
-        pixels::UnlockDirect(p, sourceDescription);
-        return nullptr;
-    }
-
-    // A result that cannot be locked, or whose rows are not the source's
-    // size, is never written: CreateDirectResult releases it and the call
-    // answers nil.
-    DirectResult result;
-    if (!pixels::CreateDirectResult(source.width, source.height, depth, &result)) {
-        pixels::UnlockDirect(p, sourceDescription);
-        return nullptr;
-    }
-    if (mask != nullptr)
-        NTSCMasked(source, result.rows, mask, sink);
-    else
-        NTSCRows(source, result.rows, sink);
-
-    pixels::UnlockDirect(p, sourceDescription);
-    return pixels::FinishDirectResult(result.picture, result.header, result.description,
-                                      source.height, sink);
+    return pixels::RunDirectEffect(p, progress, IsFilteredDepth,
+                                   [mask](const RowLayout &source, const RowLayout &result,
+                                          uint32_t, const ProgressSink &sink) {
+                                       if (mask != nullptr)
+                                           NTSCMasked(source, result, mask, sink);
+                                       else
+                                           NTSCRows(source, result, sink);
+                                   });
 }
 
 }  // namespace vok::vmfilters
