@@ -41,7 +41,7 @@ const std::vector<LoadedPlugin> &Host::plugins() const {
 }
 const std::vector<RegisteredMethod> &Host::methods() const { return state_->methods; }
 const std::vector<RegisteredInterface> &Host::interfaces() const { return state_->interfaces; }
-const std::vector<RegisteredClass> &Host::classes() const { return state_->classCopies; }
+const std::deque<RegisteredClass> &Host::classes() const { return state_->classes; }
 const std::vector<RegistrationEntry> &Host::registrationLog() const {
     return state_->registrationLog;
 }
@@ -58,7 +58,7 @@ const RegisteredMethod *Host::FindMethod(const std::string &name) const {
 
 const RegisteredClass *Host::FindClass(const std::string &name) const {
     for (const auto &c : state_->classes)
-        if (c->name == name) return c.get();
+        if (c.name == name) return &c;
     return nullptr;
 }
 

@@ -124,50 +124,51 @@ bool TakeMembers(const char *what, RegisteredClass &c, PropertyDefinition *prope
     return true;
 }
 
-void PluginRegisterClass(ClassDefinition *d) {
+// Takes a class or control whose header fields are filled: its members, then
+// the dataOffset the host writes back into the record. Logged as `kind`.
+void TakeClass(const char *service, const char *kind, RegisteredClass c,
+               PropertyDefinition *properties, int32_t propertyCount, MethodDefinition *methods,
+               int32_t methodCount, EventDefinition *events, int32_t eventCount,
+               int32_t *recordDataOffset) {
     Host::State &s = S();
+    c.plugin = s.CurrentPluginName();
+    if (!TakeMembers(service, c, properties, propertyCount, methods, methodCount, events,
+                     eventCount, true))
+        return;
+    *recordDataOffset = Host::Current()->ClassDataOffset();
+    c.dataOffset = *recordDataOffset;
+    s.registrationLog.push_back({c.plugin, kind, c.name});
+    s.classes.push_back(std::move(c));
+}
+
+void PluginRegisterClass(ClassDefinition *d) {
     if (d == nullptr || d->name == nullptr || d->dataSize < 0) {
-        s.Violation("PluginRegisterClass: malformed record");
+        S().Violation("PluginRegisterClass: malformed record");
         return;
     }
-    auto c = std::make_unique<RegisteredClass>();
-    c->plugin = s.CurrentPluginName();
-    c->name = d->name;
-    c->classDefinition = d;
-    c->dataSize = d->dataSize;
-    c->constructor = d->constructor;
-    c->destructor = d->destructor;
-    if (!TakeMembers("PluginRegisterClass", *c, d->properties, d->propertyCount, d->methods,
-                     d->methodCount, d->events, d->eventCount, true))
-        return;
-    d->dataOffset = Host::Current()->ClassDataOffset();
-    c->dataOffset = d->dataOffset;
-    s.registrationLog.push_back({c->plugin, "class", c->name});
-    s.classes.push_back(std::move(c));
-    s.RefreshClassCopies();
+    RegisteredClass c;
+    c.name = d->name;
+    c.classDefinition = d;
+    c.dataSize = d->dataSize;
+    c.constructor = d->constructor;
+    c.destructor = d->destructor;
+    TakeClass("PluginRegisterClass", "class", std::move(c), d->properties, d->propertyCount,
+              d->methods, d->methodCount, d->events, d->eventCount, &d->dataOffset);
 }
 
 void PluginRegisterControl(ControlDefinition *d) {
-    Host::State &s = S();
     if (d == nullptr || d->name == nullptr || d->dataSize < 0 ||
         (d->eventInstanceCount > 0 && d->eventInstances == nullptr) || d->eventInstanceCount < 0) {
-        s.Violation("PluginRegisterControl: malformed record");
+        S().Violation("PluginRegisterControl: malformed record");
         return;
     }
-    auto c = std::make_unique<RegisteredClass>();
-    c->plugin = s.CurrentPluginName();
-    c->name = d->name;
-    c->isControl = true;
-    c->controlDefinition = d;
-    c->dataSize = d->dataSize;
-    if (!TakeMembers("PluginRegisterControl", *c, d->properties, d->propertyCount, d->methods,
-                     d->methodCount, d->events, d->eventCount, true))
-        return;
-    d->dataOffset = Host::Current()->ClassDataOffset();
-    c->dataOffset = d->dataOffset;
-    s.registrationLog.push_back({c->plugin, "control", c->name});
-    s.classes.push_back(std::move(c));
-    s.RefreshClassCopies();
+    RegisteredClass c;
+    c.name = d->name;
+    c.isControl = true;
+    c.controlDefinition = d;
+    c.dataSize = d->dataSize;
+    TakeClass("PluginRegisterControl", "control", std::move(c), d->properties, d->propertyCount,
+              d->methods, d->methodCount, d->events, d->eventCount, &d->dataOffset);
 }
 
 void *REALLoadGlobalMethod(const char *module, const char *declaration) {
@@ -181,11 +182,6 @@ void *REALLoadGlobalMethod(const char *module, const char *declaration) {
     return nullptr;
 }
 }  // namespace
-
-void Host::State::RefreshClassCopies() {
-    classCopies.clear();
-    for (const auto &c : classes) classCopies.push_back(*c);
-}
 
 void AddRegistrationServices(ServiceTable &t) {
     t["RegisterPluginVersion"] = reinterpret_cast<void *>(&RegisterPluginVersion);

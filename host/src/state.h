@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -95,8 +96,9 @@ struct Host::State {
 
     std::vector<RegisteredMethod> methods;
     std::vector<RegisteredInterface> interfaces;
-    std::vector<std::unique_ptr<RegisteredClass>> classes;
-    std::vector<RegisteredClass> classCopies;  // what classes() returns
+    // A deque keeps every registered class where it is, so instances can
+    // point at their class.
+    std::deque<RegisteredClass> classes;
     std::vector<RegistrationEntry> registrationLog;
     intptr_t nextEventToken = 1;
 
@@ -126,7 +128,6 @@ struct Host::State {
     std::string CurrentPluginName() const {
         return loadingPlugin >= 0 ? plugins[loadingPlugin].info.name : std::string();
     }
-    void RefreshClassCopies();
 };
 
 // Pictures (pictures.cpp).

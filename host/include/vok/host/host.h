@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -137,7 +138,7 @@ public:
     // ---- What was registered ------------------------------------------------
     const std::vector<RegisteredMethod> &methods() const;
     const std::vector<RegisteredInterface> &interfaces() const;
-    const std::vector<RegisteredClass> &classes() const;  // classes and controls
+    const std::deque<RegisteredClass> &classes() const;  // classes and controls
     const std::vector<RegistrationEntry> &registrationLog() const;
     const RegisteredMethod *FindMethod(const std::string &name) const;
     const RegisteredClass *FindClass(const std::string &name) const;

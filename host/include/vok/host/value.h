@@ -31,36 +31,11 @@ struct Value {
     bool boolean = false;
 
     static Value None() { return {}; }
-    static Value Object(VokObject o) {
-        Value v;
-        v.kind = ValueKind::Object;
-        v.object = o;
-        return v;
-    }
-    static Value Int(int32_t i) {
-        Value v;
-        v.kind = ValueKind::Integer;
-        v.integer = i;
-        return v;
-    }
-    static Value Colour(uint32_t c) {
-        Value v;
-        v.kind = ValueKind::Color;
-        v.integer = static_cast<int32_t>(c);
-        return v;
-    }
-    static Value Dbl(double d) {
-        Value v;
-        v.kind = ValueKind::Double;
-        v.number = d;
-        return v;
-    }
-    static Value Bool(bool b) {
-        Value v;
-        v.kind = ValueKind::Boolean;
-        v.boolean = b;
-        return v;
-    }
+    static Value Object(VokObject o) { return {ValueKind::Object, o}; }
+    static Value Int(int32_t i) { return {ValueKind::Integer, nullptr, i}; }
+    static Value Colour(uint32_t c) { return {ValueKind::Color, nullptr, static_cast<int32_t>(c)}; }
+    static Value Dbl(double d) { return {ValueKind::Double, nullptr, 0, d}; }
+    static Value Bool(bool b) { return {ValueKind::Boolean, nullptr, 0, 0.0, b}; }
 
     uint32_t color() const { return static_cast<uint32_t>(integer); }
 };
