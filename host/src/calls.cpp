@@ -53,6 +53,34 @@ const RegisteredProperty &PropertyOf(const RegisteredClass &c, const std::string
 }
 
 bool ByOffset(void *entry) { return entry == VOK_PROPERTY_BY_OFFSET; }
+
+size_t StoredBytes(ValueKind kind) {
+    switch (kind) {
+        case ValueKind::Integer:
+        case ValueKind::Color:
+            return 4;
+        case ValueKind::Double:
+            return 8;
+        case ValueKind::Boolean:
+            return 1;
+        case ValueKind::Object:
+            return sizeof(VokObject);
+        case ValueKind::Nothing:
+            break;
+    }
+    return 0;
+}
+
+// The bytes of a property the host reads or writes itself, at `parameter`
+// in the instance data; a record whose value would lie outside the class
+// data is refused rather than followed.
+uint8_t *OffsetValue(Host &host, VokObject instance, const RegisteredClass &c,
+                     const RegisteredProperty &p, ValueKind kind) {
+    const int64_t at = p.definition->parameter;
+    if (at < 0 || at + static_cast<int64_t>(StoredBytes(kind)) > c.dataSize)
+        throw HostError(c.name + "." + p.name + " lies outside the class data");
+    return host.InstanceData(instance) + at;
+}
 }  // namespace
 
 Value Host::CallMethod(const RegisteredMethod &method, const std::vector<Value> &arguments) {
@@ -111,7 +139,7 @@ Value Host::GetProperty(VokObject instance, const std::string &property) {
     if (d.getter == nullptr) throw HostError(c.name + "." + property + " cannot be read");
     if (!ByOffset(d.getter))
         return InvokeEntry(d.getter, {Value::Object(instance), Value::Int(d.parameter)}, kind);
-    const uint8_t *data = InstanceData(instance) + d.parameter;
+    const uint8_t *data = OffsetValue(*this, instance, c, p, kind);
     Value v;
     v.kind = kind;
     switch (kind) {
@@ -146,7 +174,7 @@ void Host::SetProperty(VokObject instance, const std::string &property, const Va
                     ValueKind::Nothing);
         return;
     }
-    uint8_t *data = InstanceData(instance) + d.parameter;
+    uint8_t *data = OffsetValue(*this, instance, c, p, kind);
     switch (kind) {
         case ValueKind::Integer:
         case ValueKind::Color:

@@ -34,10 +34,10 @@ int32_t Host::ClassDataOffset() const {
     return config_.classDataOffset.value_or(ObjectDataOffset());
 }
 
-const std::vector<LoadedPlugin> &Host::plugins() const {
-    state_->pluginInfos.clear();
-    for (const auto &p : state_->plugins) state_->pluginInfos.push_back(p.info);
-    return state_->pluginInfos;
+std::vector<LoadedPlugin> Host::plugins() const {
+    std::vector<LoadedPlugin> infos;
+    for (const auto &p : state_->plugins) infos.push_back(p.info);
+    return infos;
 }
 const std::vector<RegisteredMethod> &Host::methods() const { return state_->methods; }
 const std::vector<RegisteredInterface> &Host::interfaces() const { return state_->interfaces; }

@@ -91,7 +91,6 @@ struct Host::State {
     int64_t nextId = 1;
 
     std::vector<PluginLibrary> plugins;
-    std::vector<LoadedPlugin> pluginInfos;
     int loadingPlugin = -1;  // index into plugins while REALPluginMain runs
 
     std::vector<RegisteredMethod> methods;

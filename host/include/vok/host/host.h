@@ -133,7 +133,7 @@ public:
     const LoadedPlugin &LoadPlugin(const std::string &path);
     // Loads every plug-in library of a folder, in a fixed order of file names.
     void LoadPluginFolder(const std::string &folder);
-    const std::vector<LoadedPlugin> &plugins() const;
+    std::vector<LoadedPlugin> plugins() const;  // in loading order
 
     // ---- What was registered ------------------------------------------------
     const std::vector<RegisteredMethod> &methods() const;
