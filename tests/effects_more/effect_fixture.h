@@ -100,16 +100,6 @@ inline Reports RowReports(int32_t first, int32_t end, int32_t total, int32_t clo
     return reports;
 }
 
-// Names of the service calls logged so far, in order, kept to `names`.
-inline std::vector<std::string> CallsNamed(const host::Host &h,
-                                           const std::vector<std::string> &names) {
-    std::vector<std::string> out;
-    for (const auto &c : h.serviceCalls())
-        for (const auto &n : names)
-            if (c.service == n) out.push_back(c.service);
-    return out;
-}
-
 class EffectTest : public HostTest {
 protected:
     static host::HostConfig Config(double version = 6.0) {

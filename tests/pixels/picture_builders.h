@@ -69,23 +69,6 @@ private:
     HGLOBAL handle_;
 };
 
-// A handle that GlobalLock refuses: a block that has been freed again.
-inline HGLOBAL FreedHandle() {
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 64);
-    GlobalFree(h);
-    return h;
-}
-
-// Names of the service calls logged so far, in order, filtered to `names`.
-inline std::vector<std::string> CallsNamed(const host::Host &h,
-                                           const std::vector<std::string> &names) {
-    std::vector<std::string> out;
-    for (const auto &c : h.serviceCalls())
-        for (const auto &n : names)
-            if (c.service == n) out.push_back(c.service);
-    return out;
-}
-
 inline int CountCalls(const host::Host &h, const std::string &name) {
     int n = 0;
     for (const auto &c : h.serviceCalls()) n += c.service == name ? 1 : 0;

@@ -76,13 +76,6 @@ TEST_F(RotationFailure, NilSourceGivesNil) {
     Release({handler});
 }
 
-// A handle that GlobalLock refuses: a block freed again just before the call.
-HGLOBAL FreedHandle() {
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 64);
-    GlobalFree(h);
-    return h;
-}
-
 TEST_F(RotationFailure, SpoiledSourcesGiveNil) {
     using Edit = std::function<void(PictureDescription &)>;
     struct Case {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vok/host/host.h"
+#include "vok/win32.h"
 
 namespace vok::test {
 
@@ -19,6 +20,23 @@ std::string PluginFolder();
 std::string PluginPath(const std::string &name);
 // Full path of a plug-in built only for the tests (test-plugins/ beside plugins/).
 std::string TestPluginPath(const std::string &name);
+
+// A global-memory handle that GlobalLock refuses: a block freed again.
+inline HGLOBAL FreedHandle() {
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 64);
+    GlobalFree(h);
+    return h;
+}
+
+// Names of the service calls logged so far, in order, kept to `names`.
+inline std::vector<std::string> CallsNamed(const host::Host &h,
+                                           const std::vector<std::string> &names) {
+    std::vector<std::string> out;
+    for (const auto &c : h.serviceCalls())
+        for (const auto &n : names)
+            if (c.service == n) out.push_back(c.service);
+    return out;
+}
 
 // Each test gets its own host; TearDown releases nothing on the test's behalf
 // and fails the test if the host's audit finds anything (leaked objects,

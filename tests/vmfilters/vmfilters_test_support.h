@@ -93,13 +93,6 @@ inline PrepareSource EditDescription(std::function<void(PictureDescription &)> e
     return [edit](host::Host &h, VokPicture p) { h.OverrideDescription(p, edit); };
 }
 
-// A global-memory handle that no longer names a block: GlobalLock refuses it.
-inline HGLOBAL FreedHandle() {
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 64);
-    GlobalFree(h);
-    return h;
-}
-
 // The bytes of one pixel of a snapshot: blue, green, red[, fourth].
 inline std::vector<uint8_t> PixelAt(const PictureInfo &info, int32_t row, int32_t x) {
     std::vector<uint8_t> out;
