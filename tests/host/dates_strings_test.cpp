@@ -7,11 +7,6 @@
 namespace vok::test {
 namespace {
 
-template <typename Fn>
-Fn Service(const char *name) {
-    return reinterpret_cast<Fn>(host::Host::Resolve(name));
-}
-
 class HostValues : public HostTest {
 protected:
     void SetUp() override { host_ = std::make_unique<host::Host>(); }

@@ -6,11 +6,6 @@
 namespace vok::test {
 namespace {
 
-template <typename Fn>
-Fn Service(const char *name) {
-    return reinterpret_cast<Fn>(host::Host::Resolve(name));
-}
-
 class HostObjects : public HostTest {
 protected:
     void SetUp() override { host_ = std::make_unique<host::Host>(); }

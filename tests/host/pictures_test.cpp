@@ -14,11 +14,6 @@ namespace {
 using host::PictureRecipe;
 using host::PictureStorage;
 
-template <typename Fn>
-Fn Service(const char *name) {
-    return reinterpret_cast<Fn>(host::Host::Resolve(name));
-}
-
 class HostPictures : public HostTest {
 protected:
     void SetUp() override {

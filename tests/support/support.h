@@ -21,6 +21,12 @@ std::string PluginPath(const std::string &name);
 // Full path of a plug-in built only for the tests (test-plugins/ beside plugins/).
 std::string TestPluginPath(const std::string &name);
 
+// The current host's entry point of a service, as a plug-in would get it.
+template <typename Fn>
+Fn Service(const char *name) {
+    return reinterpret_cast<Fn>(host::Host::Resolve(name));
+}
+
 // A global-memory handle that GlobalLock refuses: a block freed again.
 inline HGLOBAL FreedHandle() {
     HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 64);
