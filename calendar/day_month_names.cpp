@@ -1,0 +1,129 @@
+// The one-letter day names over the columns and the month names of the
+// title: English by default, the user's locale on request, any text the
+// program assigns through DayName and MonthName.
+#include <cstring>
+#include <vector>
+
+#include "calendar_services.h"
+#include "control.h"
+#include "vok/win32.h"
+
+namespace vok::calendar {
+
+namespace {
+
+constexpr const char *kDayInitials[7] = {"S", "M", "T", "W", "T", "F", "S"};
+constexpr const char *kMonthAbbreviations[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+constexpr LCID kUserDefaultLocale = 0x400;
+constexpr LCTYPE kFirstAbbreviatedDay = 0x31;    // Monday; 0x37 is Sunday
+constexpr LCTYPE kFirstAbbreviatedMonth = 0x44;  // January
+
+void ReleaseNames(CalendarState &s) {
+    for (int i = 0; i < 7; ++i) {
+        UnlockString(s.dayHeaders[i]);
+        s.dayHeaders[i] = nullptr;
+    }
+    for (int i = 0; i < 12; ++i) {
+        UnlockString(s.monthNames[i]);
+        s.monthNames[i] = nullptr;
+    }
+}
+
+// The locale's text for `type`, whole however long it is; empty when the
+// query fails. The text is asked for at the length the system says it
+// needs, so a long abbreviation is never cut or refused for want of room.
+std::vector<char> LocaleText(LCTYPE type) {
+    int needed = GetLocaleInfoA(kUserDefaultLocale, type, nullptr, 0);
+    if (needed <= 1 || needed > 256) return {};
+    std::vector<char> text(static_cast<size_t>(needed) + 1, '\0');
+    if (GetLocaleInfoA(kUserDefaultLocale, type, text.data(), needed) <= 1) return {};
+    text.back() = '\0';
+    return text;
+}
+
+// Bytes of the first character of a NUL-terminated text: on Windows in the
+// system's code page, elsewhere in UTF-8 (a lead byte and its continuation
+// bytes; a malformed sequence counts one byte).
+size_t FirstCharacterBytes(const char *text) {
+#ifdef _WIN32
+    const char *next = CharNextA(text);
+    return static_cast<size_t>(next - text);
+#else
+    const auto lead = static_cast<unsigned char>(text[0]);
+    size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    for (size_t i = 1; i < length; ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 1;
+    return length;
+#endif
+}
+
+}  // namespace
+
+void SetDefaultNames(CalendarState &s, bool firstTime) {
+    if (!firstTime) ReleaseNames(s);
+    for (int i = 0; i < 7; ++i) s.dayHeaders[i] = BuildString(kDayInitials[i], 1);
+    for (int i = 0; i < 12; ++i) s.monthNames[i] = BuildString(kMonthAbbreviations[i], 3);
+}
+
+// Day initials are the upper-cased first character of the abbreviated day
+// names (the whole character, so a name starting with a multi-byte letter
+// gives that letter, not a cut byte); months are the whole abbreviations in
+// the locale's own case. Any name the locale does not give keeps the English
+// default, so the control never shows an empty or missing name.
+void LocalizeNames(CalendarState &s) {
+    ReleaseNames(s);
+    for (LCTYPE type = kFirstAbbreviatedDay; type <= kFirstAbbreviatedDay + 6; ++type) {
+        const int index = static_cast<int>((type - kFirstAbbreviatedDay + 1) % 7);
+        std::vector<char> text = LocaleText(type);
+        if (text.empty()) {
+            s.dayHeaders[index] = BuildString(kDayInitials[index], 1);
+            continue;
+        }
+        CharUpperA(text.data());
+        s.dayHeaders[index] =
+            BuildString(text.data(), static_cast<int32_t>(FirstCharacterBytes(text.data())));
+    }
+    for (int i = 0; i < 12; ++i) {
+        std::vector<char> text = LocaleText(kFirstAbbreviatedMonth + static_cast<LCTYPE>(i));
+        if (text.empty()) {
+            s.monthNames[i] = BuildString(kMonthAbbreviations[i], 3);
+            continue;
+        }
+        s.monthNames[i] = BuildString(text.data(), static_cast<int32_t>(std::strlen(text.data())));
+    }
+}
+
+VokString DayNameGetter(VokControl instance, int32_t dayNo) {
+    if (dayNo < 1 || dayNo > 7) return nullptr;
+    VokString name = StateOf(instance).dayHeaders[dayNo - 1];
+    LockString(name);
+    return name;
+}
+
+// The program's assignment DayName(dayNo) = text; nothing is redrawn.
+void DayNameSetter(VokControl instance, int32_t dayNo, VokString text) {
+    if (dayNo < 1 || dayNo > 7) return;
+    CalendarState &s = StateOf(instance);
+    LockString(text);  // first, in case the text is the name held already
+    UnlockString(s.dayHeaders[dayNo - 1]);
+    s.dayHeaders[dayNo - 1] = text;
+}
+
+VokString MonthNameGetter(VokControl instance, int32_t monthNo) {
+    if (monthNo < 1 || monthNo > 12) return nullptr;
+    VokString name = StateOf(instance).monthNames[monthNo - 1];
+    LockString(name);
+    return name;
+}
+
+void MonthNameSetter(VokControl instance, int32_t monthNo, VokString text) {
+    if (monthNo < 1 || monthNo > 12) return;
+    CalendarState &s = StateOf(instance);
+    LockString(text);
+    UnlockString(s.monthNames[monthNo - 1]);
+    s.monthNames[monthNo - 1] = text;
+}
+
+}  // namespace vok::calendar
