@@ -19,6 +19,10 @@
 #include "vok/frame/plugin_content.h"
 #include "vok/win32.h"
 
+// <windows.h> names its window-class call RegisterClass; here the name is
+// the frame's.
+#undef RegisterClass
+
 namespace vok::frame {
 const int32_t kAnnouncedInterfaceVersion = 5;
 }
