@@ -126,7 +126,12 @@ VokObject Host::NewInstance(const std::string &className) {
     std::memset(r.block + r.dataOffset, config_.instanceFill, static_cast<size_t>(c->dataSize));
     r.instanceClass = c;
     VokObject instance = reinterpret_cast<VokObject>(r.block);
-    if (c->constructor != nullptr) reinterpret_cast<void (*)(VokObject)>(c->constructor)(instance);
+    if (c->isControl) {
+        // A control has no constructor: behaviour slot 1 initialises it.
+        if (const ControlBehaviour *b = BehaviourOf(r)) CallControlSlot(b->initialise, r);
+    } else if (c->constructor != nullptr) {
+        reinterpret_cast<void (*)(VokObject)>(c->constructor)(instance);
+    }
     return instance;
 }
 

@@ -94,16 +94,22 @@ void Host::State::Release(ObjectRecord &record, const char *service) {
 }
 
 void Host::State::Destroy(ObjectRecord &record) {
-    if (!record.alive) return;
-    // The destructor runs while the instance is still alive, so it can read
-    // its data and release what it holds.
-    if (record.kind == ObjectKind::Instance && record.instanceClass != nullptr &&
-        record.instanceClass->destructor != nullptr) {
+    // `dying` keeps a plug-in that adds and releases a reference to the
+    // instance from inside its destructor or control slots from ending it twice.
+    if (!record.alive || record.dying) return;
+    record.dying = true;
+    // The destructor, or a control's close and finalise slots, run while the
+    // instance is still alive, so they can read its data and release what it holds.
+    if (IsControl(record)) {
+        FinishControl(record);
+    } else if (record.kind == ObjectKind::Instance && record.instanceClass != nullptr &&
+               record.instanceClass->destructor != nullptr) {
         auto destructor = reinterpret_cast<void (*)(VokObject)>(record.instanceClass->destructor);
         destructor(reinterpret_cast<VokObject>(record.block));
     }
     record.alive = false;
     record.refCount = 0;
+    record.control.handlers.clear();
     if (record.kind == ObjectKind::Picture) {
         if (record.picture.watchedBytes && PictureBytes(record) != *record.picture.watchedBytes)
             Violation("watched picture #" + std::to_string(record.id) + " changed");
@@ -118,7 +124,8 @@ void Host::State::Destroy(ObjectRecord &record) {
     }
     if (record.kind == ObjectKind::Variant && record.variant.kind == ValueKind::Object &&
         record.variant.object != nullptr) {
-        if (ObjectRecord *held = Find(record.variant.object); held && held->alive) Release(*held, "Variant");
+        if (ObjectRecord *held = Find(record.variant.object); held && held->alive)
+            Release(*held, "Variant");
         record.variant = Value::None();
     }
     record.bytes.clear();

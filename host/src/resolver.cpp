@@ -15,6 +15,7 @@ const ServiceTable &Services() {
         AddDateServices(t);
         AddPictureServices(t);
         AddGraphicsServices(t);
+        AddControlServices(t);
         return t;
     }();
     return table;

@@ -14,6 +14,7 @@ void AddStringServices(ServiceTable &table);
 void AddDateServices(ServiceTable &table);
 void AddPictureServices(ServiceTable &table);
 void AddGraphicsServices(ServiceTable &table);
+void AddControlServices(ServiceTable &table);
 
 // The current host's state; services are only reachable while a host exists.
 struct ObjectRecord;

@@ -57,11 +57,19 @@ struct GraphicsData {
     } context;
 };
 
+// What the host keeps for an instance of a registered control.
+struct ControlData {
+    bool open = false;    // OpenControl ran, CloseControl (or the last release) not yet
+    bool enabled = true;  // what controlEnabledGetter answers
+    std::map<std::string, EventHandler> handlers;  // the program's, by event name
+};
+
 struct ObjectRecord {
     ObjectKind kind = ObjectKind::PlainObject;
     int64_t id = 0;
     int refCount = 0;
     bool alive = true;
+    bool dying = false;        // Destroy is running its destructor or control slots
     uint8_t *block = nullptr;  // the handle; class data at block + dataOffset
     size_t blockSize = 0;
     int32_t dataOffset = 24;
@@ -75,7 +83,8 @@ struct ObjectRecord {
     const RegisteredClass *instanceClass = nullptr;            // Instance
     std::vector<std::pair<int32_t, int32_t>> progressReports;  // ProgressHandler
     std::function<void(int32_t, int32_t)> onProgress;
-    Value variant;  // Variant: an object value holds one reference
+    Value variant;        // Variant: an object value holds one reference
+    ControlData control;  // Instance of a control class
 };
 
 struct PluginLibrary {
@@ -104,6 +113,8 @@ struct Host::State {
     std::map<std::string, int> lookupCounts;
     std::vector<ServiceCall> serviceCalls;
     std::vector<std::string> violations;
+    std::vector<RaisedEvent> raisedEvents;
+    uint64_t raisedEventsCleared = 0;  // counts ClearRaisedEvents calls
     std::function<bool(int32_t, int32_t, int32_t)> newPictureFilter;
 
     // ---- object table (objects.cpp) ----
@@ -128,6 +139,22 @@ struct Host::State {
         return loadingPlugin >= 0 ? plugins[loadingPlugin].info.name : std::string();
     }
 };
+
+inline VokObject HandleOf(const ObjectRecord &record) {
+    return reinterpret_cast<VokObject>(record.block);
+}
+
+// Controls (controls.cpp).
+// An instance of a registered control class, alive or dead.
+bool IsControl(const ObjectRecord &record);
+// The behaviour record of a control instance; null for anything else and for
+// a control registered without one.
+const ControlBehaviour *BehaviourOf(const ObjectRecord &record);
+// Calls a behaviour slot taking (instance); a null slot is skipped.
+void CallControlSlot(void *slot, const ObjectRecord &record);
+// The end of a control's life, run while it is still alive: its close slot
+// when it is open, then its finalise slot.
+void FinishControl(ObjectRecord &record);
 
 // Pictures (pictures.cpp).
 VokPicture CreatePicture(Host::State &state, const PictureRecipe &recipe, std::string *error);

@@ -47,7 +47,23 @@ struct HostConfig {
     // which offset a plug-in really uses.
     std::optional<int32_t> classDataOffset;
     CalendarDate today{2026, 12, 23};  // the host's "today"
+    bool inRuntime = true;  // REALinRuntime: a built application, not the design environment
 };
+
+// An event a control raised into the program through an installed handler.
+struct RaisedEvent {
+    int64_t control = 0;             // the control's object id
+    std::string name;                // "DayClicked"
+    std::vector<int32_t> arguments;  // in declaration order
+    int32_t answer = 0;              // what the handler answered
+};
+
+// The program's handler of one event of one control: gets the declared
+// arguments and answers the event's result (a Boolean as 0 or 1; events
+// without a declared result pass the answer on too, 0 unless the handler says
+// otherwise). It may use the Host meanwhile, e.g. set CancelEventAction.
+using EventHandler =
+    std::function<int32_t(VokObject control, const std::vector<int32_t> &arguments)>;
 
 // A global method, interface, class or control as a plug-in registered it.
 struct RegisteredMethod {
@@ -166,11 +182,37 @@ public:
     VokObject NewProgressHandler(std::function<void(int32_t, int32_t)> onProgress = {});
     const std::vector<std::pair<int32_t, int32_t>> &ProgressReports(VokObject handler) const;
     // An instance of a registered class, data filled with config().instanceFill,
-    // its constructor entry point called. Null when the class is unknown.
+    // its constructor entry point called (for a control: behaviour slot 1).
+    // Null when the class is unknown.
     VokObject NewInstance(const std::string &className);
     // NewInstance, then the BASIC constructor method of that name whose arity
     // matches `arguments`. Throws HostError when none matches.
     VokObject Construct(const std::string &className, const std::vector<Value> &arguments);
+
+    // ---- Controls -------------------------------------------------------------
+    // NewInstance of a control class fills its data as for a class and calls
+    // behaviour slot 1 (initialise) instead of a constructor. OpenControl calls
+    // slot 10, CloseControl slot 11 (each at most once per open). Releasing
+    // the last reference of an open control closes it, then slot 2 (finalise)
+    // runs before the instance is freed (also when the host ends). Throws
+    // HostError for a non-control, a dead control, opening an open control and
+    // closing one that is not open.
+    void OpenControl(VokObject control);
+    void CloseControl(VokObject control);
+    bool IsOpen(VokObject control) const;  // false for a dead control
+    // Installs (or, with an empty handler, removes) the program's handler of
+    // `eventName`, an event the control's class declares; GetEventInstance
+    // then answers an entry point that calls it. Throws HostError for an
+    // unknown event or a non-control.
+    void SetEventHandler(VokObject control, const std::string &eventName, EventHandler handler);
+    // Every event raised through an installed handler, in the order raised (an
+    // event raised from inside a handler comes after the one that ran it).
+    // A handler that throws is recorded as a violation and answers 0.
+    const std::vector<RaisedEvent> &RaisedEvents() const;
+    void ClearRaisedEvents();
+    // What controlEnabledGetter answers for the control (true until set).
+    // Throws HostError for a non-control.
+    void SetControlEnabled(VokObject control, bool enabled);
 
     void AddReference(VokObject object);
     void Release(VokObject object);

@@ -1,0 +1,143 @@
+// Control services: the program's event handlers as entry points
+// (GetEventInstance and what those entry points do), the enabled flag, and
+// whether the program runs as a built application.
+#include <exception>
+#include <string>
+
+#include "event_entries.h"
+#include "service_table.h"
+#include "state.h"
+
+namespace vok::host {
+
+namespace {
+Host::State &S() { return Host::Current()->state(); }
+
+std::string Named(const ObjectRecord &r) {
+    if (r.kind == ObjectKind::Instance && r.instanceClass != nullptr)
+        return r.instanceClass->name + " #" + std::to_string(r.id);
+    return std::string(ObjectKindName(r.kind)) + " #" + std::to_string(r.id);
+}
+
+// The live control `handle`, or null after a violation naming `service`.
+ObjectRecord *ExpectControl(Host::State &s, VokObject handle, const char *service) {
+    ObjectRecord *r = s.ExpectAlive(handle, service);
+    if (r != nullptr && !IsControl(*r)) {
+        s.Violation(std::string(service) + ": " + Named(*r) + " is not a control");
+        return nullptr;
+    }
+    return r;
+}
+
+// The event of the control's class that carries `token`, or null.
+const RegisteredEvent *EventWithToken(const ObjectRecord &control, intptr_t token) {
+    for (const auto &e : control.instanceClass->events)
+        if (e.token == token) return &e;
+    return nullptr;
+}
+
+// Whether every parameter of the event travels as one 32-bit word.
+bool WordParameters(const Declaration &d) {
+    for (const auto &p : d.parameters) {
+        ValueKind k = KindOfType(p.type);
+        if (k != ValueKind::Integer && k != ValueKind::Color && k != ValueKind::Boolean)
+            return false;
+    }
+    return true;
+}
+
+// The entry point that calls the program's handler of the event with
+// `eventToken`, or null when no handler is installed. Null with a violation
+// for a handle that is not a live control, for a token its class does not
+// declare, and for an event no generated entry point can stand for.
+void *GetEventInstance(VokControl control, intptr_t eventToken) {
+    Host::State &s = S();
+    s.LogCall("GetEventInstance", {s.Id(control), static_cast<int64_t>(eventToken)});
+    ObjectRecord *r = ExpectControl(s, control, "GetEventInstance");
+    if (r == nullptr) return nullptr;
+    const RegisteredEvent *event = EventWithToken(*r, eventToken);
+    if (event == nullptr) {
+        s.Violation("GetEventInstance: " + r->instanceClass->name + " declares no event token " +
+                    std::to_string(eventToken));
+        return nullptr;
+    }
+    const Declaration &d = event->declaration;
+    void *entry = WordParameters(d) ? EventEntry(eventToken, d.parameters.size()) : nullptr;
+    if (entry == nullptr) {
+        s.Violation("GetEventInstance: no entry point for " + r->instanceClass->name + "." +
+                    d.name + " (token " + std::to_string(eventToken) + ", " +
+                    std::to_string(d.parameters.size()) + " parameters)");
+        return nullptr;
+    }
+    if (r->control.handlers.count(d.name) == 0) return nullptr;
+    return entry;
+}
+
+// What controlEnabledGetter answers: SetControlEnabled's flag, true until set.
+VokBoolean controlEnabledGetter(VokControl control, int32_t unused) {
+    Host::State &s = S();
+    s.LogCall("controlEnabledGetter", {s.Id(control), unused});
+    ObjectRecord *r = ExpectControl(s, control, "controlEnabledGetter");
+    return (r != nullptr && r->control.enabled) ? 1 : 0;
+}
+
+VokBoolean REALinRuntime() {
+    Host::State &s = S();
+    s.LogCall("REALinRuntime", {});
+    return Host::Current()->config().inRuntime ? 1 : 0;
+}
+}  // namespace
+
+int32_t DeliverEvent(intptr_t token, VokObject instance, const int32_t *arguments, size_t count) {
+    Host *host = Host::Current();
+    if (host == nullptr) return 0;
+    Host::State &s = host->state();
+    static const char kWhat[] = "event entry";
+    ObjectRecord *r = ExpectControl(s, instance, kWhat);
+    if (r == nullptr) return 0;
+    const RegisteredEvent *event = EventWithToken(*r, token);
+    if (event == nullptr) {
+        s.Violation(std::string(kWhat) + ": " + Named(*r) + " declares no event token " +
+                    std::to_string(token));
+        return 0;
+    }
+    const Declaration &d = event->declaration;
+    auto installed = r->control.handlers.find(d.name);
+    if (installed == r->control.handlers.end()) {
+        s.Violation(std::string(kWhat) + ": " + Named(*r) + " has no handler of " + d.name +
+                    " any more");
+        return 0;
+    }
+    // A copy: the handler may remove itself or end the control while it runs.
+    EventHandler handler = installed->second;
+    const int64_t id = r->id;
+    std::vector<int32_t> args(arguments, arguments + count);
+    // Recorded before the handler runs, so events it causes come after it.
+    const size_t at = s.raisedEvents.size();
+    const uint64_t clears = s.raisedEventsCleared;
+    s.raisedEvents.push_back({id, d.name, args, 0});
+    int32_t answer = 0;
+    // Nothing may unwind through the plug-in's frames: a handler that throws
+    // becomes a violation and answers 0.
+    try {
+        answer = handler(instance, args);
+    } catch (const std::exception &e) {
+        s.Violation(std::string(kWhat) + ": the handler of " + d.name + " threw: " + e.what());
+        answer = 0;
+    } catch (...) {
+        s.Violation(std::string(kWhat) + ": the handler of " + d.name + " threw");
+        answer = 0;
+    }
+    if (KindOfType(d.returnType) == ValueKind::Boolean) answer = answer != 0 ? 1 : 0;
+    if (s.raisedEventsCleared == clears && at < s.raisedEvents.size())
+        s.raisedEvents[at].answer = answer;
+    return answer;
+}
+
+void AddControlServices(ServiceTable &t) {
+    t["GetEventInstance"] = reinterpret_cast<void *>(&GetEventInstance);
+    t["controlEnabledGetter"] = reinterpret_cast<void *>(&controlEnabledGetter);
+    t["REALinRuntime"] = reinterpret_cast<void *>(&REALinRuntime);
+}
+
+}  // namespace vok::host
