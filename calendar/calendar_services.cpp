@@ -46,6 +46,10 @@ EagerSlot<hostColorFn> g_darkBevelColor{"getDarkBevelColor"};
 EagerSlot<hostColorFn> g_lightBevelColor{"getLightBevelColor"};
 
 frame::ServiceSlot<GetEventInstanceFn> g_eventInstance{"GetEventInstance"};
+frame::ServiceSlot<REALinRuntimeFn> g_inRuntime{"REALinRuntime"};
+frame::ServiceSlot<RuntimeGraphicsDrawLineFn> g_drawLine{"RuntimeGraphicsDrawLine"};
+frame::ServiceSlot<GetControlBoundsFn> g_controlBounds{"GetControlBounds"};
+frame::ServiceSlot<REALGetControlGraphicsFn> g_controlGraphics{"REALGetControlGraphics"};
 frame::ServiceSlot<controlEnabledGetterFn> g_controlEnabled{"controlEnabledGetter"};
 }  // namespace
 
@@ -135,5 +139,96 @@ VokBoolean ControlEnabled(VokControl control) {
     return f != nullptr ? f(control, 0) : 1;
 }
 double CurrentHostVersion() { return frame::HostVersion(); }
+
+bool InRuntime() {
+    auto f = g_inRuntime.Get();
+    return f != nullptr && f() != 0;
+}
+bool ControlBounds(VokControl control, VokHostRect &bounds) {
+    bounds = VokHostRect{0, 0, 0, 0};
+    auto f = g_controlBounds.Get();
+    return f != nullptr && f(control, &bounds) != 0;
+}
+VokGraphics ControlGraphics(VokControl control) {
+    auto f = g_controlGraphics.Get();
+    return f != nullptr ? f(control) : nullptr;
+}
+bool IsContextClick() {
+    auto f = g_isContextClick.Get();
+    return f != nullptr && f() != 0;
+}
+
+void SetForeColor(VokGraphics g, VokColor colour) {
+    if (auto f = g_foreColorSetter.Get()) f(g, 0, colour);
+}
+VokColor FillColor() {
+    auto f = g_fillColor.Get();
+    return f != nullptr ? f() : 0;
+}
+VokColor DarkBevelColor() {
+    auto f = g_darkBevelColor.Get();
+    return f != nullptr ? f() : 0;
+}
+VokColor LightBevelColor() {
+    auto f = g_lightBevelColor.Get();
+    return f != nullptr ? f() : 0;
+}
+void DrawString(VokGraphics g, VokString text, int32_t x, int32_t y) {
+    if (auto f = g_drawString.Get()) f(g, text, x, y, 0);
+}
+int32_t StringWidth(VokGraphics g, VokString text) {
+    auto f = g_stringWidth.Get();
+    return f != nullptr ? f(g, text) : 0;
+}
+int32_t TextAscent(VokGraphics g) {
+    auto f = g_textAscent.Get();
+    return f != nullptr ? f(g) : 0;
+}
+void SetBold(VokGraphics g, bool bold) {
+    if (auto f = g_boldSetter.Get()) f(g, 0, bold ? 1 : 0);
+}
+void SetTextSize(VokGraphics g, int32_t size) {
+    if (auto f = g_textSizeSetter.Get()) f(g, 0, size);
+}
+int32_t TextSize(VokGraphics g) {
+    auto f = g_textSizeGetter.Get();
+    return f != nullptr ? f(g, 0) : 0;
+}
+VokString TextFont(VokGraphics g) {
+    auto f = g_textFontGetter.Get();
+    return f != nullptr ? f(g, 0) : nullptr;
+}
+void SetTextFont(VokGraphics g, VokString font) {
+    if (auto f = g_textFontSetter.Get()) f(g, 0, font);
+}
+void DrawRect(VokGraphics g, int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (auto f = g_drawRect.Get()) f(g, x, y, width, height);
+}
+void FillRect(VokGraphics g, int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (auto f = g_fillRect.Get()) f(g, x, y, width, height);
+}
+void FillOval(VokGraphics g, int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (auto f = g_fillOval.Get()) f(g, x, y, width, height);
+}
+void DrawLine(VokGraphics g, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    if (auto f = g_drawLine.Get()) f(g, x1, y1, x2, y2);
+}
+void DrawPicture(VokGraphics g, VokPicture picture, int32_t x, int32_t y, int32_t width,
+                 int32_t height, int32_t sourceX, int32_t sourceY, int32_t sourceWidth,
+                 int32_t sourceHeight) {
+    if (auto f = g_drawPicture.Get())
+        f(g, picture, x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight);
+}
+void SetOrigin(VokGraphics g, int32_t x, int32_t y) {
+    if (auto f = g_setOrigin.Get()) f(g, x, y);
+}
+void GetOrigin(VokGraphics g, int32_t &x, int32_t &y) {
+    x = y = 0;
+    if (auto f = g_getOrigin.Get()) f(g, &x, &y);
+}
+VokPicture NewPicture(int32_t width, int32_t height, int32_t depth) {
+    return frame::NewPicture(width, height, depth);
+}
+VokGraphics PictureGraphics(VokPicture picture) { return frame::PictureGraphics(picture); }
 
 }  // namespace vok::calendar
