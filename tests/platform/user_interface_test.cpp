@@ -90,4 +90,16 @@ TEST(TickCount, ReadsTheMonotonicClockInMilliseconds) {
     EXPECT_LT(static_cast<DWORD>(later - tick), 0x80000000u);  // never runs backwards
 }
 
+TEST(TickCount, AnswersTheSteeredValueUntilReleased) {
+    VokSteerTickCount(TRUE, 0xFFFFFFF0u);
+    EXPECT_EQ(GetTickCount(), 0xFFFFFFF0u);
+    VokSteerTickCount(TRUE, 5u);  // wrapped past zero
+    EXPECT_EQ(GetTickCount(), 5u);
+    VokSteerTickCount(FALSE, 0);
+    DWORD before = MonotonicMilliseconds();
+    DWORD tick = GetTickCount();
+    DWORD after = MonotonicMilliseconds();
+    EXPECT_LE(static_cast<DWORD>(tick - before), static_cast<DWORD>(after - before));
+}
+
 }  // namespace

@@ -178,6 +178,10 @@ VOK_PLATFORM_API DWORD WINAPI GetSysColor(int index);
 VOK_PLATFORM_API UINT WINAPI GetDoubleClickTime(void);
 /* Milliseconds of the monotonic clock, wrapping in 32 bits. */
 VOK_PLATFORM_API DWORD WINAPI GetTickCount(void);
+/* Not Win32: a host that keeps its own clock (for repeatable double clicks)
+ * steers GetTickCount. While `steered` is TRUE, GetTickCount answers `ticks`;
+ * FALSE gives the monotonic clock back. */
+VOK_PLATFORM_API void WINAPI VokSteerTickCount(BOOL steered, DWORD ticks);
 
 #define COLOR_SCROLLBAR 0
 #define COLOR_BACKGROUND 1
