@@ -98,13 +98,17 @@ void UpdateNavigationLimits(CalendarState &s) {
 }
 
 void ShowMonth(CalendarState &s, int32_t year, int32_t month) {
+    if (month >= 1 && month <= 12) {
+        s.shownYear = year;
+        s.shownMonth = month;
+        return;
+    }
+    // Carried into the year as the host's Date carries it, so that the month
+    // names and the grid always see a month of 1 to 12.
     DateFields first;
     if (MakeDate(year, month, 1, first)) {
         s.shownYear = first.year;
         s.shownMonth = first.month;
-    } else if (month >= 1 && month <= 12) {
-        s.shownYear = year;
-        s.shownMonth = month;
     }
 }
 

@@ -30,9 +30,8 @@ void SetShownMonth(VokControl instance, int32_t m, bool announce);
 // number; redraws and raises SelectedChanged. The caller tests the flags.
 void StepShownYear(VokControl instance, int32_t step);
 
-// Shows (year, month) normalised by the host's Date, so that a month outside
-// 1 to 12 is carried into the year; without a usable Date the values are
-// taken only when the month is 1 to 12.
+// Shows (year, month); a month outside 1 to 12 is carried into the year by
+// the host's Date (and ignored without a usable Date).
 void ShowMonth(CalendarState &s, int32_t year, int32_t month);
 
 }  // namespace vok::calendar
