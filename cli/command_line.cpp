@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "calendar_values.h"
 #include "cli_error.h"
 #include "text_values.h"
 
@@ -17,19 +18,44 @@ bool LooksLikeOption(const std::string &word) {
     return (word[1] >= 'a' && word[1] <= 'z') || (word[1] >= 'A' && word[1] <= 'Z');
 }
 
-// Which command may take each option; empty: every command.
-const std::map<std::string, std::string> &OptionCommands() {
-    static const std::map<std::string, std::string> table = {
-        {"--help", ""},    {"-h", ""},          {"--host-version", ""}, {"--plugins", ""},
-        {"-o", "call"},    {"--depth", "call"}, {"--top-down", "call"}, {"--section", "call"},
-        {"--out", "demo"},
+// Which commands may take each option; empty: every command.
+const std::map<std::string, std::vector<std::string>> &OptionCommands() {
+    static const std::map<std::string, std::vector<std::string>> table = {
+        {"--help", {}},
+        {"-h", {}},
+        {"--host-version", {}},
+        {"--plugins", {}},
+        {"-o", {"call"}},
+        {"--depth", {"call"}},
+        {"--top-down", {"call"}},
+        {"--section", {"call"}},
+        {"--out", {"demo"}},
+        {"--today", {"calendar"}},
+        {"--set", {"calendar"}},
+        {"--special", {"calendar"}},
+        {"--marked", {"calendar"}},
+        {"--get", {"calendar"}},
     };
     return table;
 }
 
+// The options of vok calendar that are kept in the order given.
+bool IsCalendarStep(const std::string &option) {
+    return option == "--set" || option == "--special" || option == "--marked" || option == "--get";
+}
+
 bool TakesValue(const std::string &option) {
     return option == "--host-version" || option == "--plugins" || option == "-o" ||
-           option == "--depth" || option == "--out";
+           option == "--depth" || option == "--out" || option == "--today" ||
+           IsCalendarStep(option);
+}
+
+// "vok call" or "vok call and vok calendar", for messages.
+std::string CommandNames(const std::vector<std::string> &commands) {
+    std::string names;
+    for (size_t k = 0; k < commands.size(); ++k)
+        names += (k == 0 ? "vok " : " and vok ") + commands[k];
+    return names;
 }
 
 void Apply(Options &options, const std::string &option, const std::string &value) {
@@ -55,6 +81,11 @@ void Apply(Options &options, const std::string &option, const std::string &value
         options.section = true;
     } else if (option == "--out") {
         options.outFolder = value;
+    } else if (option == "--today") {
+        if (!ParseDate(value)) throw UsageError("--today: not a day YYYY-MM-DD: " + value);
+        options.today = value;
+    } else if (IsCalendarStep(option)) {
+        options.calendarOptions.push_back({option, value});
     }
 }
 
@@ -99,9 +130,11 @@ Options ParseCommandLine(const std::vector<std::string> &arguments) {
         given.push_back(option);
     }
     for (const std::string &option : given) {
-        const std::string &command = OptionCommands().at(option);
-        if (!command.empty() && command != options.command)
-            throw UsageError("option " + option + " is only for vok " + command);
+        const std::vector<std::string> &commands = OptionCommands().at(option);
+        bool allowed = commands.empty();
+        for (const std::string &command : commands) allowed |= command == options.command;
+        if (!allowed)
+            throw UsageError("option " + option + " is only for " + CommandNames(commands));
     }
     return options;
 }

@@ -8,8 +8,14 @@
 
 namespace vok::cli {
 
+// One option of vok calendar as given: "--set" with "FirstDayOfWeek=1".
+struct CalendarOption {
+    std::string option;
+    std::string value;
+};
+
 struct Options {
-    std::string command;                   // "list", "call", "demo", "help"; empty: none given
+    std::string command;  // "list", "call", "calendar", "demo", "help"; empty: none given
     std::vector<std::string> positionals;  // the words after the command
     bool help = false;                     // --help / -h
 
@@ -24,6 +30,13 @@ struct Options {
 
     // vok demo
     std::string outFolder = "demo-out";  // --out DIR
+
+    // vok calendar
+    std::string today;  // --today YYYY-MM-DD, checked as a real day; empty: not given
+    // --set, --special, --marked and --get, in the order given. Their values
+    // are checked against the control's declarations once the host has
+    // loaded the plug-ins.
+    std::vector<CalendarOption> calendarOptions;
 };
 
 // Parses the arguments after the program name. Throws a usage CliError for an

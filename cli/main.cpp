@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "calendar_command.h"
 #include "call_command.h"
 #include "cli_error.h"
 #include "command_line.h"
@@ -28,6 +29,7 @@ int Run(const std::vector<std::string> &arguments) {
     }
     if (options.command == "list") return RunList(options, std::cout);
     if (options.command == "call") return RunCall(options, std::cout, std::cerr);
+    if (options.command == "calendar") return RunCalendar(options, std::cout, std::cerr);
     if (options.command == "demo") return RunDemo(options, std::cout, std::cerr);
     throw UsageError("unknown command " + options.command + " (see vok --help)");
 }

@@ -1,0 +1,340 @@
+#include "calendar_command.h"
+
+#include <ctime>
+
+#include "arguments.h"
+#include "calendar_values.h"
+#include "call_command.h"
+#include "cli_error.h"
+#include "host_session.h"
+#include "vok/host/invoke.h"
+
+namespace vok::cli {
+
+const char kCalendarControlName[] = "CalendarControl";
+
+namespace {
+
+const char kDictionaryClass[] = "DateDictionary";
+const char kItemDeclaration[] = "Item(index as Integer) as Variant";
+
+// The options that add days, and the DateDictionary property each fills.
+const std::map<std::string, std::string> &DayOptions() {
+    static const std::map<std::string, std::string> table = {{"--special", "SpecialDays"},
+                                                             {"--marked", "MarkedDays"}};
+    return table;
+}
+
+bool ByOffset(const void *entry) { return entry == VOK_PROPERTY_BY_OFFSET; }
+
+// ---- Checking the options -------------------------------------------------------
+
+const host::RegisteredProperty *FindProperty(const host::RegisteredClass &c,
+                                             const std::string &name) {
+    for (const auto &p : c.properties)
+        if (p.name == name) return &p;
+    return nullptr;
+}
+
+const host::RegisteredProperty &ExpectProperty(const host::RegisteredClass &c,
+                                               const std::string &name, const std::string &where) {
+    const host::RegisteredProperty *p = FindProperty(c, name);
+    if (!p) throw UsageError(where + ": " + c.name + " has no property " + name);
+    return *p;
+}
+
+// One --set, checked: the property takes values and `text` is one of them.
+struct Setting {
+    const host::RegisteredProperty *property = nullptr;
+    PropertyValue value;
+};
+
+Setting CheckSetting(const host::RegisteredClass &c, const std::string &assignment) {
+    const std::string where = "--set " + assignment;
+    const size_t equals = assignment.find('=');
+    if (equals == std::string::npos || equals == 0)
+        throw UsageError(where + ": expected PROPERTY=VALUE");
+    const std::string name = assignment.substr(0, equals), text = assignment.substr(equals + 1);
+    const host::RegisteredProperty &property = ExpectProperty(c, name, where);
+    if (!property.definition || !property.definition->setter)
+        throw UsageError(where + ": " + c.name + "." + name + " is read-only");
+    if (PropertyTypeOf(property.type) == PropertyType::DateDictionary) {
+        for (const auto &[option, dictionary] : DayOptions())
+            if (dictionary == name)
+                throw UsageError(where + ": a DateDictionary cannot be set; add its days with " +
+                                 option + " DATE");
+    }
+    return {&property, ParsePropertyValue(property, text, where)};
+}
+
+// The host's own setter writes the field and nothing else: a value the
+// control is given before it opens, as the design environment does.
+bool IsDesignTimeSetting(const Setting &setting) {
+    return ByOffset(setting.property->definition->setter);
+}
+
+struct DayEntry {
+    const host::RegisteredProperty *dictionary = nullptr;
+    host::CalendarDate date;
+    std::string text;  // as given: what the entry stores
+};
+
+DayEntry CheckDay(const host::RegisteredClass &c, const CalendarOption &option) {
+    const std::string where = option.option + " " + option.value;
+    auto date = ParseDate(option.value, true);
+    if (!date) throw UsageError(where + ": not a day YYYY-MM-DD, or 0000-MM-DD for every year");
+    const std::string &name = DayOptions().at(option.option);
+    const host::RegisteredProperty &dictionary = ExpectProperty(c, name, where);
+    if (PropertyTypeOf(dictionary.type) != PropertyType::DateDictionary || !dictionary.definition ||
+        !dictionary.definition->getter)
+        throw UsageError(where + ": " + c.name + "." + name + " is not a readable DateDictionary");
+    return {&dictionary, *date, option.value};
+}
+
+const host::RegisteredProperty &CheckRead(const host::RegisteredClass &c, const std::string &name) {
+    const host::RegisteredProperty &property = ExpectProperty(c, name, "--get " + name);
+    if (!property.definition || !property.definition->getter)
+        throw UsageError("--get " + name + ": " + c.name + "." + name + " cannot be read");
+    return property;
+}
+
+// ---- Host objects -------------------------------------------------------------------
+
+// A property value as the setter takes it. Objects made for it are kept in
+// `owned`, which releases the command's references once the setter has run.
+host::Value HostValue(host::Host &host, const PropertyValue &value, OwnedObjects &owned) {
+    switch (value.type) {
+        case PropertyType::Date:
+            if (!value.date) return host::Value::Object(nullptr);
+            return host::Value::Object(
+                owned.Keep(host.NewDate(value.date->year, value.date->month, value.date->day)));
+        case PropertyType::String:
+            return host::Value::Object(owned.Keep(host.NewString(value.text)));
+        default:
+            return value.simple;
+    }
+}
+
+// Calls the method of class `className` with exactly this declaration on
+// `instance`. DateDictionary declares "Item(day as Date)" before
+// "Item(index as Integer)": the host's call by name and arity would take the
+// first, so the declaration picks the one meant.
+host::Value CallDeclared(host::Host &host, const std::string &className, VokObject instance,
+                         const std::string &declaration,
+                         const std::vector<host::Value> &arguments) {
+    const host::RegisteredClass *c = host.FindClass(className);
+    const host::RegisteredMethod *method = nullptr;
+    if (c)
+        for (const auto &m : c->methods)
+            if (m.declarationText == declaration) method = &m;
+    if (!method || !method->function)
+        throw host::HostError(className + " has no method " + declaration);
+    std::vector<host::Value> all{host::Value::Object(instance)};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return host::InvokeEntry(method->function, all,
+                             host::KindOfType(method->declaration.returnType));
+}
+
+// What a property getter gives back: the plug-in's own getter hands the
+// caller one reference, the host's own getter the stored handle without one.
+VokObject KeepGot(const host::RegisteredProperty &property, const host::Value &got,
+                  OwnedObjects &owned) {
+    if (!ByOffset(property.definition->getter)) owned.Keep(got.object);
+    return got.object;
+}
+
+// The text a dictionary entry holds: the String of its Variant.
+std::string EntryText(host::Host &host, VokObject variant) {
+    if (!variant) return "nil";
+    const host::Value held = host.VariantValue(variant);
+    if (held.kind != host::ValueKind::Object) return FormatSimpleValue(held);
+    if (host.KindOf(held.object) == "String") return host.StringBytes(held.object);
+    return held.object ? "(" + host.KindOf(held.object) + " object)" : "nil";
+}
+
+// Every entry of a DateDictionary by position, joined with commas. Takes no
+// reference to `dictionary`; releases every Variant it is given.
+std::string DictionaryText(host::Host &host, VokObject dictionary) {
+    if (!dictionary) return "nil";
+    const int32_t count = host.CallInstanceMethod(dictionary, "Count", {}).integer;
+    std::string text;
+    for (int32_t index = 0; index < count; ++index) {
+        OwnedObjects owned(host);
+        VokObject item = owned.Keep(CallDeclared(host, kDictionaryClass, dictionary,
+                                                 kItemDeclaration, {host::Value::Int(index)})
+                                        .object);
+        if (index > 0) text += ",";
+        text += EntryText(host, item);
+    }
+    return text;
+}
+
+// ---- The steps ------------------------------------------------------------------------
+
+CalendarStep SetStep(const Setting &setting) {
+    return [setting](CalendarSession &session) {
+        OwnedObjects owned(session.host);
+        session.host.SetProperty(session.control, setting.property->name,
+                                 HostValue(session.host, setting.value, owned));
+    };
+}
+
+CalendarStep OpenStep() {
+    return [](CalendarSession &session) { session.host.OpenControl(session.control); };
+}
+
+// Adds the day to the control's table through a DateDictionary that shares
+// it; the dictionary, the Variant and the String are the command's, released
+// here (the table keeps its own reference on the Variant).
+CalendarStep DayStep(const DayEntry &day) {
+    return [day](CalendarSession &session) {
+        host::Host &host = session.host;
+        OwnedObjects owned(host);
+        const host::Value got = host.GetProperty(session.control, day.dictionary->name);
+        VokObject dictionary = KeepGot(*day.dictionary, got, owned);
+        if (!dictionary)
+            throw host::HostError(session.controlClass.name + "." + day.dictionary->name +
+                                  " gave nil after the control opened");
+        VokObject text = owned.Keep(host.NewString(day.text));
+        VokObject variant = owned.Keep(host.NewVariant(host::Value::Object(text)));
+        // Add(data as Variant,day as Integer,month as Integer,year as Integer)
+        host.CallInstanceMethod(
+            dictionary, "Add",
+            {host::Value::Object(variant), host::Value::Int(day.date.day),
+             host::Value::Int(day.date.month), host::Value::Int(day.date.year)});
+    };
+}
+
+// Prints PROPERTY=VALUE in the form --set takes (dictionaries: their entries).
+CalendarStep ReadStep(const host::RegisteredProperty &property) {
+    return [&property](CalendarSession &session) {
+        host::Host &host = session.host;
+        OwnedObjects owned(host);
+        const host::Value got = host.GetProperty(session.control, property.name);
+        std::string text;
+        if (got.kind != host::ValueKind::Object) {
+            text = FormatSimpleValue(got);
+        } else {
+            VokObject object = KeepGot(property, got, owned);
+            switch (PropertyTypeOf(property.type)) {
+                case PropertyType::Date:
+                    text = object ? FormatDate(host.DateValue(object)) : "nil";
+                    break;
+                case PropertyType::String:
+                    text = object ? host.StringBytes(object) : "nil";
+                    break;
+                case PropertyType::DateDictionary:
+                    text = DictionaryText(host, object);
+                    break;
+                default:
+                    text = object ? "(" + host.KindOf(object) + " object)" : "nil";
+                    break;
+            }
+        }
+        session.out << property.name << "=" << text << std::endl;
+    };
+}
+
+// ---- Events ---------------------------------------------------------------------------
+
+// "DayClicked 31 3 2005 4": the event's name and arguments.
+std::string EventLine(const std::string &name, const std::vector<int32_t> &arguments) {
+    std::string line = name;
+    for (int32_t a : arguments) line += " " + std::to_string(a);
+    return line;
+}
+
+// Makes the control and installs a handler for every event its class
+// declares, each printing the event and answering from session.answers.
+//
+// Handlers are installed on the made control. A control that looks its
+// handlers up while it is made (CalendarControl at host versions below 5.5)
+// finds none there, and raises no events in this command.
+void MakeControl(CalendarSession &session) {
+    session.control = session.host.NewInstance(session.controlClass.name);
+    if (!session.control)
+        throw host::HostError("NewInstance(" + session.controlClass.name + ") gave nil");
+    for (const auto &event : session.controlClass.events) {
+        const std::string name = event.declaration.name;
+        session.host.SetEventHandler(
+            session.control, name,
+            [&session, name](VokObject, const std::vector<int32_t> &arguments) {
+                session.out << EventLine(name, arguments) << std::endl;
+                auto answer = session.answers.find(name);
+                return answer == session.answers.end() ? 0 : answer->second;
+            });
+    }
+}
+
+// The host's today: the one given, else the system's local date.
+host::CalendarDate Today(const Options &options) {
+    if (!options.today.empty()) return *ParseDate(options.today);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+}  // namespace
+
+std::vector<CalendarStep> PlanCalendarSteps(const host::RegisteredClass &controlClass,
+                                            const Options &options) {
+    std::vector<CalendarStep> designTime, runtime, days, reads;
+    for (const CalendarOption &option : options.calendarOptions) {
+        if (option.option == "--set") {
+            Setting setting = CheckSetting(controlClass, option.value);
+            (IsDesignTimeSetting(setting) ? designTime : runtime).push_back(SetStep(setting));
+        } else if (DayOptions().count(option.option)) {
+            days.push_back(DayStep(CheckDay(controlClass, option)));
+        } else if (option.option == "--get") {
+            reads.push_back(ReadStep(CheckRead(controlClass, option.value)));
+        }
+    }
+    std::vector<CalendarStep> steps = std::move(designTime);
+    steps.push_back(OpenStep());
+    for (auto *group : {&runtime, &days, &reads})
+        steps.insert(steps.end(), group->begin(), group->end());
+    return steps;
+}
+
+void PerformCalendar(CalendarSession &session, const std::vector<CalendarStep> &steps) {
+    // The handlers refer to the session: the control goes before the session
+    // does, also when a step fails.
+    auto release = [&session] {
+        VokObject control = session.control;
+        session.control = nullptr;
+        session.host.Release(control);
+    };
+    try {
+        MakeControl(session);
+        for (const CalendarStep &step : steps) step(session);
+    } catch (...) {
+        release();
+        throw;
+    }
+    release();
+}
+
+int RunCalendar(const Options &options, std::ostream &out, std::ostream &err) {
+    if (!options.positionals.empty())
+        throw UsageError("calendar takes no arguments, only options (see vok --help)");
+    auto host = StartHost(options);
+    const host::RegisteredClass *controlClass = host->FindClass(kCalendarControlName);
+    if (!controlClass || !controlClass->isControl)
+        throw UsageError(std::string("no loaded plug-in registers the control ") +
+                         kCalendarControlName + " (see vok list)");
+    const std::vector<CalendarStep> steps = PlanCalendarSteps(*controlClass, options);
+    // The control reads today when it is made.
+    host->mutableConfig().today = Today(options);
+    CalendarSession session(*host, *controlClass, out);
+    try {
+        PerformCalendar(session, steps);
+    } catch (const host::HostError &error) {
+        throw CliError(kExitAudit, std::string("host: ") + error.what());
+    }
+    out.flush();
+    if (ReportAudit(*host, err) > 0) return kExitAudit;
+    return kExitSuccess;
+}
+
+}  // namespace vok::cli
