@@ -3,6 +3,7 @@
 //                     take (made with libpng and libjpeg, and by hand for BMP)
 //   text_values/      argument words of every kind
 //   picture_methods/  one start for each picture method and host generation
+//   date_dictionary/  the documented DateDictionary cases as operation lists
 // Usage: fuzz_make_seeds FOLDER. The seeds are committed; this program is
 // only for making them again after the input layout of a target changes.
 #include <png.h>
@@ -161,6 +162,207 @@ Bytes MethodSeed(uint8_t host, uint8_t method, std::mt19937 &rng, size_t tail) {
     return b;
 }
 
+// ---- Date dictionary ----------------------------------------------------------------
+
+// A date_dictionary input: a byte for the release order at the end, then
+// operations, each its number in date_dictionary_fuzzer.cpp's Op followed by
+// its choices. Fields and Dates are given exactly (choice 0, resp. 1, then
+// day, month and year as 32-bit little-endian integers); a value byte of 2
+// makes a new variant, 1 and an index reuse a variant the input holds.
+class DictionarySeed {
+public:
+    explicit DictionarySeed(uint8_t releaseOrder = 0) : bytes_{releaseOrder} {}
+
+    DictionarySeed &NewDictionary() { return Op(0); }
+    DictionarySeed &NewBareDictionary() { return Op(1); }
+    DictionarySeed &Reconstruct(uint8_t dictionary) { return Op(2).Put(dictionary); }
+    DictionarySeed &Add(uint8_t dictionary, int32_t day, int32_t month, int32_t year) {
+        return Op(3).Put(dictionary).Put(2).Fields(day, month, year);
+    }
+    DictionarySeed &AddAgain(uint8_t dictionary, uint8_t heldVariant, int32_t day, int32_t month,
+                             int32_t year) {
+        return Op(3).Put(dictionary).Put(1).Put(heldVariant).Fields(day, month, year);
+    }
+    DictionarySeed &AddDate(uint8_t dictionary, int32_t day, int32_t month, int32_t year) {
+        return Op(4).Put(dictionary).Put(2).Put(1).Int(day).Int(month).Int(year);
+    }
+    DictionarySeed &AddNilDate(uint8_t dictionary) { return Op(4).Put(dictionary).Put(2).Put(0); }
+    DictionarySeed &Item(uint8_t dictionary, int32_t day, int32_t month, int32_t year) {
+        return Op(5).Put(dictionary).Fields(day, month, year);
+    }
+    DictionarySeed &ItemDate(uint8_t dictionary, int32_t day, int32_t month, int32_t year) {
+        return Op(6).Put(dictionary).Put(1).Int(day).Int(month).Int(year);
+    }
+    DictionarySeed &ItemAt(uint8_t dictionary, int32_t index) {
+        return Op(7).Put(dictionary).Put(2).Int(index);
+    }
+    DictionarySeed &ItemEveryIndex(uint8_t dictionary) { return Op(8).Put(dictionary); }
+    DictionarySeed &Remove(uint8_t dictionary, int32_t day, int32_t month, int32_t year) {
+        return Op(9).Put(dictionary).Fields(day, month, year);
+    }
+    DictionarySeed &Count(uint8_t dictionary) { return Op(11).Put(dictionary); }
+    DictionarySeed &ReleaseVariant(uint8_t heldVariant) { return Op(12).Put(heldVariant); }
+    DictionarySeed &ReleaseDictionary(uint8_t dictionary) { return Op(13).Put(dictionary); }
+    DictionarySeed &NewControl() { return Op(14); }
+    DictionarySeed &Open(uint8_t control) { return Op(15).Put(control); }
+    DictionarySeed &Close(uint8_t control) { return Op(16).Put(control); }
+    // which: 0 SpecialDays, 1 MarkedDays.
+    DictionarySeed &ReadDays(uint8_t control, uint8_t which) {
+        return Op(17).Put(control).Put(which);
+    }
+    DictionarySeed &AssignDays(uint8_t control, uint8_t which, uint8_t dictionary) {
+        return Op(18).Put(control).Put(uint8_t(which | 2)).Put(dictionary);
+    }
+    DictionarySeed &ReleaseControl(uint8_t control) { return Op(19).Put(control); }
+
+    const Bytes &bytes() const { return bytes_; }
+
+private:
+    DictionarySeed &Op(uint8_t op) { return Put(op); }
+    DictionarySeed &Put(uint8_t b) {
+        bytes_.push_back(b);
+        return *this;
+    }
+    DictionarySeed &Int(int32_t v) {
+        for (int i = 0; i < 4; ++i) bytes_.push_back(uint8_t(uint32_t(v) >> (8 * i)));
+        return *this;
+    }
+    DictionarySeed &Fields(int32_t day, int32_t month, int32_t year) {
+        return Put(0).Int(day).Int(month).Int(year);
+    }
+    Bytes bytes_;
+};
+
+void WriteDictionarySeeds(const std::string &folder) {
+    Write(folder, "new-dictionary-empty",
+          DictionarySeed().NewDictionary().Count(0).ItemAt(0, 0).ItemEveryIndex(0).bytes());
+    Write(folder, "add-twice-keeps-first",
+          DictionarySeed()
+              .NewDictionary()
+              .Add(0, 25, 12, 2005)
+              .Item(0, 25, 12, 2005)
+              .ItemDate(0, 25, 12, 2005)
+              .Add(0, 25, 12, 2005)
+              .Item(0, 25, 12, 2005)
+              .Count(0)
+              .bytes());
+    // z and w fall into bucket 1 of 50; w goes into z's chain.
+    DictionarySeed collision;
+    collision.NewDictionary().Add(0, 1, 1, 2005).Add(0, 1, 2, 2005).ItemAt(0, 0).ItemAt(0, 1);
+    Write(folder, "bucket-1-collision-z-w", collision.bytes());
+    // Removing z leaves a marker; z again goes to the end of the chain.
+    collision.Remove(0, 1, 1, 2005)
+        .Count(0)
+        .ItemAt(0, 0)
+        .Item(0, 1, 1, 2005)
+        .Add(0, 1, 1, 2005)
+        .ItemEveryIndex(0);
+    Write(folder, "remove-and-add-again", collision.bytes());
+    Write(folder, "grouped-by-day-number",
+          DictionarySeed(3)
+              .NewDictionary()
+              .Add(0, 31, 12, 1999)
+              .Add(0, 2, 3, 2004)
+              .Add(0, 31, 1, 2000)
+              .Add(0, 1, 7, 1990)
+              .AddDate(0, 2, 3, 1810)
+              .Add(0, 31, 5, 0)
+              .Remove(0, 31, 1, 2000)
+              .ItemEveryIndex(0)
+              .bytes());
+    Write(folder, "key-minus-one-and-negative-years",
+          DictionarySeed(1)
+              .NewDictionary()
+              .Add(0, -1, 0, 0)
+              .Add(0, 1, 1, -1)
+              .Add(0, 25, 12, -2005)
+              .Add(0, 9999, 0, -1)
+              .Item(0, -1, 0, 0)
+              .ItemEveryIndex(0)
+              .Remove(0, -1, 0, 0)
+              .Item(0, 99, -1, 0)
+              .ItemEveryIndex(0)
+              .bytes());
+    Write(folder, "bare-dictionary-first-add",
+          DictionarySeed(4)
+              .NewBareDictionary()
+              .Count(0)
+              .ItemAt(0, 0)
+              .AddNilDate(0)
+              .Count(0)
+              .Add(0, 1, 1, 2005)
+              .Add(0, 1, 2, 2005)
+              .ItemEveryIndex(0)
+              .Reconstruct(0)
+              .Count(0)
+              .bytes());
+    Write(folder, "one-value-in-two-tables",
+          DictionarySeed(2)
+              .NewDictionary()
+              .NewDictionary()
+              .Add(0, 4, 7, 1776)
+              .AddAgain(1, 0, 4, 7, 1776)
+              .AddAgain(1, 0, 14, 7, 1789)
+              .AddAgain(0, 0, 4, 7, 1776)
+              .ReleaseVariant(0)
+              .Remove(1, 14, 7, 1789)
+              .Item(0, 4, 7, 1776)
+              .ReleaseDictionary(0)
+              .ItemEveryIndex(0)
+              .bytes());
+    // Two reads of SpecialDays share the control's table of 40 buckets.
+    Write(folder, "special-days-read-twice",
+          DictionarySeed()
+              .NewControl()
+              .ReadDays(0, 0)
+              .Open(0)
+              .ReadDays(0, 0)
+              .ReadDays(0, 0)
+              .Add(0, 25, 12, 0)
+              .Add(1, 5, 12, 0)
+              .Add(1, 25, 11, 0)
+              .Item(1, 25, 12, 0)
+              .ItemEveryIndex(0)
+              .Count(1)
+              .bytes());
+    // One dictionary assigned to two controls: releasing it and closing one
+    // control leaves the table to the other.
+    Write(folder, "one-dictionary-two-controls",
+          DictionarySeed(5)
+              .NewDictionary()
+              .Add(0, 24, 12, 2026)
+              .NewControl()
+              .NewControl()
+              .Open(0)
+              .Open(1)
+              .AssignDays(0, 0, 0)
+              .AssignDays(1, 0, 0)
+              .ReleaseDictionary(0)
+              .Close(0)
+              .ReadDays(1, 0)
+              .ItemEveryIndex(0)
+              .ReadDays(0, 0)
+              .bytes());
+    Write(folder, "marked-days-before-open-and-after-close",
+          DictionarySeed(4)
+              .NewDictionary()
+              .Add(0, 1, 5, 2026)
+              .NewControl()
+              .AssignDays(0, 1, 0)
+              .Open(0)
+              .ReadDays(0, 1)
+              .Add(1, 2, 5, 2026)
+              .ItemEveryIndex(0)
+              .Close(0)
+              .ReadDays(0, 1)
+              .AssignDays(0, 1, 0)
+              .Open(0)
+              .ReadDays(0, 0)
+              .ReleaseControl(0)
+              .Count(0)
+              .bytes());
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -214,5 +416,7 @@ int main(int argc, char **argv) {
             std::snprintf(name, sizeof name, "host%u-method%02u", unsigned(host), unsigned(m));
             Write(methods, name, MethodSeed(host, m, rng, 80));
         }
+
+    WriteDictionarySeeds(root + "/date_dictionary");
     return 0;
 }
