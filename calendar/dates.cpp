@@ -18,7 +18,13 @@ ScratchDate::ScratchDate(int32_t year, int32_t month, int32_t day) : ScratchDate
 
 ScratchDate::~ScratchDate() { UnlockObject(date_); }
 
+// A host Date normalises after each field it is given. Starting from the
+// date a new instance holds (today), setting the month first could overflow a
+// day such as the 31st into the month after, so the day is set to 1 before
+// the year and the month, and to its value last: the result is then the date
+// normalised as a whole, whatever the instance held.
 void ScratchDate::Set(int32_t year, int32_t month, int32_t day) {
+    SetField(kDayField, 1);
     SetField(kYearField, year);
     SetField(kMonthField, month);
     SetField(kDayField, day);

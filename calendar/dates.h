@@ -25,8 +25,8 @@ struct DateFields {
 };
 
 // A scratch Date made with PluginNewInstance("Date"), holding one reference
-// that the destructor gives back. Set fills year, month and day in this order,
-// which leaves the date normalised as a whole. ok() is false when the host
+// that the destructor gives back. Set leaves the date (year, month, day)
+// normalised as a whole, whatever the instance held before. ok() is false when the host
 // made no instance or lacks the date field services; the date then reads as
 // all zeros and setting it does nothing.
 class ScratchDate {

@@ -39,6 +39,13 @@ void CheckArguments(const Declaration &d, const std::vector<Value> &args) {
     }
 }
 
+bool ArgumentsFit(const Declaration &d, const std::vector<Value> &args) {
+    if (args.size() != d.parameters.size()) return false;
+    for (size_t k = 0; k < args.size(); ++k)
+        if (args[k].kind != KindOfType(d.parameters[k].type)) return false;
+    return true;
+}
+
 const RegisteredClass &ClassOf(Host::State &s, VokObject instance) {
     ObjectRecord *r = s.Find(instance);
     if (r == nullptr || !r->alive || r->kind != ObjectKind::Instance || r->instanceClass == nullptr)
@@ -99,15 +106,15 @@ Value Host::Call(const std::string &methodName, const std::vector<Value> &argume
 Value Host::CallInstanceMethod(VokObject instance, const std::string &methodName,
                                const std::vector<Value> &arguments) {
     const RegisteredClass &c = ClassOf(*state_, instance);
+    // Overloads are told apart by their parameters' kinds, as the BASIC
+    // compiler tells them apart by their types.
     for (const auto &m : c.methods) {
-        if (m.declaration.name != methodName || m.declaration.parameters.size() != arguments.size())
-            continue;
-        CheckArguments(m.declaration, arguments);
+        if (m.declaration.name != methodName || !ArgumentsFit(m.declaration, arguments)) continue;
         std::vector<Value> all{Value::Object(instance)};
         all.insert(all.end(), arguments.begin(), arguments.end());
         return InvokeEntry(m.function, all, KindOfType(m.declaration.returnType));
     }
-    throw HostError(c.name + " has no method " + methodName + " with " +
+    throw HostError(c.name + " has no method " + methodName + " taking these " +
                     std::to_string(arguments.size()) + " arguments");
 }
 
