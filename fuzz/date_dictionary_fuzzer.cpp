@@ -42,7 +42,6 @@
 #include "fuzz_check.h"
 #include "fuzz_input.h"
 #include "vok/host/host.h"
-#include "vok/host/invoke.h"
 
 namespace {
 
@@ -50,7 +49,6 @@ using vok::fuzz::Fail;
 using vok::fuzz::FuzzInput;
 using vok::host::Host;
 using vok::host::RegisteredClass;
-using vok::host::RegisteredMethod;
 using vok::host::Value;
 using vok::host::ValueKind;
 
@@ -206,31 +204,23 @@ constexpr int kInputsPerHost = 1000;
 constexpr int kInputsPerHost = 50;
 #endif
 
-// The DateDictionary methods by declaration: Item has two overloads of one
-// argument, which a lookup by name and arity cannot tell apart.
-struct DictionaryMethods {
-    const RegisteredMethod *construct = nullptr;
-    const RegisteredMethod *addByDate = nullptr;
-    const RegisteredMethod *addByFields = nullptr;
-    const RegisteredMethod *itemByDate = nullptr;
-    const RegisteredMethod *itemByFields = nullptr;
-    const RegisteredMethod *itemByIndex = nullptr;
-    const RegisteredMethod *removeByDate = nullptr;
-    const RegisteredMethod *removeByFields = nullptr;
-    const RegisteredMethod *count = nullptr;
+// The methods the operations call, each overload by its parameter kinds.
+const char *const kDictionaryDeclarations[] = {
+    "DateDictionary()",
+    "Add(data as Variant,day as Date)",
+    "Add(data as Variant,day as Integer,month as Integer,year as Integer)",
+    "Item(day as Date) as Variant",
+    "Item(day as Integer,month as Integer,year as Integer) as Variant",
+    "Item(index as Integer) as Variant",
+    "Remove(day as Date)",
+    "Remove(day as Integer,month as Integer,year as Integer)",
+    "Count() as Integer",
 };
-
-const RegisteredMethod *MethodOf(const RegisteredClass &c, const std::string &declaration) {
-    for (const auto &m : c.methods)
-        if (m.declarationText == declaration && m.function != nullptr) return &m;
-    Fail("DateDictionary registers no \"" + declaration + "\"");
-}
 
 struct HostSlot {
     std::unique_ptr<Host> host;
     int inputs = 0;
     size_t baselineObjects = 0;
-    DictionaryMethods methods;
     bool controls = false;  // CalendarControl is registered as a control
 };
 
@@ -250,18 +240,11 @@ HostSlot &CurrentHost() {
 #endif
     const RegisteredClass *c = slot.host->FindClass("DateDictionary");
     if (c == nullptr) Fail("VokCalCtrl registers no DateDictionary");
-    DictionaryMethods &m = slot.methods;
-    m.construct = MethodOf(*c, "DateDictionary()");
-    m.addByDate = MethodOf(*c, "Add(data as Variant,day as Date)");
-    m.addByFields =
-        MethodOf(*c, "Add(data as Variant,day as Integer,month as Integer,year as Integer)");
-    m.itemByDate = MethodOf(*c, "Item(day as Date) as Variant");
-    m.itemByFields =
-        MethodOf(*c, "Item(day as Integer,month as Integer,year as Integer) as Variant");
-    m.itemByIndex = MethodOf(*c, "Item(index as Integer) as Variant");
-    m.removeByDate = MethodOf(*c, "Remove(day as Date)");
-    m.removeByFields = MethodOf(*c, "Remove(day as Integer,month as Integer,year as Integer)");
-    m.count = MethodOf(*c, "Count() as Integer");
+    for (const char *declaration : kDictionaryDeclarations) {
+        bool registered = false;
+        for (const auto &m : c->methods) registered |= m.declarationText == declaration;
+        if (!registered) Fail(std::string("DateDictionary registers no ") + declaration);
+    }
     const RegisteredClass *control = slot.host->FindClass("CalendarControl");
     slot.controls = control != nullptr && control->isControl;
     slot.baselineObjects = slot.host->LiveObjectCount();
@@ -321,7 +304,6 @@ private:
     Control *ChooseControl();
 
     // ---- Calls and checks
-    Value Invoke(const RegisteredMethod *m, VokObject self, std::vector<Value> arguments);
     void CheckItem(const Value &result, int expected, const std::string &what);
     void CheckCount(const Dictionary &d);
     void CheckReferences();
@@ -331,8 +313,11 @@ private:
     std::string DictionaryName(const Dictionary &d) const;
 
     // ---- Operations
-    void Step(uint8_t op);
-    void MakeDictionary(bool withTable);
+    using Operation = void (Session::*)();
+    static const Operation kOperations[32];
+    void MakeDictionary() { MakeDictionaryWith(true); }
+    void MakeBareDictionary() { MakeDictionaryWith(false); }
+    void MakeDictionaryWith(bool table);
     void Reconstruct();
     void AddByFields();
     void AddByDate();
@@ -534,7 +519,7 @@ int32_t Session::ChooseIndex(int32_t count) {
 // A dictionary of the input; the first is made when there is none.
 Dictionary *Session::ChooseDictionary() {
     uint8_t b = in_.Byte();
-    if (dictionaries_.empty()) MakeDictionary(true);
+    if (dictionaries_.empty()) MakeDictionary();
     return &dictionaries_[b % dictionaries_.size()];
 }
 
@@ -545,12 +530,6 @@ Control *Session::ChooseControl() {
 }
 
 // ---- Calls and checks ----------------------------------------------------------------
-
-Value Session::Invoke(const RegisteredMethod *m, VokObject self, std::vector<Value> arguments) {
-    arguments.insert(arguments.begin(), Value::Object(self));
-    return vok::host::InvokeEntry(m->function, arguments,
-                                  vok::host::KindOfType(m->declaration.returnType));
-}
 
 std::string Session::Describe(VokObject o) const {
     if (o == nullptr) return "nil";
@@ -598,7 +577,7 @@ void Session::CheckItem(const Value &result, int expected, const std::string &wh
 }
 
 void Session::CheckCount(const Dictionary &d) {
-    int32_t got = Invoke(slot_.methods.count, d.handle, {}).integer;
+    int32_t got = host_.CallInstanceMethod(d.handle, "Count", {}).integer;
     int32_t want = d.table == kNil ? 0 : ModelCount(TableOf(d.table).root);
     if (Tracing()) std::fprintf(stderr, "  Count -> %d\n", got);
     if (got != want)
@@ -625,7 +604,7 @@ void Session::CheckReferences() {
 
 // ---- Dictionary operations -------------------------------------------------------------
 
-void Session::MakeDictionary(bool withTable) {
+void Session::MakeDictionaryWith(bool withTable) {
     if (dictionaries_.size() >= kMaxDictionaries) return;
     Dictionary d;
     d.handle =
@@ -643,7 +622,7 @@ void Session::MakeDictionary(bool withTable) {
 void Session::Reconstruct() {
     Dictionary &d = *ChooseDictionary();
     Note("DateDictionary() again on " + DictionaryName(d));
-    Invoke(slot_.methods.construct, d.handle, {});
+    host_.CallInstanceMethod(d.handle, "DateDictionary", {});
     Drop(d.table);
     d.table = NewTable(kDictionaryBuckets);
     CheckCount(d);
@@ -679,9 +658,9 @@ void Session::AddByFields() {
     int value = ChooseValue();
     Fields f = ChooseFields();
     Note("Add(" + ValueText(value) + ", " + FieldsText(f) + ") to " + DictionaryName(d));
-    Invoke(slot_.methods.addByFields, d.handle,
-           {Value::Object(HandleOf(variants_, value)), Value::Int(f.day), Value::Int(f.month),
-            Value::Int(f.year)});
+    host_.CallInstanceMethod(d.handle, "Add",
+                             {Value::Object(HandleOf(variants_, value)), Value::Int(f.day),
+                              Value::Int(f.month), Value::Int(f.year)});
     Insert(d, ModelKey(f.year, f.month, f.day), value);
     CheckCount(d);
 }
@@ -694,8 +673,8 @@ void Session::AddByDate() {
     VokDate date = ChooseDate(text, key);
     Note("Add(" + ValueText(value) + ", " + text + " key " + std::to_string(key) + ") to " +
          DictionaryName(d));
-    Invoke(slot_.methods.addByDate, d.handle,
-           {Value::Object(HandleOf(variants_, value)), Value::Object(date)});
+    host_.CallInstanceMethod(d.handle, "Add",
+                             {Value::Object(HandleOf(variants_, value)), Value::Object(date)});
     if (date != nullptr) {  // a nil Date names no day: nothing is added
         Insert(d, key, value);
         if (host_.RefCount(date) != 1) Failed("Add kept a reference on its Date");
@@ -709,8 +688,8 @@ void Session::ItemByFields() {
     Fields f = ChooseFields();
     std::string what = "Item(" + FieldsText(f) + ") of " + DictionaryName(d);
     Note(what);
-    Value result = Invoke(slot_.methods.itemByFields, d.handle,
-                          {Value::Int(f.day), Value::Int(f.month), Value::Int(f.year)});
+    Value result = host_.CallInstanceMethod(
+        d.handle, "Item", {Value::Int(f.day), Value::Int(f.month), Value::Int(f.year)});
     const ModelEntry *e = d.table == kNil
                               ? nullptr
                               : ModelFind(TableOf(d.table).root, ModelKey(f.year, f.month, f.day));
@@ -724,7 +703,7 @@ void Session::ItemByDate() {
     VokDate date = ChooseDate(text, key);
     std::string what = "Item(" + text + " key " + std::to_string(key) + ") of " + DictionaryName(d);
     Note(what);
-    Value result = Invoke(slot_.methods.itemByDate, d.handle, {Value::Object(date)});
+    Value result = host_.CallInstanceMethod(d.handle, "Item", {Value::Object(date)});
     const ModelEntry *e = nullptr;
     if (date != nullptr && d.table != kNil) e = ModelFind(TableOf(d.table).root, key);
     CheckItem(result, e ? e->value : kNil, what);
@@ -737,7 +716,7 @@ void Session::ItemByIndex() {
     const int32_t index = ChooseIndex(count);
     std::string what = "Item(" + std::to_string(index) + ") of " + DictionaryName(d);
     Note(what);
-    Value result = Invoke(slot_.methods.itemByIndex, d.handle, {Value::Int(index)});
+    Value result = host_.CallInstanceMethod(d.handle, "Item", {Value::Int(index)});
     int32_t seen = 0;
     const ModelEntry *e =
         d.table == kNil ? nullptr : ModelEntryAt(TableOf(d.table).root, index, seen);
@@ -750,7 +729,7 @@ void Session::ItemEveryIndex() {
     Note("Item(every index) of " + DictionaryName(d));
     const int32_t count = d.table == kNil ? 0 : ModelCount(TableOf(d.table).root);
     for (int32_t index = -1; index <= count; ++index) {
-        Value result = Invoke(slot_.methods.itemByIndex, d.handle, {Value::Int(index)});
+        Value result = host_.CallInstanceMethod(d.handle, "Item", {Value::Int(index)});
         int32_t seen = 0;
         const ModelEntry *e =
             d.table == kNil ? nullptr : ModelEntryAt(TableOf(d.table).root, index, seen);
@@ -763,8 +742,8 @@ void Session::RemoveByFields() {
     Dictionary &d = *ChooseDictionary();
     Fields f = ChooseFields();
     Note("Remove(" + FieldsText(f) + ") from " + DictionaryName(d));
-    Invoke(slot_.methods.removeByFields, d.handle,
-           {Value::Int(f.day), Value::Int(f.month), Value::Int(f.year)});
+    host_.CallInstanceMethod(d.handle, "Remove",
+                             {Value::Int(f.day), Value::Int(f.month), Value::Int(f.year)});
     Erase(d, ModelKey(f.year, f.month, f.day));
     CheckCount(d);
 }
@@ -775,7 +754,7 @@ void Session::RemoveByDate() {
     int32_t key = 0;
     VokDate date = ChooseDate(text, key);
     Note("Remove(" + text + " key " + std::to_string(key) + ") from " + DictionaryName(d));
-    Invoke(slot_.methods.removeByDate, d.handle, {Value::Object(date)});
+    host_.CallInstanceMethod(d.handle, "Remove", {Value::Object(date)});
     if (date != nullptr) {
         Erase(d, key);
         host_.Release(date);
@@ -911,84 +890,20 @@ void Session::ReleaseControl() {
 
 // ---- One input -----------------------------------------------------------------------
 
-enum Op : uint8_t {
-    kNewDictionary,
-    kNewBareDictionary,
-    kReconstruct,
-    kAddByFields,
-    kAddByDate,
-    kItemByFields,
-    kItemByDate,
-    kItemByIndex,
-    kItemEveryIndex,
-    kRemoveByFields,
-    kRemoveByDate,
-    kCount,
-    kReleaseVariant,
-    kReleaseDictionary,
-    kNewControl,
-    kOpenControl,
-    kCloseControl,
-    kReadDays,
-    kAssignDays,
-    kReleaseControl,
-};
-
-// The operation of a byte: 0 to 19 as numbered above, the rest weighted
-// towards the calls that fill and read the tables.
-const Op kOpOfByte[32] = {kNewDictionary,  kNewBareDictionary, kReconstruct,  kAddByFields,
-                          kAddByDate,      kItemByFields,      kItemByDate,   kItemByIndex,
-                          kItemEveryIndex, kRemoveByFields,    kRemoveByDate, kCount,
-                          kReleaseVariant, kReleaseDictionary, kNewControl,   kOpenControl,
-                          kCloseControl,   kReadDays,          kAssignDays,   kReleaseControl,
-                          kAddByFields,    kAddByFields,       kAddByFields,  kAddByDate,
-                          kItemByFields,   kItemByIndex,       kItemByIndex,  kRemoveByFields,
-                          kRemoveByFields, kItemEveryIndex,    kReadDays,     kAssignDays};
-
-void Session::Step(uint8_t byte) {
-    switch (kOpOfByte[byte % 32]) {
-        case kNewDictionary:
-            return MakeDictionary(true);
-        case kNewBareDictionary:
-            return MakeDictionary(false);
-        case kReconstruct:
-            return Reconstruct();
-        case kAddByFields:
-            return AddByFields();
-        case kAddByDate:
-            return AddByDate();
-        case kItemByFields:
-            return ItemByFields();
-        case kItemByDate:
-            return ItemByDate();
-        case kItemByIndex:
-            return ItemByIndex();
-        case kItemEveryIndex:
-            return ItemEveryIndex();
-        case kRemoveByFields:
-            return RemoveByFields();
-        case kRemoveByDate:
-            return RemoveByDate();
-        case kCount:
-            return Count();
-        case kReleaseVariant:
-            return ReleaseVariant();
-        case kReleaseDictionary:
-            return ReleaseDictionary();
-        case kNewControl:
-            return MakeControl();
-        case kOpenControl:
-            return OpenControl();
-        case kCloseControl:
-            return CloseControl();
-        case kReadDays:
-            return ReadDays();
-        case kAssignDays:
-            return AssignDays();
-        case kReleaseControl:
-            return ReleaseControl();
-    }
-}
+// The operation of each byte, modulo 32: 0 to 19 one each, in this order (the
+// numbers the seeds use), the rest weighted towards filling and reading.
+const Session::Operation Session::kOperations[32] = {
+    &Session::MakeDictionary, &Session::MakeBareDictionary, &Session::Reconstruct,
+    &Session::AddByFields,    &Session::AddByDate,          &Session::ItemByFields,
+    &Session::ItemByDate,     &Session::ItemByIndex,        &Session::ItemEveryIndex,
+    &Session::RemoveByFields, &Session::RemoveByDate,       &Session::Count,
+    &Session::ReleaseVariant, &Session::ReleaseDictionary,  &Session::MakeControl,
+    &Session::OpenControl,    &Session::CloseControl,       &Session::ReadDays,
+    &Session::AssignDays,     &Session::ReleaseControl,     &Session::AddByFields,
+    &Session::AddByFields,    &Session::AddByFields,        &Session::AddByDate,
+    &Session::ItemByFields,   &Session::ItemByIndex,        &Session::ItemByIndex,
+    &Session::RemoveByFields, &Session::RemoveByFields,     &Session::ItemEveryIndex,
+    &Session::ReadDays,       &Session::AssignDays};
 
 // Variants, dictionaries and controls, in the order the input chose.
 void Session::ReleaseEverything(uint8_t order) {
@@ -1022,7 +937,7 @@ void Session::Run() {
     const uint8_t releaseOrder = in_.Byte();
     try {
         while (in_.remaining() > 0 && operation_ < kMaxOperations) {
-            Step(in_.Byte());
+            (this->*kOperations[in_.Byte() % 32])();
             CheckReferences();
             ++operation_;
         }

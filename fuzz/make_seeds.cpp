@@ -234,6 +234,14 @@ private:
 };
 
 void WriteDictionarySeeds(const std::string &folder) {
+    // Long runs of random operations, for the mutations to start from busy
+    // tables and controls.
+    std::mt19937 rng(20261224);
+    for (int k = 1; k <= 3; ++k) {
+        Bytes random(700);
+        for (auto &b : random) b = uint8_t(rng());
+        Write(folder, "random-operations-" + std::to_string(k), random);
+    }
     Write(folder, "new-dictionary-empty",
           DictionarySeed().NewDictionary().Count(0).ItemAt(0, 0).ItemEveryIndex(0).bytes());
     Write(folder, "add-twice-keeps-first",
