@@ -194,9 +194,10 @@ int PinPluginCopy(dl_phdr_info *info, size_t, void *) {
     }
     return 0;
 }
-// A new host means new copies of the plug-in, whose counters look new and
-// swell the corpus: renewed less often than the replay driver's.
-constexpr int kInputsPerHost = 1000;
+// A new host means a new copy of the plug-in, whose counters look new and
+// swell the corpus, but a long-lived host audits slowly (at 1000 inputs a
+// host, 45 inputs a second): renewed less often than the replay driver's.
+constexpr int kInputsPerHost = 300;
 #else
 // The host remembers every object it made, and its object count and audit,
 // run after every input, slow down as they pile up: 50 inputs a host ran 20
@@ -932,8 +933,11 @@ void Session::ReleaseEverything(uint8_t order) {
             Failed("the model's table " + std::to_string(t) + " outlived its holders");
 }
 
+// Every input starts from the objects alive once the plug-in was loaded
+// (an input that leaves more stops the process). When that is none, as with
+// VokCalCtrl alone, the audit that expects no live object counts them too,
+// naming each, in its one pass over everything the host ever made.
 void Session::Run() {
-    const size_t objectsBefore = host_.LiveObjectCount();
     const uint8_t releaseOrder = in_.Byte();
     try {
         while (in_.remaining() > 0 && operation_ < kMaxOperations) {
@@ -945,11 +949,11 @@ void Session::Run() {
     } catch (const std::exception &e) {
         Failed(std::string("the host refused a call: ") + e.what());
     }
-    std::vector<std::string> problems = host_.AuditProblems(false);
-    const size_t objectsAfter = host_.LiveObjectCount();
-    if (objectsAfter != objectsBefore)
-        problems.push_back(std::to_string(objectsAfter) + " objects alive, " +
-                           std::to_string(objectsBefore) + " before the input");
+    const size_t before = slot_.baselineObjects;
+    std::vector<std::string> problems = host_.AuditProblems(before == 0);
+    if (before != 0 && host_.LiveObjectCount() != before)
+        problems.push_back(std::to_string(host_.LiveObjectCount()) + " objects alive, " +
+                           std::to_string(before) + " before the input");
     if (!problems.empty()) {
         std::string all = "host audit once everything is released:";
         for (const auto &p : problems) all += "\n  " + p;
