@@ -263,6 +263,27 @@ TEST_F(CalendarEnd, ClosingReleasesTheTablesAndFinaliseTheRest) {
     H().Release(value);
 }
 
+// Fields the control does not set keep what the host filled in; with all
+// bits set the Init fields read as -1 and count as not set.
+TEST_F(CalendarEnd, FilledInstanceDataStillGivesATodayControl) {
+    host::HostConfig config = Today(2005, 3, 15);
+    config.instanceFill = 0xFF;
+    StartCalendar(config);
+    VokObject control = H().NewInstance("CalendarControl");
+    H().OpenControl(control);
+    EXPECT_EQ(ShownMonth(control), 3);
+    EXPECT_EQ(SelectedDay(control), 15);
+    EXPECT_EQ(Cells(control), ExpectedCells(2005, 3, 0));
+    EXPECT_EQ(H().GetProperty(control, "MinDate").object, nullptr);
+    EXPECT_EQ(H().GetProperty(control, "InitMinDay").integer, -1);
+    EXPECT_EQ(Name(control, "MonthName", 3), "Mar");
+    VokObject special = H().GetProperty(control, "SpecialDays").object;
+    EXPECT_EQ(Count(special), 0);
+    H().Release(special);
+    H().Release(control);
+    EXPECT_EQ(H().LiveObjectCount(), 0u);
+}
+
 TEST_F(CalendarEnd, ControlNeverOpenedEndsCleanly) {
     VokObject control = H().NewInstance("CalendarControl");
     SetObject(control, "MinDate", Date(2005, 3, 1));
