@@ -22,10 +22,16 @@ TEST(CharUpper, UpperCasesTextInPlace) {
         {"abc-XYZ 09 az{`", "ABC-XYZ 09 AZ{`"},
         {"M\xC3\xA4r", "M\xC3\x84R"},              // ä in UTF-8
         {"\xC3\xA0\xC3\xBE", "\xC3\x80\xC3\x9E"},  // à and þ, the ends of the range
-        {"\xC3\xB7\xC3\xBF\xC3\x9F", "\xC3\xB7\xC3\xBF\xC3\x9F"},  // ÷, ÿ, ß stay
-        {"\xE4x", "\xE4X"},                                        // a lone high byte stays
-        {"\xC3", "\xC3"},                                          // a cut sequence stays
-        {"\xC5\x84", "\xC5\x84"},                                  // outside Latin-1: left alone
+        {"\xC3\xB7\xC3\x9F", "\xC3\xB7\xC3\x9F"},  // ÷ and ß stay
+        {"\xC3\xBF", "\xC5\xB8"},                  // ÿ to Ÿ, beyond Latin-1
+        {"\xC5\x9Br", "\xC5\x9AR"},                // ś of the Polish "śr"
+        {"\xCE\xB1\xCF\x89", "\xCE\x91\xCE\xA9"},  // Greek α and ω
+        {"\xE1\xBA\xA1", "\xE1\xBA\xA0"},          // ạ, three bytes
+        {"\xE4x", "\xE4X"},                        // a lone high byte stays
+        {"\xC3", "\xC3"},                          // a cut sequence stays
+        {"\xC5\x84", "\xC5\x83"},                  // ń
+        {"\xC4\xB1", "\xC4\xB1"},    // dotless ı: its upper case I is one byte, so it stays
+        {"\xC0\x80x", "\xC0\x80X"},  // an overlong NUL is no character: bytes stay
     };
     for (const UpperCase &c : cases) {
         char buffer[32];
