@@ -110,6 +110,9 @@ VokString CharacterString(int32_t code) {
 }
 VokString NumberString(double number) { return g_str != nullptr ? g_str(number) : nullptr; }
 
+bool CanHoldObjects() { return g_lockObject.Get() != nullptr; }
+bool CanHoldStrings() { return g_lockString.Get() != nullptr; }
+
 void LockObject(VokObject o) {
     if (auto f = g_lockObject.Get(); f != nullptr && o != nullptr) f(o);
 }

@@ -33,6 +33,11 @@ VokString CharacterString(int32_t code);                   // new, or null
 VokString NumberString(double number);                     // Str; new, or null
 
 // ---- Objects and dates -------------------------------------------------------
+// A reference can be held only when the host can add one: without the
+// service the control keeps no object or string it would have to hold (and
+// so never releases one it did not take).
+bool CanHoldObjects();
+bool CanHoldStrings();
 void LockObject(VokObject o);                 // nil is skipped
 void UnlockObject(VokObject o);               // nil is skipped
 bool HasDateFields();                         // both date field services are present

@@ -63,6 +63,7 @@ namespace {
 // The stored limit itself (not a copy) with one reference added for the
 // caller; nil when there is none.
 VokDate ShareLimit(VokDate limit) {
+    if (!CanHoldObjects()) return nullptr;
     LockObject(limit);
     return limit;
 }
@@ -70,6 +71,7 @@ VokDate ShareLimit(VokDate limit) {
 // Stores `value` as the limit (one reference taken; nil removes the limit),
 // rebuilds, redraws, and raises SelectedChanged when the selection moved.
 void ApplyLimit(VokControl instance, VokDate value, bool maximum) {
+    if (value != nullptr && !CanHoldObjects()) return;  // it could not be held
     CalendarState &s = StateOf(instance);
     LockObject(value);  // first, in case the value is the limit held already
     if (maximum) {

@@ -40,7 +40,7 @@ bool KeyOfDate(VokDate date, int32_t &key) {
 
 // The value with one reference added for the caller, or nil.
 VokObject ValueOf(const DateEntry *entry) {
-    if (entry == nullptr) return nullptr;
+    if (entry == nullptr || !CanHoldObjects()) return nullptr;
     LockObject(entry->value);
     return entry->value;
 }

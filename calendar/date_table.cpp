@@ -40,6 +40,7 @@ bool DateTable::Insert(int32_t key, VokObject value) {
         const int32_t b = t->BucketOf(key);
         DateEntry *e = t->buckets_[b];
         if (e == nullptr) {
+            if (value != nullptr && !CanHoldObjects()) return false;
             e = new (std::nothrow) DateEntry;
             if (e == nullptr) return false;
             e->key = key;

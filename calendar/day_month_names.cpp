@@ -96,7 +96,7 @@ void LocalizeNames(CalendarState &s) {
 }
 
 VokString DayNameGetter(VokControl instance, int32_t dayNo) {
-    if (dayNo < 1 || dayNo > 7) return nullptr;
+    if (dayNo < 1 || dayNo > 7 || !CanHoldStrings()) return nullptr;
     VokString name = StateOf(instance).dayHeaders[dayNo - 1];
     LockString(name);
     return name;
@@ -104,7 +104,7 @@ VokString DayNameGetter(VokControl instance, int32_t dayNo) {
 
 // The program's assignment DayName(dayNo) = text; nothing is redrawn.
 void DayNameSetter(VokControl instance, int32_t dayNo, VokString text) {
-    if (dayNo < 1 || dayNo > 7) return;
+    if (dayNo < 1 || dayNo > 7 || !CanHoldStrings()) return;
     CalendarState &s = StateOf(instance);
     LockString(text);  // first, in case the text is the name held already
     UnlockString(s.dayHeaders[dayNo - 1]);
@@ -112,14 +112,14 @@ void DayNameSetter(VokControl instance, int32_t dayNo, VokString text) {
 }
 
 VokString MonthNameGetter(VokControl instance, int32_t monthNo) {
-    if (monthNo < 1 || monthNo > 12) return nullptr;
+    if (monthNo < 1 || monthNo > 12 || !CanHoldStrings()) return nullptr;
     VokString name = StateOf(instance).monthNames[monthNo - 1];
     LockString(name);
     return name;
 }
 
 void MonthNameSetter(VokControl instance, int32_t monthNo, VokString text) {
-    if (monthNo < 1 || monthNo > 12) return;
+    if (monthNo < 1 || monthNo > 12 || !CanHoldStrings()) return;
     CalendarState &s = StateOf(instance);
     LockString(text);
     UnlockString(s.monthNames[monthNo - 1]);

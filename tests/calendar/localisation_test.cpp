@@ -238,9 +238,8 @@ TEST_P(UpperCaseInitials, DayInitialsAreUpperCase) {
 INSTANTIATE_TEST_SUITE_P(Locales, UpperCaseInitials, VOK_UPPER_CASE_LOCALES,
                          [](const auto &info) { return Label(info.param); });
 #ifndef _WIN32
-// CharUpperA of the platform layer maps only ASCII and Latin-1 letters, so
-// the Polish initial of Wednesday ("śr") stays "ś" instead of becoming "Ś".
-INSTANTIATE_TEST_SUITE_P(DISABLED_LettersBeyondLatin1, UpperCaseInitials,
+// Letters beyond Latin-1: the Polish initial of Wednesday ("śr") is "Ś".
+INSTANTIATE_TEST_SUITE_P(LettersBeyondLatin1, UpperCaseInitials,
                          ::testing::Values("pl_PL.UTF-8"),
                          [](const auto &info) { return Label(info.param); });
 #endif

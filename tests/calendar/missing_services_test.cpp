@@ -133,5 +133,42 @@ TEST_F(NoDateFields, DictionaryTakesOnlyKeysGivenAsNumbers) {
     EXPECT_EQ(Item(d, 1, 1, 2005), byFields);
 }
 
+// Without a way to add references the control holds nothing it was given, so
+// it never releases a reference it did not take.
+class NoReferences : public CalendarTest {
+protected:
+    void Start(const std::set<std::string> &missing) {
+        host::HostConfig config = Today(2005, 3, 15);
+        config.missingServices = missing;
+        StartCalendar(config);
+    }
+};
+
+TEST_F(NoReferences, WithoutLockObjectGivenObjectsAreNotKept) {
+    Start({"REALLockObject"});
+    VokObject control = OpenedControl();
+    VokDate low = Date(2005, 3, 20);
+    SetObject(control, "MinDate", low);
+    EXPECT_EQ(H().RefCount(low), 1);
+    EXPECT_EQ(H().GetProperty(control, "MinDate").object, nullptr);
+    EXPECT_EQ(SelectedDay(control), 15);  // no limit was set
+
+    VokObject d = NewDictionary();
+    VokObject value = Variant(7);
+    Add(d, value, 1, 1, 2005);
+    EXPECT_EQ(Count(d), 0);
+    EXPECT_EQ(H().RefCount(value), 1);
+}
+
+TEST_F(NoReferences, WithoutLockStringNamesAreNeitherGivenNorAssigned) {
+    Start({"REALLockString"});
+    VokObject control = NewControl();
+    VokString text = Own(H().NewString("Mo"));
+    AssignName(control, "DayName", 2, text);
+    EXPECT_EQ(H().RefCount(text), 1);
+    EXPECT_EQ(Name(control, "DayName", 2), "<nil>");
+    EXPECT_EQ(Name(control, "MonthName", 1), "<nil>");
+}
+
 }  // namespace
 }  // namespace vok::test
