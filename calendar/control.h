@@ -17,6 +17,8 @@ void CalendarClose(VokControl instance);       // slot 11
 void ApplyInitialSettings(CalendarState &s);
 
 // ---- Names (day_month_names.cpp) ----------------------------------------------
+// Gives back the nineteen names held and clears them.
+void ReleaseNames(CalendarState &s);
 // English names built anew; unless firstTime, the nineteen held are released
 // first.
 void SetDefaultNames(CalendarState &s, bool firstTime);

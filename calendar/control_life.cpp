@@ -90,43 +90,44 @@ void CalendarInitialise(VokControl instance) {
     s.originX = s.originY = s.drawFrame ? 1 : 0;
 }
 
-void CalendarOpen(VokControl instance) {
-    if (HandlersAtOpen()) LookUpEventHandlers(instance);
-    CalendarState &s = StateOf(instance);
+namespace {
+
+// The initial limits and selection, where set. The design environment
+// rebuilds the grid after each (`rebuildEach`); opening rebuilds once, for
+// the day the last of them chose.
+void ApplyInitialValues(CalendarState &s, bool rebuildEach) {
     int32_t selectDay = 0;
     if (HasInitialMin(s)) {
         ReplaceLimit(s, false);
         selectDay = SelectedDayNumber(s);
+        if (rebuildEach) BuildMonthGrid(s, selectDay);
     }
     if (HasInitialMax(s)) {
         ReplaceLimit(s, true);
         selectDay = SelectedDayNumber(s);
+        if (rebuildEach) BuildMonthGrid(s, selectDay);
     }
     if (HasInitialSelection(s)) {
         ShowMonth(s, s.initSelectedYear, s.initSelectedMonth);
         selectDay = s.initSelectedDay;
+        if (rebuildEach) BuildMonthGrid(s, selectDay);
     }
-    if (selectDay != 0) BuildMonthGrid(s, selectDay);
+    if (!rebuildEach && selectDay != 0) BuildMonthGrid(s, selectDay);
+}
+
+}  // namespace
+
+void CalendarOpen(VokControl instance) {
+    if (HandlersAtOpen()) LookUpEventHandlers(instance);
+    CalendarState &s = StateOf(instance);
+    ApplyInitialValues(s, false);
     // A table assigned before the control opened is kept rather than
     // replaced, so neither its days nor its reference are lost.
     if (s.specialDays == nullptr) s.specialDays = DateTable::Make(kControlBuckets);
     if (s.markedDays == nullptr) s.markedDays = DateTable::Make(kControlBuckets);
 }
 
-void ApplyInitialSettings(CalendarState &s) {
-    if (HasInitialMin(s)) {
-        ReplaceLimit(s, false);
-        BuildMonthGrid(s, SelectedDayNumber(s));
-    }
-    if (HasInitialMax(s)) {
-        ReplaceLimit(s, true);
-        BuildMonthGrid(s, SelectedDayNumber(s));
-    }
-    if (HasInitialSelection(s)) {
-        ShowMonth(s, s.initSelectedYear, s.initSelectedMonth);
-        BuildMonthGrid(s, s.initSelectedDay);
-    }
-}
+void ApplyInitialSettings(CalendarState &s) { ApplyInitialValues(s, true); }
 
 void CalendarClose(VokControl instance) {
     CalendarState &s = StateOf(instance);
@@ -135,14 +136,7 @@ void CalendarClose(VokControl instance) {
 
 void CalendarFinalise(VokControl instance) {
     CalendarState &s = StateOf(instance);
-    for (int i = 0; i < 7; ++i) {
-        UnlockString(s.dayHeaders[i]);
-        s.dayHeaders[i] = nullptr;
-    }
-    for (int i = 0; i < 12; ++i) {
-        UnlockString(s.monthNames[i]);
-        s.monthNames[i] = nullptr;
-    }
+    ReleaseNames(s);
     UnlockObject(s.minDate);
     UnlockObject(s.maxDate);
     s.minDate = s.maxDate = nullptr;

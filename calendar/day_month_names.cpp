@@ -20,17 +20,6 @@ constexpr LCID kUserDefaultLocale = 0x400;
 constexpr LCTYPE kFirstAbbreviatedDay = 0x31;    // Monday; 0x37 is Sunday
 constexpr LCTYPE kFirstAbbreviatedMonth = 0x44;  // January
 
-void ReleaseNames(CalendarState &s) {
-    for (int i = 0; i < 7; ++i) {
-        UnlockString(s.dayHeaders[i]);
-        s.dayHeaders[i] = nullptr;
-    }
-    for (int i = 0; i < 12; ++i) {
-        UnlockString(s.monthNames[i]);
-        s.monthNames[i] = nullptr;
-    }
-}
-
 // The locale's text for `type`, whole however long it is; empty when the
 // query fails. The text is asked for at the length the system says it
 // needs, so a long abbreviation is never cut or refused for want of room.
@@ -59,7 +48,50 @@ size_t FirstCharacterBytes(const char *text) {
 #endif
 }
 
+// Name `index` of the day names (0 Sunday) or, with `months`, of the month
+// names (0 January). Reached by index: the block may lie only 4-byte aligned.
+VokString NameAt(const CalendarState &s, bool months, int32_t index) {
+    return months ? s.monthNames[index] : s.dayHeaders[index];
+}
+
+void StoreName(CalendarState &s, bool months, int32_t index, VokString name) {
+    if (months)
+        s.monthNames[index] = name;
+    else
+        s.dayHeaders[index] = name;
+}
+
+// The name `number` (1-based) with a reference added for the caller; nil
+// outside 1 to 7 (1 to 12 for months).
+VokString GetName(VokControl instance, bool months, int32_t number) {
+    if (number < 1 || number > (months ? 12 : 7) || !CanHoldStrings()) return nullptr;
+    VokString name = NameAt(StateOf(instance), months, number - 1);
+    LockString(name);
+    return name;
+}
+
+// Holds `text` as the name `number`; ignored outside the range. Nothing is
+// redrawn.
+void AssignName(VokControl instance, bool months, int32_t number, VokString text) {
+    if (number < 1 || number > (months ? 12 : 7) || !CanHoldStrings()) return;
+    CalendarState &s = StateOf(instance);
+    LockString(text);  // first, in case the text is the name held already
+    UnlockString(NameAt(s, months, number - 1));
+    StoreName(s, months, number - 1, text);
+}
+
 }  // namespace
+
+void ReleaseNames(CalendarState &s) {
+    for (int i = 0; i < 7; ++i) {
+        UnlockString(s.dayHeaders[i]);
+        s.dayHeaders[i] = nullptr;
+    }
+    for (int i = 0; i < 12; ++i) {
+        UnlockString(s.monthNames[i]);
+        s.monthNames[i] = nullptr;
+    }
+}
 
 void SetDefaultNames(CalendarState &s, bool firstTime) {
     if (!firstTime) ReleaseNames(s);
@@ -96,34 +128,16 @@ void LocalizeNames(CalendarState &s) {
 }
 
 VokString DayNameGetter(VokControl instance, int32_t dayNo) {
-    if (dayNo < 1 || dayNo > 7 || !CanHoldStrings()) return nullptr;
-    VokString name = StateOf(instance).dayHeaders[dayNo - 1];
-    LockString(name);
-    return name;
+    return GetName(instance, false, dayNo);
 }
-
-// The program's assignment DayName(dayNo) = text; nothing is redrawn.
 void DayNameSetter(VokControl instance, int32_t dayNo, VokString text) {
-    if (dayNo < 1 || dayNo > 7 || !CanHoldStrings()) return;
-    CalendarState &s = StateOf(instance);
-    LockString(text);  // first, in case the text is the name held already
-    UnlockString(s.dayHeaders[dayNo - 1]);
-    s.dayHeaders[dayNo - 1] = text;
+    AssignName(instance, false, dayNo, text);
 }
-
 VokString MonthNameGetter(VokControl instance, int32_t monthNo) {
-    if (monthNo < 1 || monthNo > 12 || !CanHoldStrings()) return nullptr;
-    VokString name = StateOf(instance).monthNames[monthNo - 1];
-    LockString(name);
-    return name;
+    return GetName(instance, true, monthNo);
 }
-
 void MonthNameSetter(VokControl instance, int32_t monthNo, VokString text) {
-    if (monthNo < 1 || monthNo > 12 || !CanHoldStrings()) return;
-    CalendarState &s = StateOf(instance);
-    LockString(text);
-    UnlockString(s.monthNames[monthNo - 1]);
-    s.monthNames[monthNo - 1] = text;
+    AssignName(instance, true, monthNo, text);
 }
 
 }  // namespace vok::calendar
