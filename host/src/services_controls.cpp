@@ -1,6 +1,7 @@
 // Control services: the program's event handlers as entry points
-// (GetEventInstance and what those entry points do), the enabled flag, and
-// whether the program runs as a built application.
+// (GetEventInstance and what those entry points do), the enabled flag,
+// whether the program runs as a built application, the control's bounds and
+// graphics, and whether the click being delivered is a contextual one.
 #include <exception>
 #include <string>
 
@@ -69,7 +70,7 @@ void *GetEventInstance(VokControl control, intptr_t eventToken) {
                     std::to_string(d.parameters.size()) + " parameters)");
         return nullptr;
     }
-    if (r->control.handlers.count(d.name) == 0) return nullptr;
+    if (HandlerOf(s, *r, d.name) == nullptr) return nullptr;
     return entry;
 }
 
@@ -85,6 +86,44 @@ VokBoolean REALinRuntime() {
     Host::State &s = S();
     s.LogCall("REALinRuntime", {});
     return Host::Current()->config().inRuntime ? 1 : 0;
+}
+
+// Fills top, left, bottom, right in window coordinates and answers true;
+// false, with the rectangle untouched, for anything but a live control or a
+// null rectangle.
+VokBoolean GetControlBounds(VokControl control, VokHostRect *bounds) {
+    Host::State &s = S();
+    s.LogCall("GetControlBounds", {s.Id(control)});
+    ObjectRecord *r = ExpectControl(s, control, "GetControlBounds");
+    if (r == nullptr) return 0;
+    if (bounds == nullptr) {
+        s.Violation("GetControlBounds: null rectangle");
+        return 0;
+    }
+    const ControlBox b = BoundsOf(*r);
+    bounds->top = static_cast<int16_t>(b.top);
+    bounds->left = static_cast<int16_t>(b.left);
+    bounds->bottom = static_cast<int16_t>(b.top + b.height);
+    bounds->right = static_cast<int16_t>(b.left + b.width);
+    return 1;
+}
+
+// A new Graphics on the control's surface, in control coordinates with fresh
+// state, owned by the caller; nil for anything but a live control.
+VokGraphics REALGetControlGraphics(VokControl control) {
+    Host::State &s = S();
+    s.LogCall("REALGetControlGraphics", {s.Id(control)});
+    ObjectRecord *r = ExpectControl(s, control, "REALGetControlGraphics");
+    if (r == nullptr) return nullptr;
+    ObjectRecord *surface = s.Find(ControlSurfaceOf(s, *r));
+    return surface != nullptr ? NewGraphics(s, *surface) : nullptr;
+}
+
+// True only while Host::ClickControl delivers a contextual click.
+VokBoolean IsCMMClick() {
+    Host::State &s = S();
+    s.LogCall("IsCMMClick", {});
+    return s.contextualClick ? 1 : 0;
 }
 }  // namespace
 
@@ -102,14 +141,14 @@ int32_t DeliverEvent(intptr_t token, VokObject instance, const int32_t *argument
         return 0;
     }
     const Declaration &d = event->declaration;
-    auto installed = r->control.handlers.find(d.name);
-    if (installed == r->control.handlers.end()) {
+    const EventHandler *installed = HandlerOf(s, *r, d.name);
+    if (installed == nullptr) {
         s.Violation(std::string(kWhat) + ": " + Named(*r) + " has no handler of " + d.name +
                     " any more");
         return 0;
     }
     // A copy: the handler may remove itself or end the control while it runs.
-    EventHandler handler = installed->second;
+    EventHandler handler = *installed;
     const int64_t id = r->id;
     std::vector<int32_t> args(arguments, arguments + count);
     // Recorded before the handler runs, so events it causes come after it.
@@ -138,6 +177,9 @@ void AddControlServices(ServiceTable &t) {
     t["GetEventInstance"] = reinterpret_cast<void *>(&GetEventInstance);
     t["controlEnabledGetter"] = reinterpret_cast<void *>(&controlEnabledGetter);
     t["REALinRuntime"] = reinterpret_cast<void *>(&REALinRuntime);
+    t["GetControlBounds"] = reinterpret_cast<void *>(&GetControlBounds);
+    t["REALGetControlGraphics"] = reinterpret_cast<void *>(&REALGetControlGraphics);
+    t["IsCMMClick"] = reinterpret_cast<void *>(&IsCMMClick);
 }
 
 }  // namespace vok::host

@@ -167,6 +167,16 @@ void PluginRegisterControl(ControlDefinition *d) {
     c.isControl = true;
     c.controlDefinition = d;
     c.dataSize = d->dataSize;
+    // The entries for the events the host defines for every control.
+    for (int32_t k = 0; k < d->eventInstanceCount; ++k) {
+        const EventInstance &e = d->eventInstances[k];
+        if (e.name == nullptr || e.function == nullptr) {
+            S().Violation("PluginRegisterControl: \"" + c.name +
+                          "\" has an event instance without name or function");
+            return;
+        }
+        c.eventInstances.push_back({e.name, e.function});
+    }
     TakeClass("PluginRegisterControl", "control", std::move(c), d->properties, d->propertyCount,
               d->methods, d->methodCount, d->events, d->eventCount, &d->dataOffset);
 }

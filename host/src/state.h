@@ -48,20 +48,45 @@ struct PictureData {
     std::optional<std::vector<uint8_t>> watchedBytes;
 };
 
-// What a Graphics draws into.
+// What a Graphics draws into, and its drawing state. A drawing coordinate c
+// lands on target pixel c - origin + shift: the origin names the coordinate
+// that lies at the target's top-left corner, and the shift (0 but for the
+// off-screen paint's graphics, see PaintControlOffscreen) is the host's own
+// fixed translation underneath it.
 struct GraphicsData {
     VokPicture target = nullptr;  // holds one reference while the graphics lives
     struct DrawingContext {
         uint32_t magic = 0x44435458;  // 'DCTX'
         VokObject graphics = nullptr;
     } context;
+    VokColor foreColor = 0x000000;
+    int32_t textSize = 0;         // 0: the default size, kDefaultTextSize
+    std::string font = "System";  // as set; "System" and "" stand for the default face
+    bool bold = false;
+    int32_t originX = 0;
+    int32_t originY = 0;
+    int32_t shiftX = 0;
+    int32_t shiftY = 0;
 };
 
 // What the host keeps for an instance of a registered control.
 struct ControlData {
     bool open = false;    // OpenControl ran, CloseControl (or the last release) not yet
     bool enabled = true;  // what controlEnabledGetter answers
-    std::map<std::string, EventHandler> handlers;  // the program's, by event name
+    // The program's handlers by event name, put in by SetEventHandler; an
+    // empty one stands for a handler removed, which hides a class-wide one.
+    std::map<std::string, EventHandler> handlers;
+    // Bounds in window coordinates: the control's top-left corner and size
+    // (see BoundsOf).
+    bool boundsSet = false;
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    // The 32-bit picture of the control's size that its graphics draw into;
+    // made when first needed, holding one reference until the control ends or
+    // its bounds change.
+    VokPicture surface = nullptr;
 };
 
 struct ObjectRecord {
@@ -85,6 +110,18 @@ struct ObjectRecord {
     std::function<void(int32_t, int32_t)> onProgress;
     Value variant;        // Variant: an object value holds one reference
     ControlData control;  // Instance of a control class
+};
+
+// The host's clock behind GetTickCount (host_clock.cpp): steered once
+// SetTickCount or AdvanceTicks ran, and given back to the real clock when
+// the host ends.
+struct HostClock {
+    bool steered = false;
+    uint32_t ticks = 0;
+    HostClock() = default;
+    HostClock(const HostClock &) = delete;
+    HostClock &operator=(const HostClock &) = delete;
+    ~HostClock();
 };
 
 struct PluginLibrary {
@@ -116,6 +153,18 @@ struct Host::State {
     std::vector<RaisedEvent> raisedEvents;
     uint64_t raisedEventsCleared = 0;  // counts ClearRaisedEvents calls
     std::function<bool(int32_t, int32_t, int32_t)> newPictureFilter;
+
+    std::vector<DrawingCall> drawingCalls;  // every call on a Graphics, in order
+    bool contextualClick = false;           // what IsCMMClick answers
+    // Handlers of every instance of a control class made from a point on:
+    // by class name and event name, each version with the first object id
+    // it applies to (an empty handler: none from then on).
+    struct ClassHandler {
+        int64_t fromId = 0;
+        EventHandler handler;
+    };
+    std::map<std::string, std::map<std::string, std::vector<ClassHandler>>> classHandlers;
+    HostClock clock;
 
     // ---- object table (objects.cpp) ----
     ObjectRecord &Create(ObjectKind kind, size_t dataSize, int32_t dataOffset);
@@ -155,6 +204,39 @@ void CallControlSlot(void *slot, const ObjectRecord &record);
 // The end of a control's life, run while it is still alive: its close slot
 // when it is open, then its finalise slot.
 void FinishControl(ObjectRecord &record);
+
+// The record of a control; throws HostError naming `what` for anything else.
+// A dead control is accepted only when `allowDead`.
+ObjectRecord &ControlRecord(const Host::State &state, VokObject control, const char *what,
+                            bool allowDead = false);
+// The program's handler of `eventName` for a control: its own, else the
+// class-wide one in force when it was made; null when there is none.
+const EventHandler *HandlerOf(const Host::State &state, const ObjectRecord &control,
+                              const std::string &eventName);
+
+// A control's bounds in window coordinates: as set by SetControlBounds, else
+// left 0, top 0 and its definition's default size (kept within 1 to 32767).
+struct ControlBox {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t width = 1;
+    int32_t height = 1;
+};
+ControlBox BoundsOf(const ObjectRecord &control);
+
+// Control surfaces (controls.cpp).
+// The surface of a live control, made (like newPicture makes a 32-bit
+// picture) when it has none; null when the host cannot make it.
+VokPicture ControlSurfaceOf(Host::State &state, ObjectRecord &control);
+// Gives back the surface's reference and forgets it.
+void DropControlSurface(Host::State &state, ObjectRecord &control);
+
+// Graphics objects (services_graphics.cpp).
+// A new Graphics on the live picture `target` with fresh state and the given
+// shift; the caller owns its one reference, and the graphics holds one
+// reference to the target while it lives.
+VokGraphics NewGraphics(Host::State &state, ObjectRecord &target, int32_t shiftX = 0,
+                        int32_t shiftY = 0);
 
 // Pictures (pictures.cpp).
 VokPicture CreatePicture(Host::State &state, const PictureRecipe &recipe, std::string *error);

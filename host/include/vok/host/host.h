@@ -95,6 +95,13 @@ struct RegisteredEvent {
     intptr_t token = 0;
 };
 
+// An event the host defines for every control ("MouseMove", "MouseExit")
+// and the control's entry point for it, as its ControlDefinition lists them.
+struct RegisteredEventInstance {
+    std::string name;
+    void *function = nullptr;
+};
+
 // A class or a control (controls have behaviour and event instances).
 struct RegisteredClass {
     std::string plugin;
@@ -109,6 +116,7 @@ struct RegisteredClass {
     std::vector<RegisteredProperty> properties;
     std::vector<RegisteredMethod> methods;
     std::vector<RegisteredEvent> events;
+    std::vector<RegisteredEventInstance> eventInstances;  // controls only
 };
 
 // One entry of the registration log, in the order the host received them.
@@ -122,6 +130,23 @@ struct RegistrationEntry {
 struct ServiceCall {
     std::string service;
     std::vector<int64_t> arguments;  // integers as given; handles as the object's id (0: nil)
+};
+
+// One call a plug-in made on a Graphics (a service taking the graphics or its
+// drawing context), for asserting drawing sequences.
+struct DrawingCall {
+    int64_t graphics = 0;   // the graphics' object id (0: nil, -1: unknown handle)
+    int64_t target = 0;     // the picture it draws into; 0 when the graphics is not live
+    std::string operation;  // the service's name, e.g. "RuntimeGraphicsDrawLine"
+    // The integer arguments as given, in order, handles and pointers left out:
+    // DrawLine {x1, y1, x2, y2}; DrawRect, FillRect, FillOval {x, y, width,
+    // height}; DrawPicture {x, y, width, height, source x, y, width, height};
+    // DrawString {x, y, 0}; setters {0, value}; getters {0}; SetGraphicsOrigin
+    // {x, y}; drawPicturePrimitive {top, left, bottom, right, flag}.
+    std::vector<int32_t> arguments;
+    VokColor colour = 0;  // the graphics' fore colour in force (after a fore colour setter)
+    std::string text;     // the string drawn or measured, the font set or answered
+    int64_t picture = 0;  // the source picture of DrawPicture and drawPicturePrimitive
 };
 
 struct LoadedPlugin {
@@ -213,6 +238,66 @@ public:
     // What controlEnabledGetter answers for the control (true until set).
     // Throws HostError for a non-control.
     void SetControlEnabled(VokObject control, bool enabled);
+    // Like SetEventHandler for every instance of the control class
+    // `className` made from now on: the handler is in place before slot 1
+    // runs, so a control that looks its handlers up while it initialises
+    // finds it. A per-instance SetEventHandler replaces it for that instance.
+    // An empty handler removes it (for later instances). Throws HostError for
+    // an unknown control class or event.
+    void SetClassEventHandler(const std::string &className, const std::string &eventName,
+                              EventHandler handler);
+
+    // Bounds in window coordinates: by default left 0, top 0 and the size
+    // its ControlDefinition gives (defaultWidth, defaultHeight, each kept
+    // within 1 to 32767). Setting them remakes the control's surface (blank) for
+    // graphics made afterwards; graphics already made keep the old one.
+    // Throws HostError for a non-control and for bounds whose top, left,
+    // bottom or right do not fit in 16 bits or whose size is below 1.
+    void SetControlBounds(VokObject control, int32_t left, int32_t top, int32_t width,
+                          int32_t height);
+    VokHostRect ControlBounds(VokObject control) const;  // as GetControlBounds fills it
+    // The control's surface: a 32-bit picture of its size, made like
+    // newPicture makes one (HostConfig::newPictures), that every control
+    // graphics draws into. Borrowed: no reference for the caller; it lives
+    // until the control ends or its bounds change.
+    VokPicture ControlSurface(VokObject control);
+
+    // The host driving a control, as the real host does. Each throws
+    // HostError for a dead handle or a non-control; a null slot or missing
+    // entry is skipped.
+    // Behaviour slot 3 (paint) with a new control graphics, released after.
+    void PaintControl(VokObject control);
+    // Behaviour slot 13 (off-screen paint) with a new graphics on the surface
+    // that takes window coordinates: origin (0, 0) is the window's top-left
+    // corner, so the control's own corner is at (left, top). A control that
+    // moves the origin to (-left, -top) draws in its own coordinates.
+    void PaintControlOffscreen(VokObject control);
+    // Behaviour slot 4 (mouse down) at control coordinates (x, y), handed to
+    // the slot as window coordinates (x + left, y + top); IsCMMClick answers
+    // `contextual` while it runs. Answers the slot's Boolean; false without
+    // a slot.
+    bool ClickControl(VokObject control, int32_t x, int32_t y, bool contextual = false);
+    // The control's "MouseMove" event instance with (instance, x, y) in control
+    // coordinates, and its "MouseExit" with (instance). False when the control
+    // registered no such entry.
+    bool MouseMoveControl(VokObject control, int32_t x, int32_t y);
+    bool MouseExitControl(VokObject control);
+
+    // ---- Graphics -------------------------------------------------------------
+    // Every call plug-ins made on a Graphics, in order, across all graphics.
+    const std::vector<DrawingCall> &DrawingCalls() const;
+    void ClearDrawingCalls();
+
+    // ---- The tick count -------------------------------------------------------
+    // The host's clock behind GetTickCount, for repeatable double clicks.
+    // On Linux the platform layer answers it from the first call until the
+    // host ends; AdvanceTicks before any SetTickCount starts from the real
+    // count. On Windows GetTickCount cannot be steered: the calls only record
+    // the wish and the real clock runs (CanSteerTickCount() is false).
+    void SetTickCount(uint32_t ticks);
+    void AdvanceTicks(uint32_t milliseconds);
+    uint32_t TickCount() const;  // what GetTickCount answers the plug-ins now
+    static bool CanSteerTickCount();
 
     void AddReference(VokObject object);
     void Release(VokObject object);

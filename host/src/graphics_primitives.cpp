@@ -1,0 +1,162 @@
+#include "graphics_primitives.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+namespace vok::host {
+
+namespace {
+// The part [first, last] of [0, size) as a loop range; empty when first > last.
+struct Span {
+    int64_t first;
+    int64_t last;
+};
+Span Clip(int64_t from, int64_t to, int32_t size) {
+    return {std::max<int64_t>(from, 0), std::min<int64_t>(to, int64_t{size} - 1)};
+}
+
+void HorizontalSpan(PixelCanvas &canvas, int64_t x0, int64_t x1, int64_t y, VokColor colour) {
+    if (y < 0 || y >= canvas.height()) return;
+    const Span s = Clip(x0, x1, canvas.width());
+    for (int64_t x = s.first; x <= s.last; ++x) canvas.Put(x, y, colour);
+}
+
+void VerticalSpan(PixelCanvas &canvas, int64_t x, int64_t y0, int64_t y1, VokColor colour) {
+    if (x < 0 || x >= canvas.width()) return;
+    const Span s = Clip(y0, y1, canvas.height());
+    for (int64_t y = s.first; y <= s.last; ++y) canvas.Put(x, y, colour);
+}
+
+// floor(i * b / m) and its remainder, exactly, for 0 <= i, 0 <= b <= m and
+// m < 2^62, without forming i * b (which may not fit in 64 bits).
+struct Quotient {
+    uint64_t q;
+    uint64_t r;
+};
+Quotient MulDiv(uint64_t i, uint64_t b, uint64_t m) {
+    Quotient out{0, 0};
+    for (int bit = 63; bit >= 0; --bit) {
+        out.q <<= 1;
+        out.r <<= 1;
+        if (out.r >= m) {
+            ++out.q;
+            out.r -= m;
+        }
+        if ((i >> bit) & 1) {
+            out.r += b;
+            if (out.r >= m) {
+                ++out.q;
+                out.r -= m;
+            }
+        }
+    }
+    return out;
+}
+}  // namespace
+
+void DrawLinePixels(PixelCanvas &canvas, int64_t x1, int64_t y1, int64_t x2, int64_t y2,
+                    VokColor colour) {
+    const bool xMajor = std::llabs(x2 - x1) >= std::llabs(y2 - y1);
+    // Major axis M, minor axis m.
+    const int64_t M1 = xMajor ? x1 : y1, m1 = xMajor ? y1 : x1;
+    const int64_t dM = xMajor ? x2 - x1 : y2 - y1, dm = xMajor ? y2 - y1 : x2 - x1;
+    const int64_t n = std::llabs(dM), a = std::llabs(dm);
+    const int64_t sM = dM < 0 ? -1 : 1, sm = dm < 0 ? -1 : 1;
+    const int32_t majorSize = xMajor ? canvas.width() : canvas.height();
+    // Steps i whose major coordinate M1 + sM * i lies on the canvas.
+    int64_t first = sM > 0 ? -M1 : M1 - (majorSize - 1);
+    int64_t last = sM > 0 ? int64_t{majorSize} - 1 - M1 : M1;
+    first = std::max<int64_t>(first, 0);
+    last = std::min(last, n);
+    for (int64_t i = first; i <= last; ++i) {
+        int64_t offset = 0;
+        if (n != 0) {
+            // Nearest to i * a / n, halves up: floor((2 * i * a + n) / (2 * n)).
+            const Quotient d = MulDiv(static_cast<uint64_t>(i), 2 * static_cast<uint64_t>(a),
+                                      2 * static_cast<uint64_t>(n));
+            offset = static_cast<int64_t>(d.q) +
+                     (d.r + static_cast<uint64_t>(n) >= 2 * static_cast<uint64_t>(n) ? 1 : 0);
+        }
+        const int64_t M = M1 + sM * i, m = m1 + sm * offset;
+        if (xMajor)
+            canvas.Put(M, m, colour);
+        else
+            canvas.Put(m, M, colour);
+    }
+}
+
+void DrawRectPixels(PixelCanvas &canvas, int64_t x, int64_t y, int32_t width, int32_t height,
+                    VokColor colour) {
+    if (width < 1 || height < 1) return;
+    const int64_t right = x + width - 1, bottom = y + height - 1;
+    HorizontalSpan(canvas, x, right, y, colour);
+    HorizontalSpan(canvas, x, right, bottom, colour);
+    VerticalSpan(canvas, x, y, bottom, colour);
+    VerticalSpan(canvas, right, y, bottom, colour);
+}
+
+void FillRectPixels(PixelCanvas &canvas, int64_t x, int64_t y, int32_t width, int32_t height,
+                    VokColor colour) {
+    if (width < 1 || height < 1) return;
+    const Span rows = Clip(y, y + height - 1, canvas.height());
+    for (int64_t row = rows.first; row <= rows.last; ++row)
+        HorizontalSpan(canvas, x, x + width - 1, row, colour);
+}
+
+void FillOvalPixels(PixelCanvas &canvas, int64_t x, int64_t y, int32_t width, int32_t height,
+                    VokColor colour) {
+    if (width < 1 || height < 1) return;
+    const int64_t w = width, h = height;
+    const bool exact = w < 32768 && h < 32768;  // every product below fits in 64 bits
+    const Span rows = Clip(y, y + h - 1, canvas.height());
+    const Span columns = Clip(x, x + w - 1, canvas.width());
+    for (int64_t py = rows.first; py <= rows.last; ++py) {
+        // Twice the distances from the ellipse's centre, so they are whole.
+        const int64_t dy = 2 * py + 1 - 2 * y - h;
+        for (int64_t px = columns.first; px <= columns.last; ++px) {
+            const int64_t dx = 2 * px + 1 - 2 * x - w;
+            const bool inside =
+                exact ? dx * dx * h * h + dy * dy * w * w <= w * w * h * h
+                      : static_cast<double>(dx) * dx / (static_cast<double>(w) * w) +
+                                static_cast<double>(dy) * dy / (static_cast<double>(h) * h) <=
+                            1.0;
+            if (inside) canvas.Put(px, py, colour);
+        }
+    }
+}
+
+void CopyPicturePixels(PixelCanvas &canvas, const PictureReader &source, int64_t x, int64_t y,
+                       int32_t width, int32_t height, const SourceBox &box) {
+    if (width < 1 || height < 1 || box.width < 1 || box.height < 1) return;
+    const Span rows = Clip(y, y + height - 1, canvas.height());
+    const Span columns = Clip(x, x + width - 1, canvas.width());
+    for (int64_t ty = rows.first; ty <= rows.last; ++ty) {
+        const int64_t sy = box.y + (ty - y) * box.height / height;
+        if (sy < 0 || sy >= source.height()) continue;
+        for (int64_t tx = columns.first; tx <= columns.last; ++tx) {
+            const int64_t sx = box.x + (tx - x) * box.width / width;
+            if (sx < 0 || sx >= source.width()) continue;
+            canvas.Put(tx, ty, source.At(static_cast<int32_t>(sx), static_cast<int32_t>(sy)));
+        }
+    }
+}
+
+void DrawTextPixels(PixelCanvas &canvas, const FontRequest &font, const std::string &text,
+                    int64_t x, int64_t y, VokColor colour) {
+    // The canvas in the text's coordinates; beyond 32 bits no text reaches it.
+    const int64_t left = -x, top = -y;
+    constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
+    constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+    if (left < kMin || left > kMax || top < kMin || top > kMax) return;
+    const PixelBox visible{static_cast<int32_t>(left), static_cast<int32_t>(top), canvas.width(),
+                           canvas.height()};
+    const TextImage image = RenderText(font, text, visible);
+    const PixelBox &b = image.box;
+    for (int32_t row = 0; row < b.height; ++row)
+        for (int32_t column = 0; column < b.width; ++column)
+            canvas.Blend(x + b.left + column, y + b.top + row, colour,
+                         image.coverage[static_cast<size_t>(row) * b.width + column]);
+}
+
+}  // namespace vok::host

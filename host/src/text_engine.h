@@ -1,0 +1,65 @@
+// The font engine behind the graphics' text: FreeType with the packaged DejaVu
+// faces on Linux (text_engine_freetype.cpp), GDI on Windows
+// (text_engine_gdi.cpp). Measuring and drawing share one engine, so a width
+// or an ascent always matches the text as drawn.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vok::host {
+
+// The text size a graphics means by 0.
+constexpr int32_t kDefaultTextSize = 12;
+// Larger sizes are measured and drawn at this size, which bounds the memory a
+// text can take.
+constexpr int32_t kMaxTextSize = 1000;
+
+// What a graphics asks the engine for. `font` is the name as the graphics
+// holds it; "System" and "" stand for the engine's default face. `size` is in
+// points, one point being one pixel (72 dots per inch); 0 means
+// kDefaultTextSize; a negative size measures 0 and draws nothing.
+struct FontRequest {
+    std::string font;
+    int32_t size = 0;
+    bool bold = false;
+};
+
+// The pixel size the engine uses for `size`: 0 for nothing, else 1 to
+// kMaxTextSize.
+inline int32_t EffectivePixelSize(int32_t size) {
+    if (size < 0) return 0;
+    if (size == 0) return kDefaultTextSize;
+    return size > kMaxTextSize ? kMaxTextSize : size;
+}
+
+// A rectangle of pixels relative to the start of a text on its baseline
+// (y grows downwards, so rows above the baseline are negative).
+struct PixelBox {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// The anti-aliased coverage of a drawn text within a PixelBox, 0 (none) to
+// 255 (full), in rows of box.width bytes.
+struct TextImage {
+    PixelBox box;
+    std::vector<uint8_t> coverage;
+};
+
+// Advance width of `text` in whole pixels (rounded up); 0 when the engine has
+// no face. `text` is the string's bytes: UTF-8 when they form valid UTF-8,
+// else one character per byte (Latin-1) with FreeType; the system's ANSI code
+// page with GDI.
+int32_t MeasureText(const FontRequest &font, const std::string &text);
+// The face's ascent above the baseline in whole pixels, rounded up.
+int32_t MeasureAscent(const FontRequest &font);
+// The coverage of `text` drawn from (0, 0) on the baseline, limited to
+// `visible` (the part of the target a caller can see); an image of width 0
+// when nothing of it is visible or the engine has no face.
+TextImage RenderText(const FontRequest &font, const std::string &text, const PixelBox &visible);
+
+}  // namespace vok::host

@@ -1,0 +1,220 @@
+// Text through FreeType with the DejaVu faces of fonts-dejavu-core. A font
+// name that names a DejaVu face (any letter case) picks it, every other name
+// DejaVu Sans; bold takes the face's Bold file. Sizes are pixels per em
+// (points at 72 dots per inch). Glyphs are hinted and rendered with 256 grey
+// levels; there is no kerning, as a text's width is the sum of its glyphs'
+// advances.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <memory>
+
+#include "text_engine.h"
+
+namespace vok::host {
+
+namespace {
+constexpr char kFontFolder[] = "/usr/share/fonts/truetype/dejavu/";
+constexpr const char *kDejaVuFaces[] = {"DejaVu Sans", "DejaVu Sans Mono", "DejaVu Sans Condensed",
+                                        "DejaVu Serif", "DejaVu Serif Condensed"};
+
+bool SameLetters(const std::string &a, const char *b) {
+    std::string other(b);
+    return a.size() == other.size() &&
+           std::equal(a.begin(), a.end(), other.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The file of the face that `font` names: the face's name without spaces,
+// "-Bold" for bold.
+std::string FontFile(const std::string &font, bool bold) {
+    std::string face = kDejaVuFaces[0];
+    for (const char *name : kDejaVuFaces)
+        if (SameLetters(font, name)) face = name;
+    face.erase(std::remove(face.begin(), face.end(), ' '), face.end());
+    return std::string(kFontFolder) + face + (bold ? "-Bold" : "") + ".ttf";
+}
+
+// The library and every face opened so far, closed when the process ends.
+class Engine {
+public:
+    static Engine &Get() {
+        static Engine engine;
+        return engine;
+    }
+    ~Engine() {
+        for (auto &[file, face] : faces_)
+            if (face != nullptr) FT_Done_Face(face);
+        if (library_ != nullptr) FT_Done_FreeType(library_);
+    }
+    Engine(const Engine &) = delete;
+    Engine &operator=(const Engine &) = delete;
+
+    // The face for `font` set to its pixel size, or null (no face file, or a
+    // size that draws nothing).
+    FT_Face Face(const FontRequest &font) {
+        const int32_t pixels = EffectivePixelSize(font.size);
+        if (library_ == nullptr || pixels == 0) return nullptr;
+        const std::string file = FontFile(font.font, font.bold);
+        auto it = faces_.find(file);
+        if (it == faces_.end()) {
+            FT_Face face = nullptr;
+            if (FT_New_Face(library_, file.c_str(), 0, &face) != 0) face = nullptr;
+            it = faces_.emplace(file, face).first;
+        }
+        FT_Face face = it->second;
+        if (face == nullptr || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)) != 0)
+            return nullptr;
+        return face;
+    }
+
+private:
+    Engine() {
+        if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
+    }
+    FT_Library library_ = nullptr;
+    std::map<std::string, FT_Face> faces_;
+};
+
+// The code points of valid UTF-8 (shortest forms, no surrogates, at most
+// U+10FFFF); false for anything else.
+bool DecodeUtf8(const std::string &text, std::vector<uint32_t> &out) {
+    static const uint32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned char b = p[i];
+        const size_t length = b < 0x80         ? 1
+                              : (b >> 5) == 6  ? 2
+                              : (b >> 4) == 14 ? 3
+                              : (b >> 3) == 30 ? 4
+                                               : 0;
+        if (length == 0 || i + length > n) return false;
+        uint32_t c = length == 1 ? b : b & (0x7Fu >> length);
+        for (size_t k = 1; k < length; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+            c = (c << 6) | (p[i + k] & 0x3Fu);
+        }
+        if (c < kShortest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+        out.push_back(c);
+        i += length;
+    }
+    return true;
+}
+
+// The code points of `text`: UTF-8 when the whole text is valid UTF-8, else
+// one per byte (Latin-1).
+std::vector<uint32_t> CodePoints(const std::string &text) {
+    std::vector<uint32_t> out;
+    if (!DecodeUtf8(text, out)) {
+        const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
+        out.assign(bytes, bytes + text.size());
+    }
+    return out;
+}
+
+// Advances of every glyph in 26.6 pixels, hinted as they are drawn.
+std::vector<FT_Pos> Advances(FT_Face face, const std::vector<uint32_t> &characters) {
+    std::vector<FT_Pos> advances;
+    for (uint32_t c : characters) {
+        FT_Pos advance = 0;
+        if (FT_Load_Glyph(face, FT_Get_Char_Index(face, c), FT_LOAD_DEFAULT) == 0)
+            advance = face->glyph->advance.x;
+        advances.push_back(advance);
+    }
+    return advances;
+}
+
+int32_t CeilPixels(FT_Pos value26_6) { return static_cast<int32_t>((value26_6 + 63) >> 6); }
+int32_t FloorPixels(FT_Pos value26_6) { return static_cast<int32_t>(value26_6 >> 6); }
+
+PixelBox Intersect(const PixelBox &a, const PixelBox &b) {
+    const int64_t left = std::max<int64_t>(a.left, b.left);
+    const int64_t top = std::max<int64_t>(a.top, b.top);
+    const int64_t right = std::min<int64_t>(int64_t{a.left} + a.width, int64_t{b.left} + b.width);
+    const int64_t bottom = std::min<int64_t>(int64_t{a.top} + a.height, int64_t{b.top} + b.height);
+    if (right <= left || bottom <= top) return {};
+    return {static_cast<int32_t>(left), static_cast<int32_t>(top),
+            static_cast<int32_t>(right - left), static_cast<int32_t>(bottom - top)};
+}
+
+// Lays one rendered glyph bitmap, its top-left at (x, y), into the image,
+// keeping the larger coverage where glyphs overlap.
+void Compose(TextImage &image, const FT_Bitmap &bitmap, int32_t x, int32_t y) {
+    if (bitmap.pitch <= 0) return;
+    const bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+    if (!mono && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return;
+    const PixelBox &box = image.box;
+    for (int64_t row = 0; row < bitmap.rows; ++row) {
+        const int64_t iy = y + row - box.top;
+        if (iy < 0 || iy >= box.height) continue;
+        const unsigned char *line = bitmap.buffer + row * bitmap.pitch;
+        for (int64_t column = 0; column < bitmap.width; ++column) {
+            const int64_t ix = x + column - box.left;
+            if (ix < 0 || ix >= box.width) continue;
+            const uint8_t c =
+                mono ? ((line[column / 8] >> (7 - column % 8)) & 1 ? 255 : 0) : line[column];
+            uint8_t &out = image.coverage[static_cast<size_t>(iy * box.width + ix)];
+            out = std::max(out, c);
+        }
+    }
+}
+}  // namespace
+
+int32_t MeasureText(const FontRequest &font, const std::string &text) {
+    FT_Face face = Engine::Get().Face(font);
+    if (face == nullptr) return 0;
+    FT_Pos pen = 0;
+    for (FT_Pos advance : Advances(face, CodePoints(text))) pen += advance;
+    return CeilPixels(pen);
+}
+
+int32_t MeasureAscent(const FontRequest &font) {
+    FT_Face face = Engine::Get().Face(font);
+    if (face == nullptr) return 0;
+    return CeilPixels(FT_MulFix(face->ascender, face->size->metrics.y_scale));
+}
+
+TextImage RenderText(const FontRequest &font, const std::string &text, const PixelBox &visible) {
+    TextImage image;
+    FT_Face face = Engine::Get().Face(font);
+    if (face == nullptr || text.empty()) return image;
+    const std::vector<uint32_t> characters = CodePoints(text);
+    const std::vector<FT_Pos> advances = Advances(face, characters);
+    FT_Pos width = 0;
+    for (FT_Pos advance : advances) width += advance;
+
+    // Every glyph lies within the face's bounding box around its origin
+    // (two pixels more for hinting), so the text lies within this box.
+    const FT_Fixed xs = face->size->metrics.x_scale, ys = face->size->metrics.y_scale;
+    const int32_t reachLeft = -FloorPixels(FT_MulFix(face->bbox.xMin, xs)) + 2;
+    const int32_t reachRight = CeilPixels(FT_MulFix(face->bbox.xMax, xs)) + 2;
+    const int32_t above = CeilPixels(FT_MulFix(face->bbox.yMax, ys)) + 2;
+    const int32_t below = -FloorPixels(FT_MulFix(face->bbox.yMin, ys)) + 2;
+    const PixelBox reach{-reachLeft, -above, CeilPixels(width) + reachLeft + reachRight,
+                         above + below};
+    image.box = Intersect(reach, visible);
+    if (image.box.width == 0) return image;
+    image.coverage.assign(static_cast<size_t>(image.box.width) * image.box.height, 0);
+
+    FT_Pos pen = 0;
+    for (size_t k = 0; k < characters.size(); ++k) {
+        const int32_t originX = FloorPixels(pen + 32);
+        pen += advances[k];
+        const PixelBox glyphReach{originX - reachLeft, -above, reachLeft + reachRight,
+                                  above + below};
+        if (Intersect(glyphReach, image.box).width == 0) continue;
+        if (FT_Load_Glyph(face, FT_Get_Char_Index(face, characters[k]), FT_LOAD_RENDER) != 0)
+            continue;
+        const FT_GlyphSlot slot = face->glyph;
+        Compose(image, slot->bitmap, originX + slot->bitmap_left, -slot->bitmap_top);
+    }
+    return image;
+}
+
+}  // namespace vok::host

@@ -1,0 +1,845 @@
+// The host's graphics: lines, rectangles, ovals and picture copies pixel by
+// pixel on tiny pictures, clipping, the origin, text through the font engine,
+// the bytes a drawing writes, the drawing log, and calls with bad handles.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <sstream>
+
+#include "picture_art.h"
+#include "support.h"
+
+namespace vok::test {
+namespace {
+
+using host::PictureInfo;
+using host::PictureRecipe;
+using host::PictureStorage;
+using Rows = std::vector<std::string>;
+
+constexpr VokColor kWhite = 0xFFFFFF;
+constexpr VokColor kInk = 0x123456;
+const std::map<VokColor, char> kInkOnWhite = {{kWhite, '.'}, {kInk, '#'}};
+
+class HostGraphics : public HostTest {
+protected:
+    void SetUp() override {
+        host_ = std::make_unique<host::Host>();
+        line = Service<RuntimeGraphicsDrawLineFn>("RuntimeGraphicsDrawLine");
+        drawRect = Service<RuntimeGraphicsBoxFn>("RuntimeGraphicsDrawRect");
+        fillRect = Service<RuntimeGraphicsBoxFn>("RuntimeGraphicsFillRect");
+        fillOval = Service<RuntimeGraphicsBoxFn>("RuntimeGraphicsFillOval");
+        drawPicture = Service<RuntimeGraphicsDrawPictureFn>("RuntimeGraphicsDrawPicture");
+        drawString = Service<RuntimeGraphicsDrawStringFn>("RuntimeGraphicsDrawString");
+        stringWidth = Service<RuntimeGraphicsStringWidthFn>("RuntimeGraphicsStringWidth");
+        textAscent = Service<RuntimeGraphicsTextAscentFn>("RuntimeGraphicsTextAscent");
+        foreColor = Service<graphicsColorSetterFn>("graphicsForeColorSetter");
+        bold = Service<graphicsBooleanSetterFn>("graphicsBoldSetter");
+        setTextSize = Service<graphicsIntegerSetterFn>("graphicsTextSizeSetter");
+        textSize = Service<graphicsIntegerGetterFn>("graphicsTextSizeGetter");
+        setTextFont = Service<graphicsStringSetterFn>("graphicsTextFontSetter");
+        textFont = Service<graphicsStringGetterFn>("graphicsTextFontGetter");
+        setOrigin = Service<REALSetGraphicsOriginFn>("REALSetGraphicsOrigin");
+        getOrigin = Service<REALGetGraphicsOriginFn>("REALGetGraphicsOrigin");
+    }
+
+    // A width x height picture, every byte 0xFF (white, fourth byte 0xFF).
+    VokPicture White(int32_t width, int32_t height) {
+        PictureRecipe recipe;
+        recipe.width = width;
+        recipe.height = height;
+        recipe.fill = 0xFF;
+        return H().NewPicture(recipe);
+    }
+    VokGraphics GraphicsOn(VokPicture p) {
+        VokGraphics g = Service<pluginPictureGraphicsGetterFn>("pluginPictureGraphicsGetter")(p);
+        EXPECT_NE(g, nullptr);
+        return g;
+    }
+    // A white picture drawn on by `draw` with the fore colour kInk, as rows.
+    Rows Drawn(int32_t width, int32_t height, const std::function<void(VokGraphics)> &draw,
+               const std::map<VokColor, char> &legend = kInkOnWhite) {
+        VokPicture p = White(width, height);
+        VokGraphics g = GraphicsOn(p);
+        foreColor(g, 0, kInk);
+        draw(g);
+        Rows rows = Art(H().Inspect(p), legend);
+        H().Release(g);
+        H().Release(p);
+        return rows;
+    }
+    VokString Text(const std::string &bytes) { return H().NewString(bytes); }
+    int32_t Width(VokGraphics g, const std::string &text) {
+        VokString s = Text(text);
+        const int32_t width = stringWidth(g, s);
+        H().Release(s);
+        return width;
+    }
+    void Draw(VokGraphics g, const std::string &text, int32_t x, int32_t y) {
+        VokString s = Text(text);
+        drawString(g, s, x, y, 0);
+        H().Release(s);
+    }
+
+    RuntimeGraphicsDrawLineFn line = nullptr;
+    RuntimeGraphicsBoxFn drawRect = nullptr;
+    RuntimeGraphicsBoxFn fillRect = nullptr;
+    RuntimeGraphicsBoxFn fillOval = nullptr;
+    RuntimeGraphicsDrawPictureFn drawPicture = nullptr;
+    RuntimeGraphicsDrawStringFn drawString = nullptr;
+    RuntimeGraphicsStringWidthFn stringWidth = nullptr;
+    RuntimeGraphicsTextAscentFn textAscent = nullptr;
+    graphicsColorSetterFn foreColor = nullptr;
+    graphicsBooleanSetterFn bold = nullptr;
+    graphicsIntegerSetterFn setTextSize = nullptr;
+    graphicsIntegerGetterFn textSize = nullptr;
+    graphicsStringSetterFn setTextFont = nullptr;
+    graphicsStringGetterFn textFont = nullptr;
+    REALSetGraphicsOriginFn setOrigin = nullptr;
+    REALGetGraphicsOriginFn getOrigin = nullptr;
+};
+
+// ---- Lines ---------------------------------------------------------------------
+
+struct LineCase {
+    const char *name;
+    int32_t x1, y1, x2, y2;
+    Rows expected;  // 6 x 3
+};
+
+class HostGraphicsLines : public HostGraphics, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(HostGraphicsLines, DrawExactlyTheseWithBothEnds) {
+    const LineCase &c = GetParam();
+    EXPECT_EQ(Drawn(6, 3, [&](VokGraphics g) { line(g, c.x1, c.y1, c.x2, c.y2); }), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostGraphicsLines,
+    ::testing::Values(
+        LineCase{"Horizontal", 1, 1, 4, 1, {"......", ".####.", "......"}},
+        LineCase{"HorizontalBackwards", 4, 1, 1, 1, {"......", ".####.", "......"}},
+        LineCase{"Vertical", 2, 0, 2, 2, {"..#...", "..#...", "..#..."}},
+        LineCase{"Point", 5, 2, 5, 2, {"......", "......", ".....#"}},
+        LineCase{"Diagonal", 0, 0, 2, 2, {"#.....", ".#....", "..#..."}},
+        LineCase{"Shallow", 0, 0, 5, 2, {"##....", "..##..", "....##"}},
+        LineCase{"ShallowBackwards", 5, 2, 0, 0, {"##....", "..##..", "....##"}},
+        LineCase{"Steep", 0, 0, 1, 2, {"#.....", ".#....", ".#...."}},
+        // Half-way steps go away from the first end, so a line and its
+        // reverse may differ.
+        LineCase{"TieAwayFromTheStart", 0, 0, 2, 1, {"#.....", ".##...", "......"}},
+        LineCase{"TieAwayFromTheOtherStart", 2, 1, 0, 0, {"##....", "..#...", "......"}},
+        LineCase{"ClippedAtBothEnds", -3, 1, 8, 1, {"......", "######", "......"}},
+        LineCase{"Outside", -5, -1, 10, -1, {"......", "......", "......"}},
+        LineCase{"FromEdgeToEdgeOf32Bits", INT_MIN, 2, INT_MAX, 2, {"......", "......", "######"}},
+        LineCase{"LongDiagonalThroughTheCorner",
+                 -1000000000,
+                 -1000000000,
+                 1000000000,
+                 1000000000,
+                 {"#.....", ".#....", "..#..."}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// ---- Rectangles and ovals ----------------------------------------------------------
+
+struct BoxCase {
+    const char *name;
+    const char *service;  // which of DrawRect, FillRect, FillOval
+    int32_t x, y, width, height;
+    Rows expected;  // 6 x 5
+};
+
+class HostGraphicsBoxes : public HostGraphics, public ::testing::WithParamInterface<BoxCase> {};
+
+TEST_P(HostGraphicsBoxes, CoverExactlyThesePixels) {
+    const BoxCase &c = GetParam();
+    RuntimeGraphicsBoxFn box = Service<RuntimeGraphicsBoxFn>(c.service);
+    EXPECT_EQ(Drawn(6, 5, [&](VokGraphics g) { box(g, c.x, c.y, c.width, c.height); }), c.expected);
+}
+
+const Rows kBlank = {"......", "......", "......", "......", "......"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostGraphicsBoxes,
+    ::testing::Values(
+        BoxCase{"Outline",
+                "RuntimeGraphicsDrawRect",
+                1,
+                1,
+                4,
+                3,
+                {"......", ".####.", ".#..#.", ".####.", "......"}},
+        BoxCase{"OutlineOfOnePixel",
+                "RuntimeGraphicsDrawRect",
+                0,
+                0,
+                1,
+                1,
+                {"#.....", "......", "......", "......", "......"}},
+        BoxCase{"OutlineAroundTheCanvas", "RuntimeGraphicsDrawRect", -1, -1, 8, 7, kBlank},
+        BoxCase{"OutlineClipped",
+                "RuntimeGraphicsDrawRect",
+                -1,
+                -1,
+                4,
+                3,
+                {"..#...", "###...", "......", "......", "......"}},
+        BoxCase{"OutlineWithoutWidth", "RuntimeGraphicsDrawRect", 1, 1, 0, 3, kBlank},
+        BoxCase{"Filled",
+                "RuntimeGraphicsFillRect",
+                1,
+                1,
+                4,
+                3,
+                {"......", ".####.", ".####.", ".####.", "......"}},
+        BoxCase{"FilledClipped",
+                "RuntimeGraphicsFillRect",
+                -2,
+                -2,
+                4,
+                4,
+                {"##....", "##....", "......", "......", "......"}},
+        BoxCase{"FilledWithNegativeHeight", "RuntimeGraphicsFillRect", 1, 1, 3, -1, kBlank},
+        BoxCase{"FilledHuge", "RuntimeGraphicsFillRect", INT_MIN, INT_MIN, INT_MAX, INT_MAX,
+                kBlank},
+        BoxCase{"Oval",
+                "RuntimeGraphicsFillOval",
+                0,
+                0,
+                6,
+                5,
+                {".####.", "######", "######", "######", ".####."}},
+        BoxCase{"RoundOval",
+                "RuntimeGraphicsFillOval",
+                1,
+                0,
+                4,
+                4,
+                {"..##..", ".####.", ".####.", "..##..", "......"}},
+        BoxCase{"OvalOfOneRow",
+                "RuntimeGraphicsFillOval",
+                0,
+                0,
+                3,
+                1,
+                {"###...", "......", "......", "......", "......"}},
+        BoxCase{"OvalOfOnePixel",
+                "RuntimeGraphicsFillOval",
+                1,
+                1,
+                1,
+                1,
+                {"......", ".#....", "......", "......", "......"}},
+        BoxCase{"OvalClipped",
+                "RuntimeGraphicsFillOval",
+                -3,
+                -2,
+                6,
+                5,
+                {"###...", "###...", "##....", "......", "......"}},
+        BoxCase{"OvalWithoutHeight", "RuntimeGraphicsFillOval", 0, 0, 6, 0, kBlank}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(HostGraphics, SelectionOvalOfTheCalendarIsSymmetric) {
+    // 18 x 17, the calendar's selected-day oval: every row is centred and
+    // the upper half mirrors the lower.
+    const Rows rows = Drawn(18, 17, [&](VokGraphics g) { fillOval(g, 0, 0, 18, 17); });
+    for (size_t y = 0; y < rows.size(); ++y) {
+        EXPECT_EQ(rows[y], rows[rows.size() - 1 - y]) << y;
+        std::string mirrored(rows[y].rbegin(), rows[y].rend());
+        EXPECT_EQ(rows[y], mirrored) << y;
+    }
+    EXPECT_EQ(rows[8], std::string(18, '#'));
+    EXPECT_EQ(rows[0], "......######......");
+}
+
+// ---- Pixel bytes ---------------------------------------------------------------------
+
+struct StorageCase {
+    const char *name;
+    int32_t depth;
+    PictureStorage storage;
+    bool bottomUp;
+    int32_t stride;  // 0: the DWORD-aligned stride
+};
+
+class HostGraphicsStorage : public HostGraphics,
+                            public ::testing::WithParamInterface<StorageCase> {};
+
+// A drawn pixel gets blue, green, red and, in 32 bits, a fourth byte of 0;
+// every other byte (other pixels, padding) keeps what it had.
+TEST_P(HostGraphicsStorage, DrawnPixelWritesItsBytesOnly) {
+    const StorageCase &c = GetParam();
+    PictureRecipe recipe;
+    recipe.width = 3;
+    recipe.height = 2;
+    recipe.depth = c.depth;
+    recipe.storage = c.storage;
+    recipe.bottomUp = c.bottomUp;
+    recipe.stride = c.stride;
+    recipe.fill = 0xAB;
+    VokPicture p = H().NewPicture(recipe);
+    VokGraphics g = GraphicsOn(p);
+    foreColor(g, 0, kInk);
+    line(g, 1, 0, 1, 0);
+    const PictureInfo info = H().Inspect(p);
+    const size_t bytesPerPixel = static_cast<size_t>(c.depth / 8);
+    const size_t storedRow = c.bottomUp ? 1 : 0;
+    const size_t at = storedRow * static_cast<size_t>(info.stride) + bytesPerPixel;
+    std::vector<uint8_t> expected(info.pixels.size(), 0xAB);
+    expected[at] = 0x56;
+    expected[at + 1] = 0x34;
+    expected[at + 2] = 0x12;
+    if (c.depth == 32) expected[at + 3] = 0;
+    EXPECT_EQ(info.pixels, expected);
+    H().Release(g);
+    H().Release(p);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostGraphicsStorage,
+    ::testing::Values(StorageCase{"PackedBottomUp", 32, PictureStorage::PackedDib, true, 0},
+                      StorageCase{"PackedTopDown", 32, PictureStorage::PackedDib, false, 0},
+                      StorageCase{"SectionBottomUp", 32, PictureStorage::DibSection, true, 0},
+                      StorageCase{"SectionTopDown", 32, PictureStorage::DibSection, false, 0},
+                      StorageCase{"PaddedRows", 32, PictureStorage::PackedDib, true, 20},
+                      StorageCase{"Bits24", 24, PictureStorage::PackedDib, true, 0},
+                      StorageCase{"Bits24Section", 24, PictureStorage::DibSection, false, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(HostGraphics, OneBitPictureTakesBrightColoursAsWhite) {
+    PictureRecipe recipe;
+    recipe.width = 8;
+    recipe.height = 1;
+    recipe.depth = 1;
+    VokPicture p = H().NewPicture(recipe);
+    VokGraphics g = GraphicsOn(p);
+    foreColor(g, 0, 0x808080);  // 384: half bright
+    line(g, 0, 0, 3, 0);
+    foreColor(g, 0, 0x7F8080);
+    line(g, 1, 0, 1, 0);
+    EXPECT_EQ(Art(H().Inspect(p), {{0, '.'}, {kWhite, '#'}}), (Rows{"#.##...."}));
+    H().Release(g);
+    H().Release(p);
+}
+
+// ---- Pictures --------------------------------------------------------------------------
+
+struct CopyCase {
+    const char *name;
+    int32_t x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight;
+    Rows expected;  // 6 x 4, from the 3 x 2 source ABC / DEF
+};
+
+const std::map<VokColor, char> kLetters = {{kWhite, '.'},   {0x100000, 'A'}, {0x200000, 'B'},
+                                           {0x300000, 'C'}, {0x001000, 'D'}, {0x002000, 'E'},
+                                           {0x003000, 'F'}};
+
+class HostGraphicsCopies : public HostGraphics, public ::testing::WithParamInterface<CopyCase> {
+protected:
+    // The 3 x 2 source: A B C over D E F, stored as `depth` bits.
+    VokPicture Source(int32_t depth, PictureStorage storage, bool bottomUp) {
+        const VokColor colours[2][3] = {{0x100000, 0x200000, 0x300000},
+                                        {0x001000, 0x002000, 0x003000}};
+        PictureRecipe recipe;
+        recipe.width = 3;
+        recipe.height = 2;
+        recipe.depth = depth;
+        recipe.storage = storage;
+        recipe.bottomUp = bottomUp;
+        const int32_t stride = host::DefaultStride(3, depth);
+        recipe.pixels.assign(static_cast<size_t>(stride) * 2, 0);
+        for (int32_t y = 0; y < 2; ++y)
+            for (int32_t x = 0; x < 3; ++x) {
+                const size_t row = static_cast<size_t>(bottomUp ? 1 - y : y);
+                uint8_t *p = &recipe.pixels[row * stride + static_cast<size_t>(x * depth / 8)];
+                p[0] = static_cast<uint8_t>(colours[y][x]);
+                p[1] = static_cast<uint8_t>(colours[y][x] >> 8);
+                p[2] = static_cast<uint8_t>(colours[y][x] >> 16);
+            }
+        return H().NewPicture(recipe);
+    }
+    Rows Copied(VokPicture source, const CopyCase &c) {
+        return Drawn(
+            6, 4,
+            [&](VokGraphics g) {
+                drawPicture(g, source, c.x, c.y, c.width, c.height, c.sourceX, c.sourceY,
+                            c.sourceWidth, c.sourceHeight);
+            },
+            kLetters);
+    }
+};
+
+TEST_P(HostGraphicsCopies, LandExactlyHere) {
+    const CopyCase &c = GetParam();
+    for (int32_t depth : {24, 32})
+        for (bool bottomUp : {true, false}) {
+            VokPicture source = Source(depth, PictureStorage::PackedDib, bottomUp);
+            H().WatchUnchanged(source);
+            EXPECT_EQ(Copied(source, c), c.expected) << depth << " bits, bottom-up " << bottomUp;
+            H().Release(source);
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostGraphicsCopies,
+    ::testing::Values(
+        CopyCase{"SameSize", 1, 1, 3, 2, 0, 0, 3, 2, {"......", ".ABC..", ".DEF..", "......"}},
+        CopyCase{"Doubled", 0, 0, 6, 4, 0, 0, 3, 2, {"AABBCC", "AABBCC", "DDEEFF", "DDEEFF"}},
+        CopyCase{"Reduced", 0, 0, 2, 1, 0, 0, 3, 2, {"AB....", "......", "......", "......"}},
+        CopyCase{
+            "PartOfTheSource", 0, 0, 2, 2, 1, 0, 2, 2, {"BC....", "EF....", "......", "......"}},
+        CopyCase{"PartOfTheSourceStretched",
+                 0,
+                 0,
+                 4,
+                 1,
+                 2,
+                 1,
+                 1,
+                 1,
+                 {"FFFF..", "......", "......", "......"}},
+        CopyCase{"ClippedAtTheTopLeft",
+                 -1,
+                 -1,
+                 3,
+                 2,
+                 0,
+                 0,
+                 3,
+                 2,
+                 {"EF....", "......", "......", "......"}},
+        CopyCase{"ClippedAtTheBottomRight",
+                 4,
+                 3,
+                 3,
+                 2,
+                 0,
+                 0,
+                 3,
+                 2,
+                 {"......", "......", "......", "....AB"}},
+        CopyCase{"SourceBeyondTheSource",
+                 0,
+                 0,
+                 3,
+                 2,
+                 1,
+                 1,
+                 3,
+                 2,
+                 {"EF....", "......", "......", "......"}},
+        CopyCase{"SourceBeforeTheSource",
+                 0,
+                 0,
+                 2,
+                 2,
+                 -1,
+                 0,
+                 2,
+                 2,
+                 {".A....", ".D....", "......", "......"}},
+        CopyCase{
+            "NoDestinationWidth", 0, 0, 0, 2, 0, 0, 3, 2, {"......", "......", "......", "......"}},
+        CopyCase{
+            "NoSourceHeight", 0, 0, 3, 2, 0, 0, 3, 0, {"......", "......", "......", "......"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(HostGraphics, OneBitSourceIsReadThroughItsColourTable) {
+    PictureRecipe recipe;
+    recipe.width = 3;
+    recipe.height = 1;
+    recipe.depth = 1;
+    recipe.pixels = {0x40, 0, 0, 0};                                      // 0 1 0
+    const uint8_t table[8] = {0x00, 0x00, 0xFF, 0, 0xFF, 0x00, 0x00, 0};  // red, blue
+    std::copy(table, table + 8, recipe.colorTable);
+    VokPicture source = H().NewPicture(recipe);
+    VokPicture target = White(3, 1);
+    VokGraphics g = GraphicsOn(target);
+    drawPicture(g, source, 0, 0, 3, 1, 0, 0, 3, 1);
+    EXPECT_EQ(Art(H().Inspect(target), {{0xFF0000, 'R'}, {0x0000FF, 'B'}}), (Rows{"RBR"}));
+    H().Release(g);
+    H().Release(target);
+    H().Release(source);
+}
+
+TEST_F(HostGraphics, SectionSourceIsCopiedLikeAPackedOne) {
+    PictureRecipe recipe;
+    recipe.width = 2;
+    recipe.height = 1;
+    recipe.storage = PictureStorage::DibSection;
+    recipe.pixels = {0x03, 0x02, 0x01, 0x77, 0x06, 0x05, 0x04, 0x77};
+    VokPicture source = H().NewPicture(recipe);
+    VokPicture target = White(2, 1);
+    VokGraphics g = GraphicsOn(target);
+    drawPicture(g, source, 0, 0, 2, 1, 0, 0, 2, 1);
+    const PictureInfo info = H().Inspect(target);
+    EXPECT_EQ(PixelColour(info, 0, 0), 0x010203u);
+    EXPECT_EQ(PixelColour(info, 1, 0), 0x040506u);
+    H().Release(g);
+    H().Release(target);
+    H().Release(source);
+}
+
+TEST_F(HostGraphics, PictureDrawnIntoItselfReadsItsOldPixels) {
+    VokPicture p = White(3, 1);
+    VokGraphics g = GraphicsOn(p);
+    foreColor(g, 0, kInk);
+    line(g, 0, 0, 0, 0);
+    drawPicture(g, p, 1, 0, 2, 1, 0, 0, 2, 1);  // "#.." shifted right by one
+    EXPECT_EQ(Art(H().Inspect(p), kInkOnWhite), (Rows{"##."}));
+    H().Release(g);
+    H().Release(p);
+}
+
+// ---- The origin -------------------------------------------------------------------------
+
+TEST_F(HostGraphics, OriginIsTheCoordinateAtTheTopLeftCorner) {
+    VokPicture dot = White(1, 1);
+    {
+        VokGraphics g = GraphicsOn(dot);
+        foreColor(g, 0, kInk);
+        line(g, 0, 0, 0, 0);
+        H().Release(g);
+    }
+    int32_t x = -1, y = -1;
+    const Rows rows = Drawn(6, 4, [&](VokGraphics g) {
+        getOrigin(g, &x, &y);
+        EXPECT_EQ(x, 0);
+        EXPECT_EQ(y, 0);
+        setOrigin(g, 2, 1);
+        getOrigin(g, &x, &y);
+        line(g, 2, 1, 3, 1);                          // pixels (0, 0), (1, 0)
+        fillRect(g, 4, 2, 1, 1);                      // (2, 1)
+        drawRect(g, 6, 3, 1, 1);                      // (4, 2)
+        fillOval(g, 7, 4, 1, 1);                      // (5, 3)
+        drawPicture(g, dot, 2, 4, 1, 1, 0, 0, 1, 1);  // (0, 3)
+        setOrigin(g, -1, -1);
+        line(g, 0, 1, 0, 1);  // (1, 2)
+    });
+    EXPECT_EQ(x, 2);
+    EXPECT_EQ(y, 1);
+    EXPECT_EQ(rows, (Rows{"##....", "..#...", ".#..#.", "#....#"}));
+    H().Release(dot);
+}
+
+// ---- Text -------------------------------------------------------------------------------
+
+TEST_F(HostGraphics, FreshGraphicsHasTheDefaultTextState) {
+    VokPicture p = White(4, 4);
+    VokGraphics g = GraphicsOn(p);
+    EXPECT_EQ(textSize(g, 0), 0);
+    VokString font = textFont(g, 0);
+    EXPECT_EQ(H().StringBytes(font), "System");
+    H().Release(font);
+    const int32_t atDefault = Width(g, "Calendar");
+    setTextSize(g, 0, 12);
+    EXPECT_EQ(Width(g, "Calendar"), atDefault);  // size 0 is 12
+    EXPECT_EQ(textSize(g, 0), 12);
+    VokString name = Text("DejaVu Sans");
+    setTextFont(g, 0, name);
+    H().Release(name);
+    font = textFont(g, 0);
+    EXPECT_EQ(H().StringBytes(font), "DejaVu Sans");
+    H().Release(font);
+    H().Release(g);
+    H().Release(p);
+}
+
+TEST_F(HostGraphics, WidthsAndAscentsGrowWithSizeAndAddUp) {
+    VokPicture p = White(4, 4);
+    VokGraphics g = GraphicsOn(p);
+    int32_t lastWidth = 0, lastAscent = 0;
+    for (int32_t size : {8, 10, 12, 20, 40}) {
+        setTextSize(g, 0, size);
+        const int32_t width = Width(g, "May 2005");
+        const int32_t ascent = textAscent(g);
+        EXPECT_GT(width, lastWidth) << size;
+        EXPECT_GT(ascent, lastAscent) << size;
+        EXPECT_LE(ascent, size + 1) << size;
+        // Without kerning, a text twice over is twice as wide.
+        EXPECT_EQ(Width(g, "May 2005May 2005"), 2 * width) << size;
+        lastWidth = width;
+        lastAscent = ascent;
+    }
+    EXPECT_EQ(Width(g, ""), 0);
+    EXPECT_EQ(stringWidth(g, nullptr), 0);  // nil is the empty string
+    setTextSize(g, 0, -3);
+    EXPECT_EQ(Width(g, "May"), 0);
+    EXPECT_EQ(textAscent(g), 0);
+    H().Release(g);
+    H().Release(p);
+}
+
+TEST_F(HostGraphics, BoldIsWiderThanRegular) {
+    VokPicture p = White(4, 4);
+    VokGraphics g = GraphicsOn(p);
+    setTextSize(g, 0, 10);
+    for (const char *text : {"2005", "Wed", "September 2026"}) {
+        bold(g, 0, 0);
+        const int32_t regular = Width(g, text);
+        bold(g, 0, 1);
+        EXPECT_GT(Width(g, text), regular) << text;
+    }
+    H().Release(g);
+    H().Release(p);
+}
+
+#ifndef _WIN32
+TEST_F(HostGraphics, FontNamePicksADejaVuFace) {
+    // The pixels of "Wednesday" drawn in each font name.
+    const auto drawnIn = [&](const char *font) {
+        VokPicture p = White(80, 20);
+        VokGraphics g = GraphicsOn(p);
+        VokString name = Text(font);
+        setTextFont(g, 0, name);
+        H().Release(name);
+        Draw(g, "Wednesday", 2, 15);
+        std::vector<uint8_t> pixels = H().Inspect(p).pixels;
+        H().Release(g);
+        H().Release(p);
+        return pixels;
+    };
+    const std::vector<uint8_t> system = drawnIn("System");
+    EXPECT_EQ(drawnIn("DejaVu Sans"), system);
+    EXPECT_EQ(drawnIn("Helvetica"), system);  // not DejaVu: the default face
+    EXPECT_EQ(drawnIn("dejavu serif"), drawnIn("DejaVu Serif"));
+    for (const char *other : {"DejaVu Serif", "DejaVu Sans Mono", "DejaVu Sans Condensed"})
+        EXPECT_NE(drawnIn(other), system) << other;
+}
+#endif
+
+// The pixels a text changed, as their bounding box; -1s when none changed.
+struct Changed {
+    int32_t left = -1, top = -1, right = -1, bottom = -1;  // inclusive
+    int count = 0;
+};
+Changed ChangedPixels(const PictureInfo &info, VokColor background) {
+    Changed c;
+    for (int32_t y = 0; y < info.height; ++y)
+        for (int32_t x = 0; x < info.width; ++x) {
+            if (PixelColour(info, x, y) == background) continue;
+            if (c.count++ == 0) c = {x, y, x, y, 1};
+            c.left = std::min(c.left, x);
+            c.top = std::min(c.top, y);
+            c.right = std::max(c.right, x);
+            c.bottom = std::max(c.bottom, y);
+        }
+    return c;
+}
+
+TEST_F(HostGraphics, DrawnStringChangesPixelsOnlyNearItsBox) {
+    VokPicture p = White(80, 40);
+    VokGraphics g = GraphicsOn(p);
+    setTextSize(g, 0, 12);
+    const int32_t width = Width(g, "Hello");
+    const int32_t ascent = textAscent(g);
+    foreColor(g, 0, 0x000000);
+    Draw(g, "Hello", 20, 25);  // baseline at row 25
+    const PictureInfo info = H().Inspect(p);
+    const Changed c = ChangedPixels(info, kWhite);
+    ASSERT_GT(c.count, 20);
+    EXPECT_GE(c.left, 20 - 1);
+    EXPECT_LE(c.right, 20 + width + 1);
+    EXPECT_GE(c.top, 25 - ascent);
+    EXPECT_LE(c.bottom, 25);            // "Hello" has no descender
+    EXPECT_LE(c.top, 25 - ascent / 2);  // capitals reach well above the baseline
+    // The stems are fully covered: some pixels are the fore colour itself.
+    int full = 0;
+    for (int32_t y = 0; y < 40; ++y)
+        for (int32_t x = 0; x < 80; ++x) full += PixelColour(info, x, y) == 0 ? 1 : 0;
+    EXPECT_GT(full, 5);
+    H().Release(g);
+    H().Release(p);
+}
+
+TEST_F(HostGraphics, TextCoverageBlendsTheForeColourOverThePixels) {
+    VokPicture p = White(40, 20);
+    VokGraphics g = GraphicsOn(p);
+    foreColor(g, 0, 0x0000FF);
+    fillRect(g, 0, 0, 40, 20);
+    foreColor(g, 0, 0xFF0000);
+    setTextSize(g, 0, 14);
+    Draw(g, "Sep", 2, 15);
+    const PictureInfo info = H().Inspect(p);
+    int changed = 0, partial = 0;
+    for (int32_t y = 0; y < 20; ++y)
+        for (int32_t x = 0; x < 40; ++x) {
+            const VokColor c = PixelColour(info, x, y);
+            if (c == 0x0000FF) continue;
+            ++changed;
+            const int red = static_cast<int>(c >> 16), green = static_cast<int>((c >> 8) & 0xFF),
+                      blue = static_cast<int>(c & 0xFF);
+            EXPECT_EQ(green, 0) << x << "," << y;
+            EXPECT_NEAR(red + blue, 255, 1) << x << "," << y;
+            partial += (red != 255) ? 1 : 0;
+        }
+    EXPECT_GT(changed, 20);
+#ifndef _WIN32
+    EXPECT_GT(partial, 0);  // anti-aliased edges
+#endif
+    H().Release(g);
+    H().Release(p);
+}
+
+TEST_F(HostGraphics, TextOutsideThePictureDrawsNothing) {
+    VokPicture p = White(10, 10);
+    VokGraphics g = GraphicsOn(p);
+    for (auto [x, y] :
+         {std::pair{-200, 5}, {20, 5}, {0, -20}, {0, 40}, {INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}})
+        Draw(g, "Wednesday", x, y);
+    EXPECT_EQ(ChangedPixels(H().Inspect(p), kWhite).count, 0);
+    H().Release(g);
+    H().Release(p);
+}
+
+// ---- The drawing log --------------------------------------------------------------------
+
+std::string Describe(const host::DrawingCall &c) {
+    std::ostringstream out;
+    out << "g" << c.graphics << " t" << c.target << " " << c.operation << "(";
+    for (size_t k = 0; k < c.arguments.size(); ++k) out << (k ? "," : "") << c.arguments[k];
+    out << ") #" << std::hex << c.colour << std::dec << " '" << c.text << "' p" << c.picture;
+    return out.str();
+}
+
+TEST_F(HostGraphics, EveryCallIsLoggedInOrderWithTheColourInForce) {
+    VokPicture p = White(10, 10), q = White(3, 3), source = White(1, 1);
+    VokGraphics g = GraphicsOn(p), h = GraphicsOn(q);
+    const int64_t gi = H().IdOf(g), hi = H().IdOf(h), pi = H().IdOf(p), qi = H().IdOf(q),
+                  si = H().IdOf(source);
+    H().ClearDrawingCalls();
+    VokString jan = Text("Jan"), serif = Text("DejaVu Serif");
+    const int64_t jani = H().IdOf(jan);
+    line(g, 1, 2, 3, 4);
+    foreColor(g, 0, 0xFF0000);
+    drawRect(h, 0, 0, 3, 3);
+    fillRect(g, 1, 1, 2, 2);
+    bold(g, 0, 1);
+    setTextSize(g, 0, 10);
+    setTextFont(g, 0, serif);
+    stringWidth(g, jan);
+    drawString(g, jan, 1, 9, 0);
+    textAscent(g);
+    setOrigin(g, -1, -2);
+    int32_t x, y;
+    getOrigin(g, &x, &y);
+    fillOval(g, 0, 0, 3, 3);
+    drawPicture(g, source, 0, 0, 1, 1, 0, 0, 1, 1);
+    textSize(g, 0);
+    VokString font = textFont(g, 0);
+    const std::string G = "g" + std::to_string(gi) + " t" + std::to_string(pi) + " ";
+    const std::string Hh = "g" + std::to_string(hi) + " t" + std::to_string(qi) + " ";
+    const std::vector<std::string> expected = {
+        G + "RuntimeGraphicsDrawLine(1,2,3,4) #0 '' p0",
+        G + "graphicsForeColorSetter(0,16711680) #ff0000 '' p0",
+        Hh + "RuntimeGraphicsDrawRect(0,0,3,3) #0 '' p0",
+        G + "RuntimeGraphicsFillRect(1,1,2,2) #ff0000 '' p0",
+        G + "graphicsBoldSetter(0,1) #ff0000 '' p0",
+        G + "graphicsTextSizeSetter(0,10) #ff0000 '' p0",
+        G + "graphicsTextFontSetter(0) #ff0000 'DejaVu Serif' p0",
+        G + "RuntimeGraphicsStringWidth() #ff0000 'Jan' p0",
+        G + "RuntimeGraphicsDrawString(1,9,0) #ff0000 'Jan' p0",
+        G + "RuntimeGraphicsTextAscent() #ff0000 '' p0",
+        G + "REALSetGraphicsOrigin(-1,-2) #ff0000 '' p0",
+        G + "REALGetGraphicsOrigin() #ff0000 '' p0",
+        G + "RuntimeGraphicsFillOval(0,0,3,3) #ff0000 '' p0",
+        G + "RuntimeGraphicsDrawPicture(0,0,1,1,0,0,1,1) #ff0000 '' p" + std::to_string(si),
+        G + "graphicsTextSizeGetter(0) #ff0000 '' p0",
+        G + "graphicsTextFontGetter(0) #ff0000 'DejaVu Serif' p0",
+    };
+    std::vector<std::string> logged;
+    for (const auto &c : H().DrawingCalls()) logged.push_back(Describe(c));
+    EXPECT_EQ(logged, expected);
+    // The service log names the graphics and the object argument by id.
+    std::vector<int64_t> drawStringCall;
+    for (const auto &c : H().serviceCalls())
+        if (c.service == "RuntimeGraphicsDrawString") drawStringCall = c.arguments;
+    EXPECT_EQ(drawStringCall, (std::vector<int64_t>{gi, jani, 1, 9, 0}));
+    H().ClearDrawingCalls();
+    EXPECT_TRUE(H().DrawingCalls().empty());
+    for (VokObject o : {font, jan, serif, g, h, p, q, source}) H().Release(o);
+}
+
+// ---- Bad handles ----------------------------------------------------------------------------
+
+TEST_F(HostGraphics, CallsOnAnythingButALiveGraphicsDrawNothingAndAnswerZero) {
+    ExpectAuditProblems();
+    VokPicture p = White(4, 4);
+    VokGraphics dead = GraphicsOn(p);
+    H().Release(dead);
+    VokString text = Text("x");
+    int local = 0;
+    const std::vector<uint8_t> before = H().Inspect(p).pixels;
+    struct Handle {
+        VokGraphics graphics;
+        std::string problem;
+    };
+    const std::vector<Handle> handles = {
+        {nullptr, "nil handle"},
+        {reinterpret_cast<VokGraphics>(&local), "unknown handle"},
+        {dead, "dead handle #" + std::to_string(H().IdOf(dead))},
+        {p, "handle #" + std::to_string(H().IdOf(p)) + " is a Picture, not a Graphics"},
+    };
+    for (const Handle &h : handles) {
+        H().ClearViolations();
+        H().ClearDrawingCalls();
+        VokGraphics g = h.graphics;
+        EXPECT_EQ(line(g, 0, 0, 3, 3), 0);
+        fillRect(g, 0, 0, 4, 4);
+        foreColor(g, 0, kInk);
+        drawPicture(g, p, 0, 0, 4, 4, 0, 0, 4, 4);
+        drawString(g, text, 0, 3, 0);
+        EXPECT_EQ(stringWidth(g, text), 0);
+        EXPECT_EQ(textAscent(g), 0);
+        EXPECT_EQ(textSize(g, 0), 0);
+        EXPECT_EQ(textFont(g, 0), nullptr);
+        int32_t x = 7, y = 7;
+        getOrigin(g, &x, &y);
+        EXPECT_EQ(x, 0);
+        EXPECT_EQ(y, 0);
+        const std::vector<std::string> services = {
+            "RuntimeGraphicsDrawLine",    "RuntimeGraphicsFillRect",   "graphicsForeColorSetter",
+            "RuntimeGraphicsDrawPicture", "RuntimeGraphicsDrawString", "RuntimeGraphicsStringWidth",
+            "RuntimeGraphicsTextAscent",  "graphicsTextSizeGetter",    "graphicsTextFontGetter",
+            "REALGetGraphicsOrigin"};
+        std::vector<std::string> expected;
+        for (const auto &s : services) expected.push_back(s + ": " + h.problem);
+        EXPECT_EQ(H().violations(), expected);
+        ASSERT_EQ(H().DrawingCalls().size(), services.size());
+        EXPECT_EQ(H().DrawingCalls()[0].target, 0);
+        EXPECT_EQ(H().Inspect(p).pixels, before);
+    }
+    H().Release(text);
+    H().Release(p);
+    H().ClearViolations();
+    EXPECT_TRUE(H().AuditProblems().empty());
+}
+
+TEST_F(HostGraphics, GraphicsKeepsItsPictureAlive) {
+    VokPicture p = White(2, 1);
+    VokGraphics g = GraphicsOn(p);
+    EXPECT_EQ(H().RefCount(p), 2);
+    H().Release(p);
+    foreColor(g, 0, kInk);
+    line(g, 0, 0, 0, 0);  // still draws
+    EXPECT_EQ(Art(H().Inspect(p), kInkOnWhite), (Rows{"#."}));
+    H().Release(g);
+    EXPECT_FALSE(H().IsAlive(p));
+}
+
+// ---- System colours ------------------------------------------------------------------------
+
+TEST_F(HostGraphics, SystemColoursAreTheButtonColoursAsRgb) {
+    const auto rgb = [](DWORD bgr) {
+        return static_cast<VokColor>(((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF));
+    };
+    EXPECT_EQ(Service<hostColorFn>("getFillColor")(), rgb(GetSysColor(COLOR_BTNFACE)));
+    EXPECT_EQ(Service<hostColorFn>("getDarkBevelColor")(), rgb(GetSysColor(COLOR_BTNSHADOW)));
+    EXPECT_EQ(Service<hostColorFn>("getLightBevelColor")(), rgb(GetSysColor(COLOR_BTNHIGHLIGHT)));
+}
+
+}  // namespace
+}  // namespace vok::test
