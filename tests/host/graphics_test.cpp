@@ -577,7 +577,9 @@ TEST_F(HostGraphics, BoldIsWiderThanRegular) {
     VokPicture p = White(4, 4);
     VokGraphics g = GraphicsOn(p);
     setTextSize(g, 0, 10);
-    for (const char *text : {"2005", "Wed", "September 2026"}) {
+    // Words: faces with Arial's metrics (GDI's under wine) give digits the
+    // same advance in both weights.
+    for (const char *text : {"Thursday", "Saturday", "September 2026"}) {
         bold(g, 0, 0);
         const int32_t regular = Width(g, text);
         bold(g, 0, 1);
