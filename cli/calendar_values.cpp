@@ -1,6 +1,7 @@
 #include "calendar_values.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 
 #include "arguments.h"
@@ -70,6 +71,32 @@ std::string FormatDate(const host::CalendarDate &date) {
                   year < 0 ? -year : year, static_cast<int>(date.month),
                   static_cast<int>(date.day));
     return buffer;
+}
+
+std::optional<ControlSize> ParseControlSize(const std::string &text) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return std::nullopt;
+    const std::string widthText = text.substr(0, x), heightText = text.substr(x + 1);
+    for (const std::string *part : {&widthText, &heightText}) {
+        if (part->size() > 5) return std::nullopt;
+        if (Digits(*part, 0, part->size()) < 0) return std::nullopt;
+    }
+    const int32_t width = Digits(widthText, 0, widthText.size());
+    const int32_t height = Digits(heightText, 0, heightText.size());
+    if (width < 1 || width > kMaxControlSide || height < 1 || height > kMaxControlSide)
+        return std::nullopt;
+    return ControlSize{width, height};
+}
+
+std::optional<uint32_t> ParseMilliseconds(const std::string &text) {
+    if (text.empty() || text.size() > 10) return std::nullopt;
+    uint64_t value = 0;
+    for (char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+        value = value * 10 + uint64_t(c - '0');
+    }
+    if (value > UINT32_MAX) return std::nullopt;
+    return static_cast<uint32_t>(value);
 }
 
 PropertyType PropertyTypeOf(const std::string &typeName) {

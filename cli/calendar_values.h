@@ -19,6 +19,21 @@ std::optional<host::CalendarDate> ParseDate(const std::string &text, bool allowY
 // sign before the padded digits); fields are printed as they are, unchecked.
 std::string FormatDate(const host::CalendarDate &date);
 
+// The largest side of the control vok calendar makes, and the largest
+// enlargement of the picture it saves.
+constexpr int32_t kMaxControlSide = 4096;
+constexpr int32_t kMaxScale = 16;
+
+struct ControlSize {
+    int32_t width = 0;
+    int32_t height = 0;
+};
+// "WxH": two decimal numbers, each 1 to kMaxControlSide ("135x143").
+std::optional<ControlSize> ParseControlSize(const std::string &text);
+
+// A number of milliseconds: decimal digits only, 0 to 4294967295.
+std::optional<uint32_t> ParseMilliseconds(const std::string &text);
+
 // How vok calendar reads and prints a property, from its declared type name
 // (compared without regard to case).
 enum class PropertyType { Integer, Double, Boolean, Color, Date, String, DateDictionary, Other };

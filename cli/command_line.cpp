@@ -25,7 +25,7 @@ const std::map<std::string, std::vector<std::string>> &OptionCommands() {
         {"-h", {}},
         {"--host-version", {}},
         {"--plugins", {}},
-        {"-o", {"call"}},
+        {"-o", {"call", "calendar"}},
         {"--depth", {"call"}},
         {"--top-down", {"call"}},
         {"--section", {"call"}},
@@ -35,19 +35,35 @@ const std::map<std::string, std::vector<std::string>> &OptionCommands() {
         {"--special", {"calendar"}},
         {"--marked", {"calendar"}},
         {"--get", {"calendar"}},
+        {"--click", {"calendar"}},
+        {"--context-click", {"calendar"}},
+        {"--move", {"calendar"}},
+        {"--exit", {"calendar"}},
+        {"--wait", {"calendar"}},
+        {"--handle", {"calendar"}},
+        {"--disable-day", {"calendar"}},
+        {"--disabled", {"calendar"}},
+        {"--size", {"calendar"}},
+        {"--scale", {"calendar"}},
     };
     return table;
 }
 
 // The options of vok calendar that are kept in the order given.
 bool IsCalendarStep(const std::string &option) {
-    return option == "--set" || option == "--special" || option == "--marked" || option == "--get";
+    static const char *const kSteps[] = {"--set",   "--special",       "--marked",     "--get",
+                                         "--click", "--context-click", "--move",       "--exit",
+                                         "--wait",  "--handle",        "--disable-day"};
+    for (const char *step : kSteps)
+        if (option == step) return true;
+    return false;
 }
 
 bool TakesValue(const std::string &option) {
+    if (option == "--exit") return false;
     return option == "--host-version" || option == "--plugins" || option == "-o" ||
-           option == "--depth" || option == "--out" || option == "--today" ||
-           IsCalendarStep(option);
+           option == "--depth" || option == "--out" || option == "--today" || option == "--size" ||
+           option == "--scale" || IsCalendarStep(option);
 }
 
 // "vok call" or "vok call and vok calendar", for messages.
@@ -84,6 +100,21 @@ void Apply(Options &options, const std::string &option, const std::string &value
     } else if (option == "--today") {
         if (!ParseDate(value)) throw UsageError("--today: not a day YYYY-MM-DD: " + value);
         options.today = value;
+    } else if (option == "--size") {
+        auto size = ParseControlSize(value);
+        if (!size)
+            throw UsageError("--size " + value + ": not WIDTHxHEIGHT, each 1 to " +
+                             std::to_string(kMaxControlSide));
+        options.controlWidth = size->width;
+        options.controlHeight = size->height;
+    } else if (option == "--scale") {
+        auto scale = ParseInteger(value);
+        if (!scale || *scale < 1 || *scale > kMaxScale)
+            throw UsageError("--scale " + value + ": not a whole number 1 to " +
+                             std::to_string(kMaxScale));
+        options.scale = *scale;
+    } else if (option == "--disabled") {
+        options.controlDisabled = true;
     } else if (IsCalendarStep(option)) {
         options.calendarOptions.push_back({option, value});
     }

@@ -8,7 +8,8 @@
 
 namespace vok::cli {
 
-// One option of vok calendar as given: "--set" with "FirstDayOfWeek=1".
+// One option of vok calendar as given: "--set" with "FirstDayOfWeek=1",
+// "--exit" with an empty value.
 struct CalendarOption {
     std::string option;
     std::string value;
@@ -22,8 +23,10 @@ struct Options {
     double hostVersion = 6.0;  // --host-version V
     std::string pluginFolder;  // --plugins DIR; empty: beside the executable
 
+    // vok call and vok calendar
+    std::string output;  // -o OUT
+
     // vok call
-    std::string output;    // -o OUT
     int32_t depth = 32;    // --depth 32|24|1, for decoded PNG and JPEG input
     bool topDown = false;  // --top-down
     bool section = false;  // --section: input pictures as DIB sections
@@ -33,10 +36,15 @@ struct Options {
 
     // vok calendar
     std::string today;  // --today YYYY-MM-DD, checked as a real day; empty: not given
-    // --set, --special, --marked and --get, in the order given. Their values
-    // are checked against the control's declarations once the host has
-    // loaded the plug-ins.
+    // --set, --special, --marked, --get, --click, --context-click, --move,
+    // --exit, --wait, --handle and --disable-day, in the order given. Their
+    // values are checked when the command plans its steps, against the
+    // control's declarations once the host has loaded the plug-ins.
     std::vector<CalendarOption> calendarOptions;
+    int32_t scale = 0;             // --scale N, 1 to 16; 0: not given
+    bool controlDisabled = false;  // --disabled
+    int32_t controlWidth = 0;      // --size WxH; 0: the control's default size
+    int32_t controlHeight = 0;
 };
 
 // Parses the arguments after the program name. Throws a usage CliError for an

@@ -3,10 +3,15 @@
 #include <ctime>
 
 #include "arguments.h"
+#include "calendar_handlers.h"
+#include "calendar_input.h"
 #include "calendar_values.h"
 #include "call_command.h"
 #include "cli_error.h"
+#include "host_pictures.h"
 #include "host_session.h"
+#include "image_file.h"
+#include "picture_enlarge.h"
 #include "vok/host/invoke.h"
 
 namespace vok::cli {
@@ -17,6 +22,9 @@ namespace {
 
 const char kDictionaryClass[] = "DateDictionary";
 const char kItemDeclaration[] = "Item(index as Integer) as Variant";
+// Where the control sits in its window. Not at the corner, so that every
+// click goes through the control's own conversion from window coordinates.
+const int32_t kWindowLeft = 20, kWindowTop = 10;
 
 // The options that add days, and the DateDictionary property each fills.
 const std::map<std::string, std::string> &DayOptions() {
@@ -235,35 +243,73 @@ CalendarStep ReadStep(const host::RegisteredProperty &property) {
     };
 }
 
-// ---- Events ---------------------------------------------------------------------------
+// ---- The control -------------------------------------------------------------------
 
-// "DayClicked 31 3 2005 4": the event's name and arguments.
-std::string EventLine(const std::string &name, const std::vector<int32_t> &arguments) {
-    std::string line = name;
-    for (int32_t a : arguments) line += " " + std::to_string(a);
-    return line;
+// The control's size: the one given, else its declared default.
+ControlSize SizeOf(const host::RegisteredClass &c, const Options &options) {
+    if (options.controlWidth > 0) return {options.controlWidth, options.controlHeight};
+    const ControlDefinition *d = c.controlDefinition;
+    return d ? ControlSize{d->defaultWidth, d->defaultHeight} : ControlSize{1, 1};
 }
 
-// Makes the control and installs a handler for every event its class
-// declares, each printing the event and answering from session.answers.
-//
-// Handlers are installed on the made control. A control that looks its
-// handlers up while it is made (CalendarControl at host versions below 5.5)
-// finds none there, and raises no events in this command.
-void MakeControl(CalendarSession &session) {
-    session.control = session.host.NewInstance(session.controlClass.name);
-    if (!session.control)
-        throw host::HostError("NewInstance(" + session.controlClass.name + ") gave nil");
-    for (const auto &event : session.controlClass.events) {
-        const std::string name = event.declaration.name;
-        session.host.SetEventHandler(
-            session.control, name,
-            [&session, name](VokObject, const std::vector<int32_t> &arguments) {
-                session.out << EventLine(name, arguments) << std::endl;
-                auto answer = session.answers.find(name);
-                return answer == session.answers.end() ? 0 : answer->second;
-            });
+CalendarStep BoundsStep(ControlSize size) {
+    return [size](CalendarSession &session) {
+        session.host.SetControlBounds(session.control, kWindowLeft, kWindowTop, size.width,
+                                      size.height);
+    };
+}
+
+CalendarStep DisableStep() {
+    return [](CalendarSession &session) { session.host.SetControlEnabled(session.control, false); };
+}
+
+// The host's paint, with a fresh control graphics. Only QueryDayEnabled is
+// raised here, once per day of the shown month: those events are answered as
+// usual but not printed, so that the printed lines are the steps' own.
+CalendarStep PaintStep() {
+    return [](CalendarSession &session) {
+        struct Quiet {
+            bool &printing;
+            ~Quiet() { printing = true; }
+        } quiet{session.printing};
+        session.printing = false;
+        session.host.PaintControl(session.control);
+    };
+}
+
+// Saves the control's surface (borrowed from the host) in control
+// coordinates, enlarged `scale` times.
+CalendarStep SaveStep(const std::string &path, int32_t scale) {
+    return [path, scale](CalendarSession &session) {
+        Dib surface =
+            DibFromHostPicture(session.host, session.host.ControlSurface(session.control));
+        if (scale > 1) {
+            std::optional<Dib> large = EnlargeDib(surface, scale);
+            if (!large) throw UsageError("--scale " + std::to_string(scale) + ": too large");
+            surface = std::move(*large);
+        }
+        SavePictureFile(path, surface);
+    };
+}
+
+// Checks -o and --scale: a picture file the command can write, of a size it
+// can make.
+void CheckOutput(const host::RegisteredClass &c, const Options &options) {
+    if (options.output.empty()) {
+        if (options.scale > 0)
+            throw UsageError("--scale " + std::to_string(options.scale) +
+                             ": only with -o OUT.png or -o OUT.bmp");
+        return;
     }
+    OutputFormatFor(options.output);
+    const ControlSize size = SizeOf(c, options);
+    const int64_t scale = options.scale > 0 ? options.scale : 1;
+    const int64_t width = size.width * scale, height = size.height * scale;
+    if (width > INT32_MAX || height > INT32_MAX ||
+        !ComputeDibGeometry(int32_t(width), int32_t(height), 32))
+        throw UsageError("--scale " + std::to_string(scale) + ": a " + std::to_string(size.width) +
+                         "x" + std::to_string(size.height) + " control enlarged " +
+                         std::to_string(scale) + " times is too large to save");
 }
 
 // The host's today: the one given, else the system's local date.
@@ -290,23 +336,35 @@ std::vector<CalendarStep> PlanCalendarSteps(const host::RegisteredClass &control
             reads.push_back(ReadStep(CheckRead(controlClass, option.value)));
         }
     }
-    std::vector<CalendarStep> steps = std::move(designTime);
+    std::vector<CalendarStep> input = PlanInputSteps(options);
+    CheckOutput(controlClass, options);
+
+    std::vector<CalendarStep> steps = {BoundsStep(SizeOf(controlClass, options))};
+    if (options.controlDisabled) steps.push_back(DisableStep());
+    steps.insert(steps.end(), designTime.begin(), designTime.end());
     steps.push_back(OpenStep());
-    for (auto *group : {&runtime, &days, &reads})
+    for (auto *group : {&runtime, &days, &input, &reads})
         steps.insert(steps.end(), group->begin(), group->end());
+    steps.push_back(PaintStep());
+    if (!options.output.empty()) steps.push_back(SaveStep(options.output, options.scale));
     return steps;
 }
 
 void PerformCalendar(CalendarSession &session, const std::vector<CalendarStep> &steps) {
-    // The handlers refer to the session: the control goes before the session
-    // does, also when a step fails.
+    session.host.SetTickCount(kCalendarClockStart);
+    InstallEventHandlers(session);
+    // The handlers refer to the session: the control and they go before the
+    // session does, also when a step fails.
     auto release = [&session] {
         VokObject control = session.control;
         session.control = nullptr;
-        session.host.Release(control);
+        if (control) session.host.Release(control);
+        RemoveEventHandlers(session);
     };
     try {
-        MakeControl(session);
+        session.control = session.host.NewInstance(session.controlClass.name);
+        if (!session.control)
+            throw host::HostError("NewInstance(" + session.controlClass.name + ") gave nil");
         for (const CalendarStep &step : steps) step(session);
     } catch (...) {
         release();
@@ -324,9 +382,11 @@ int RunCalendar(const Options &options, std::ostream &out, std::ostream &err) {
         throw UsageError(std::string("no loaded plug-in registers the control ") +
                          kCalendarControlName + " (see vok list)");
     const std::vector<CalendarStep> steps = PlanCalendarSteps(*controlClass, options);
+    EventHandling handling = PlanEventHandling(*controlClass, options);
     // The control reads today when it is made.
     host->mutableConfig().today = Today(options);
     CalendarSession session(*host, *controlClass, out);
+    session.handling = std::move(handling);
     try {
         PerformCalendar(session, steps);
     } catch (const host::HostError &error) {

@@ -6,8 +6,10 @@
 #include <set>
 #include <sstream>
 
+#include "calendar_command.h"
 #include "call_command.h"
 #include "cli_error.h"
+#include "demo_calendar.h"
 #include "demo_entries.h"
 #include "gallery.h"
 #include "host_session.h"
@@ -198,36 +200,45 @@ int RunDemo(const Options &options, std::ostream &out, std::ostream &err) {
     std::filesystem::create_directories(folder, error);
     if (error) throw FileError(folder, "cannot create the folder: " + error.message());
 
-    auto host = StartHost(options);
     GalleryPage page;
     page.title = "Vok plug-in suite demo";
-    std::string plugins;
-    for (const auto &plugin : host->plugins())
-        plugins += (plugins.empty() ? "" : ", ") + plugin.name;
-    page.introduction =
-        "Host version " + FormatVersion(options.hostVersion) + "; plug-ins loaded: " + plugins +
-        ". Each call below can be repeated in this folder with the command line shown.";
-    for (const DemoInput &input : DemoInputs()) {
-        Dib picture = input.make();
-        SavePictureFile(folder + "/" + input.name + ".bmp", picture);
-        SavePictureFile(folder + "/" + input.name + ".png", picture);
-        page.samples.push_back({input.name + ".png", input.caption});
-    }
-
-    ArgumentContext context(*host);
-    context.fileFolder = folder;
     int worst = kExitSuccess;
-    std::set<std::string> reported;
-    for (const DemoEntry &entry : DemoEntries()) {
-        GalleryEntry shown = RunEntry(context, folder, entry, out, err, worst);
-        if (NoteNewAuditProblems(*host, reported, shown, err)) worst = kExitAudit;
-        page.entries.push_back(std::move(shown));
+    bool calendarRegistered = false;
+    {
+        // One host for the calls; the calendar states below each start their
+        // own, and only one host runs at a time.
+        auto host = StartHost(options);
+        std::string plugins;
+        for (const auto &plugin : host->plugins())
+            plugins += (plugins.empty() ? "" : ", ") + plugin.name;
+        page.introduction = "Host version " + FormatVersion(options.hostVersion) +
+                            "; plug-ins loaded: " + plugins +
+                            ". Each call below can be repeated in this folder with the command "
+                            "line shown.";
+        for (const DemoInput &input : DemoInputs()) {
+            Dib picture = input.make();
+            SavePictureFile(folder + "/" + input.name + ".bmp", picture);
+            SavePictureFile(folder + "/" + input.name + ".png", picture);
+            page.samples.push_back({input.name + ".png", input.caption});
+        }
+
+        ArgumentContext context(*host);
+        context.fileFolder = folder;
+        std::set<std::string> reported;
+        for (const DemoEntry &entry : DemoEntries()) {
+            GalleryEntry shown = RunEntry(context, folder, entry, out, err, worst);
+            if (NoteNewAuditProblems(*host, reported, shown, err)) worst = kExitAudit;
+            page.entries.push_back(std::move(shown));
+        }
+        for (const DemoClassEntry &entry : DemoClassEntries()) {
+            GalleryEntry shown = RunClassEntry(*host, entry, out, worst, err);
+            if (NoteNewAuditProblems(*host, reported, shown, err)) worst = kExitAudit;
+            page.entries.push_back(std::move(shown));
+        }
+        const host::RegisteredClass *calendar = host->FindClass(kCalendarControlName);
+        calendarRegistered = calendar && calendar->isControl;
     }
-    for (const DemoClassEntry &entry : DemoClassEntries()) {
-        GalleryEntry shown = RunClassEntry(*host, entry, out, worst, err);
-        if (NoteNewAuditProblems(*host, reported, shown, err)) worst = kExitAudit;
-        page.entries.push_back(std::move(shown));
-    }
+    page.sections.push_back(RunCalendarDemo(options, folder, calendarRegistered, out, err, worst));
 
     const std::string index = folder + "/index.html";
     std::string html = RenderGallery(page);

@@ -4,6 +4,9 @@
 
 namespace vok::cli {
 
+const char kCalendarDemoToday[] = "2005-03-31";
+const char kCalendarDemoLocale[] = "de_DE.UTF-8";
+
 const std::vector<DemoInput> &DemoInputs() {
     static const std::vector<DemoInput> inputs = {
         {"sample", "sample.bmp: 320 x 200, 32 bits", SamplePicture},
@@ -163,6 +166,68 @@ const std::vector<DemoClassEntry> &DemoClassEntries() {
          {10, 20, 5, 1},
          {"Left", "Top", "Right", "Bottom"},
          "Left"},
+    };
+    return entries;
+}
+
+// Control coordinates in March 2005 with the frame on (1 March is a
+// Tuesday): the cell of column c, row r has its centre at
+// (15 + 17 (c - 1), 40 + 18 (r - 1)); the year of the title lies around
+// (80, 8), the next-month arrow at (128, 7).
+const std::vector<DemoCalendarEntry> &DemoCalendarEntries() {
+    static const std::vector<DemoCalendarEntry> entries = {
+        {"calendar-today",
+         "Today",
+         "A new control: today's month with today selected, Sunday first, frame on, white "
+         "background.",
+         {}},
+        {"calendar-limits",
+         "Date limits",
+         "MinDate 7 March and MaxDate 24 March: the days outside are grey and both month arrows "
+         "are blocked; the selection moved from the 31st to the 24th. With the pointer over the "
+         "year, the blocked year arrows are grey too.",
+         {"--set", "MinDate=2005-03-07", "--set", "MaxDate=2005-03-24", "--move", "80,8"}},
+        {"calendar-weekends",
+         "Weekends disabled",
+         "SundayEnabled and SaturdayEnabled false: weekend days are grey, and a click on "
+         "Saturday the 19th asks QueryDayEnabled and does nothing else.",
+         {"--set", "SundayEnabled=false", "--set", "SaturdayEnabled=false", "--click", "117,76"}},
+        {"calendar-special",
+         "Special and marked days",
+         "Sundays special (SundaySpecial), 17 March special in every year (--special "
+         "0000-03-17), the 9th and the 22nd marked with red lines (MarkStyle 0); the days of the "
+         "neighbouring months are drawn, their Sundays in the special grey-red.",
+         {"--set", "SundaySpecial=true", "--set", "DrawOutOfBounds=true", "--special", "0000-03-17",
+          "--marked", "2005-03-09", "--marked", "2005-03-22", "--set", "MarkStyle=0"}},
+        {"calendar-marked-bold",
+         "Marked days in bold",
+         "The same marked days with MarkStyle 1 (Bold): their numbers are bold.",
+         {"--marked", "2005-03-09", "--marked", "2005-03-22", "--set", "MarkStyle=Bold"}},
+        {"calendar-disabled",
+         "Disabled",
+         "A disabled control: no selection oval, numbers, arrows and title in grey.",
+         {"--disabled"}},
+        {"calendar-no-frame",
+         "Without frame",
+         "DrawFrame false: no sunken frame, the content starts at the corner.",
+         {"--set", "DrawFrame=false"}},
+        {"calendar-year-arrows",
+         "Year arrows",
+         "The pointer over the year shows the arrows that step it.",
+         {"--move", "80,8"}},
+        {"calendar-localised",
+         "Localised",
+         "AutoLocalize true under the German locale, the week starting on Monday: day initials "
+         "and the month name come from the locale.",
+         {"--set", "AutoLocalize=true", "--set", "FirstDayOfWeek=Monday"},
+         true},
+        {"calendar-clicks",
+         "Clicks",
+         "A click on the 15th selects it; the next-month arrow shows April, the 15th still "
+         "selected; a click on the 20th selects it, and a second click 100 ms later is a double "
+         "click.",
+         {"--click", "49,76", "--click", "128,7", "--click", "66,94", "--wait", "100", "--click",
+          "66,94"}},
     };
     return entries;
 }

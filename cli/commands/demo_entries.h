@@ -36,8 +36,23 @@ struct DemoClassEntry {
     std::string changedOnClone;
 };
 
+// A state of the calendar control, made by vok calendar with these options.
+// The demo runs every state on the same today, kCalendarDemoToday, so the
+// page is the same on every run, and adds -o ID.png --scale 3.
+struct DemoCalendarEntry {
+    std::string id;  // names the picture: ID.png
+    std::string title;
+    std::string description;
+    std::vector<std::string> words;  // options of vok calendar
+    bool localised = false;          // runs under kCalendarDemoLocale
+};
+
+extern const char kCalendarDemoToday[];   // "2005-03-31"
+extern const char kCalendarDemoLocale[];  // "de_DE.UTF-8"
+
 const std::vector<DemoInput> &DemoInputs();
 const std::vector<DemoEntry> &DemoEntries();
 const std::vector<DemoClassEntry> &DemoClassEntries();
+const std::vector<DemoCalendarEntry> &DemoCalendarEntries();
 
 }  // namespace vok::cli

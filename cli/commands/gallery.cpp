@@ -6,7 +6,7 @@ namespace {
 
 const char kStyle[] =
     "body{font-family:sans-serif;margin:2em;background:#f4f4f4;color:#222}"
-    "h1{margin-bottom:.2em}"
+    "h1{margin-bottom:.2em}h2.section{margin-top:2em}"
     ".samples,.entry{display:flex;flex-wrap:wrap;gap:1.5em;align-items:flex-start;"
     "background:#fff;padding:1em;margin:1em 0;border-radius:6px}"
     "figure{margin:0}figcaption{font-size:.85em;color:#555}"
@@ -15,7 +15,7 @@ const char kStyle[] =
     ".call{flex:1;min-width:20em}"
     "code{display:block;background:#222;color:#eee;padding:.6em;border-radius:4px;white-space:pre-"
     "wrap}"
-    ".value{font-family:monospace;font-size:1.1em}"
+    ".value{font-family:monospace;font-size:1.1em;white-space:pre-line}"
     ".note{color:#a40}";
 
 void AppendFigure(std::string &html, const GalleryImage &image) {
@@ -24,10 +24,12 @@ void AppendFigure(std::string &html, const GalleryImage &image) {
             "</figcaption></figure>\n";
 }
 
-void AppendEntry(std::string &html, const GalleryEntry &entry) {
+// `heading` is the element of the entry's title: h2 on the page, h3 in a section.
+void AppendEntry(std::string &html, const GalleryEntry &entry, const std::string &heading) {
     html += "<section class=\"entry\">\n";
     for (const GalleryImage &input : entry.inputs) AppendFigure(html, input);
-    html += "<div class=\"call\"><h2>" + HtmlEscape(entry.title) + "</h2>\n";
+    html +=
+        "<div class=\"call\"><" + heading + ">" + HtmlEscape(entry.title) + "</" + heading + ">\n";
     if (!entry.description.empty()) html += "<p>" + HtmlEscape(entry.description) + "</p>\n";
     if (!entry.command.empty()) html += "<code>" + HtmlEscape(entry.command) + "</code>\n";
     if (!entry.resultText.empty())
@@ -78,7 +80,13 @@ std::string RenderGallery(const GalleryPage &page) {
         for (const GalleryImage &sample : page.samples) AppendFigure(html, sample);
         html += "</section>\n";
     }
-    for (const GalleryEntry &entry : page.entries) AppendEntry(html, entry);
+    for (const GalleryEntry &entry : page.entries) AppendEntry(html, entry, "h2");
+    for (const GallerySection &section : page.sections) {
+        html += "<h2 class=\"section\">" + HtmlEscape(section.title) + "</h2>\n";
+        if (!section.introduction.empty())
+            html += "<p>" + HtmlEscape(section.introduction) + "</p>\n";
+        for (const GalleryEntry &entry : section.entries) AppendEntry(html, entry, "h3");
+    }
     html += "</body>\n</html>\n";
     return html;
 }

@@ -18,8 +18,15 @@ struct GalleryEntry {
     std::string command;      // the call as a command line; empty when nothing ran
     std::vector<GalleryImage> inputs;
     std::vector<GalleryImage> results;  // a picture result; empty otherwise
-    std::string resultText;             // a printed value, or what went wrong
-    std::string note;                   // why the entry was skipped, or what the audit found
+    std::string resultText;  // printed values or events (one per line), or what went wrong
+    std::string note;        // why the entry was skipped, or what the audit found
+};
+
+// A titled group of entries after the page's own ones.
+struct GallerySection {
+    std::string title;
+    std::string introduction;
+    std::vector<GalleryEntry> entries;
 };
 
 struct GalleryPage {
@@ -27,6 +34,7 @@ struct GalleryPage {
     std::string introduction;
     std::vector<GalleryImage> samples;  // the built-in inputs
     std::vector<GalleryEntry> entries;
+    std::vector<GallerySection> sections;
 };
 
 // Text made safe for HTML element content and attribute values.

@@ -3,6 +3,8 @@
 // exit codes and one-line messages for bad options.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "cli_error.h"
 #include "cli_test_files.h"
 #include "command_line.h"
@@ -29,6 +31,37 @@ TEST(CalendarCommandLine, KeepsTheCalendarOptionsInTheOrderGiven) {
     }
 }
 
+TEST(CalendarCommandLine, KeepsTheInputOptionsInOrderAmongTheOthers) {
+    cli::Options o = cli::ParseCommandLine({"calendar",   "--click",  "49,76",
+                                            "--wait",     "100",      "--size",
+                                            "100x60",     "--exit",   "--context-click=-3,7",
+                                            "--disabled", "--handle", "MouseDown=cancel",
+                                            "--move",     "80,8",     "--disable-day",
+                                            "2005-03-15", "--scale",  "3",
+                                            "-o",         "c.png"});
+    const std::pair<const char *, const char *> expected[] = {{"--click", "49,76"},
+                                                              {"--wait", "100"},
+                                                              {"--exit", ""},
+                                                              {"--context-click", "-3,7"},
+                                                              {"--handle", "MouseDown=cancel"},
+                                                              {"--move", "80,8"},
+                                                              {"--disable-day", "2005-03-15"}};
+    ASSERT_EQ(o.calendarOptions.size(), std::size(expected));
+    for (size_t k = 0; k < std::size(expected); ++k) {
+        EXPECT_EQ(o.calendarOptions[k].option, expected[k].first) << k;
+        EXPECT_EQ(o.calendarOptions[k].value, expected[k].second) << k;
+    }
+    EXPECT_EQ(o.controlWidth, 100);
+    EXPECT_EQ(o.controlHeight, 60);
+    EXPECT_TRUE(o.controlDisabled);
+    EXPECT_EQ(o.scale, 3);
+    EXPECT_EQ(o.output, "c.png");
+    const cli::Options plain = cli::ParseCommandLine({"calendar"});
+    EXPECT_EQ(plain.controlWidth, 0);
+    EXPECT_EQ(plain.scale, 0);
+    EXPECT_FALSE(plain.controlDisabled);
+}
+
 TEST(CalendarCommandLine, RefusesWhatDoesNotFit) {
     const std::pair<std::vector<std::string>, const char *> cases[] = {
         {{"calendar", "--today", "2005-02-29"}, "--today: not a day YYYY-MM-DD: 2005-02-29"},
@@ -36,7 +69,12 @@ TEST(CalendarCommandLine, RefusesWhatDoesNotFit) {
         {{"calendar", "--set"}, "option --set needs a value"},
         {{"call", "M", "--set", "A=1"}, "option --set is only for vok calendar"},
         {{"list", "--get", "A"}, "option --get is only for vok calendar"},
-        {{"calendar", "-o", "x.png"}, "option -o is only for vok call"},
+        {{"demo", "-o", "x.png"}, "option -o is only for vok call and vok calendar"},
+        {{"call", "M", "--click", "1,2"}, "option --click is only for vok calendar"},
+        {{"calendar", "--scale", "0"}, "--scale 0: not a whole number 1 to 16"},
+        {{"calendar", "--size", "135x"}, "--size 135x: not WIDTHxHEIGHT, each 1 to 4096"},
+        {{"calendar", "--size", "-5x10"}, "--size -5x10: not WIDTHxHEIGHT, each 1 to 4096"},
+        {{"calendar", "--disabled=yes"}, "option --disabled takes no value"},
     };
     for (const auto &[words, message] : cases) {
         try {
@@ -171,14 +209,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "--get", "MarkedDays", "--get", "SpecialDays"},
                 "MarkedDays=2005-03-01,0000-02-29\nSpecialDays=\n"}));
 
-TEST(VokCalendarRun, WorksAtAnOldHostThatLooksHandlersUpEarly) {
+// The handlers are in place before the control is made, so a control that
+// looks them up then finds them too.
+TEST(VokCalendarRun, PrintsTheEventsAtAnOldHostThatLooksHandlersUpEarly) {
     VokResult r = RunVok({"--host-version", "5.0", "calendar", "--today", "2005-03-31", "--set",
                           "SelectedDate=2005-05-07", "--get", "SelectedDate"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    const std::string last = "SelectedDate=2005-05-07\n";
-    ASSERT_GE(r.out.size(), last.size()) << r.out;
-    EXPECT_EQ(r.out.substr(r.out.size() - last.size()), last);
+    EXPECT_EQ(r.out, "SelectedChanged\nSelectedDate=2005-05-07\n");
 }
 
 struct UsageCase {

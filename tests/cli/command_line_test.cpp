@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"call", "--depth", "8"}, "--depth: must be 32, 24 or 1, not 8"},
         BadCase{{"--host-version", "six", "list"}, "--host-version: not a version number: six"},
         BadCase{{"--host-version", "-1", "list"}, "--host-version: not a version number: -1"},
-        BadCase{{"list", "-o", "x.png"}, "option -o is only for vok call"},
+        BadCase{{"list", "-o", "x.png"}, "option -o is only for vok call and vok calendar"},
         BadCase{{"call", "M", "--out", "d"}, "option --out is only for vok demo"},
         BadCase{{"call", "--top-down=yes"}, "option --top-down takes no value"}));
 
