@@ -284,6 +284,12 @@ public:
     bool MouseExitControl(VokObject control);
 
     // ---- Graphics -------------------------------------------------------------
+    // A Graphics (pluginPictureGraphicsGetter, REALGetControlGraphics) starts
+    // with fore colour black, text size 0 (the default, 12), font "System"
+    // (the default face) and origin (0, 0). A drawing coordinate c lands on
+    // pixel c - origin: the origin names the coordinate at the top-left
+    // corner. Drawing is clipped to the picture and writes blue, green, red
+    // and, in 32 bits, 0 as the fourth byte. Text sizes are pixels per em.
     // Every call plug-ins made on a Graphics, in order, across all graphics.
     const std::vector<DrawingCall> &DrawingCalls() const;
     void ClearDrawingCalls();
