@@ -385,6 +385,10 @@ int RunCalendar(const Options &options, std::ostream &out, std::ostream &err) {
     EventHandling handling = PlanEventHandling(*controlClass, options);
     // The control reads today when it is made.
     host->mutableConfig().today = Today(options);
+    // New pictures (the control's surface and the pictures it composes its
+    // header and grid in) start white, like a window's background, so the few
+    // header pixels the control leaves unpainted do not show as black.
+    host->mutableConfig().newPictures.fill = 0xFF;
     CalendarSession session(*host, *controlClass, out);
     session.handling = std::move(handling);
     try {

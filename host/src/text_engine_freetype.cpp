@@ -1,6 +1,8 @@
 // Text through FreeType with the DejaVu faces of fonts-dejavu-core. A font
-// name that names a DejaVu face (any letter case) picks it, every other name
-// DejaVu Sans; bold takes the face's Bold file. Sizes are pixels per em
+// name that names a DejaVu face (any letter case) picks it; "System" (and no
+// name), the default user-interface face, is DejaVu Sans Condensed, narrow as
+// the user-interface faces of desktops are; every other name DejaVu Sans.
+// Bold takes the face's Bold file. Sizes are pixels per em
 // (points at 72 dots per inch). Glyphs are hinted and rendered with 256 grey
 // levels; there is no kerning, as a text's width is the sum of its glyphs'
 // advances.
@@ -33,7 +35,8 @@ bool SameLetters(const std::string &a, const char *b) {
 // The file of the face that `font` names: the face's name without spaces,
 // "-Bold" for bold.
 std::string FontFile(const std::string &font, bool bold) {
-    std::string face = kDejaVuFaces[0];
+    std::string face =
+        font.empty() || SameLetters(font, "System") ? kDejaVuFaces[2] : kDejaVuFaces[0];
     for (const char *name : kDejaVuFaces)
         if (SameLetters(font, name)) face = name;
     face.erase(std::remove(face.begin(), face.end(), ' '), face.end());

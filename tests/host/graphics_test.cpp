@@ -579,7 +579,7 @@ TEST_F(HostGraphics, BoldIsWiderThanRegular) {
     setTextSize(g, 0, 10);
     // Words: faces with Arial's metrics (GDI's under wine) give digits the
     // same advance in both weights.
-    for (const char *text : {"Thursday", "Saturday", "September 2026"}) {
+    for (const char *text : {"Thursday", "Saturday", "Wednesday"}) {
         bold(g, 0, 0);
         const int32_t regular = Width(g, text);
         bold(g, 0, 1);
@@ -604,11 +604,14 @@ TEST_F(HostGraphics, FontNamePicksADejaVuFace) {
         H().Release(p);
         return pixels;
     };
+    // "System", the user-interface face, is the narrow DejaVu Sans Condensed;
+    // a name that is no DejaVu face is DejaVu Sans.
     const std::vector<uint8_t> system = drawnIn("System");
-    EXPECT_EQ(drawnIn("DejaVu Sans"), system);
-    EXPECT_EQ(drawnIn("Helvetica"), system);  // not DejaVu: the default face
+    EXPECT_EQ(drawnIn("DejaVu Sans Condensed"), system);
+    EXPECT_EQ(drawnIn(""), system);
+    EXPECT_EQ(drawnIn("Helvetica"), drawnIn("DejaVu Sans"));
     EXPECT_EQ(drawnIn("dejavu serif"), drawnIn("DejaVu Serif"));
-    for (const char *other : {"DejaVu Serif", "DejaVu Sans Mono", "DejaVu Sans Condensed"})
+    for (const char *other : {"DejaVu Serif", "DejaVu Sans Mono", "DejaVu Sans"})
         EXPECT_NE(drawnIn(other), system) << other;
 }
 #endif
