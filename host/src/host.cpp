@@ -244,29 +244,35 @@ void Host::WatchUnchanged(VokPicture picture) {
     r->picture.watchedBytes = PictureBytes(*r);
 }
 
+// Dead objects have nothing to report, and a live one is named only once it
+// has a problem: a clean audit of a long-lived host builds no strings.
 std::vector<std::string> Host::AuditProblems(bool expectNoLiveObjects) const {
     std::vector<std::string> problems = state_->violations;
-    for (const auto &[address, r] : state_->objects) {
-        std::string name = std::string(ObjectKindName(r->kind)) + " #" + std::to_string(r->id);
-        if (r->kind == ObjectKind::Instance && r->instanceClass)
-            name = r->instanceClass->name + " #" + std::to_string(r->id);
-        if (r->alive && r->kind == ObjectKind::Picture) {
-            const PictureData &p = r->picture;
+    for (const auto &entry : state_->objects) {
+        const ObjectRecord &r = *entry.second;
+        if (!r.alive) continue;
+        const auto name = [&r] {
+            if (r.kind == ObjectKind::Instance && r.instanceClass)
+                return r.instanceClass->name + " #" + std::to_string(r.id);
+            return std::string(ObjectKindName(r.kind)) + " #" + std::to_string(r.id);
+        };
+        if (r.kind == ObjectKind::Picture) {
+            const PictureData &p = r.picture;
             if (p.descriptionLocks != 0)
-                problems.push_back(name + ": description locked " +
+                problems.push_back(name() + ": description locked " +
                                    std::to_string(p.descriptionLocks) + " times");
             for (HGLOBAL g : {p.global, p.packedCopy}) {
                 if (g == nullptr) continue;
                 UINT locks = GlobalFlags(g) & GMEM_LOCKCOUNT;
                 if (locks != 0)
-                    problems.push_back(name + ": memory locked " + std::to_string(locks) +
+                    problems.push_back(name() + ": memory locked " + std::to_string(locks) +
                                        " times");
             }
-            if (p.watchedBytes && PictureBytes(*r) != *p.watchedBytes)
-                problems.push_back(name + ": watched picture changed");
+            if (p.watchedBytes && PictureBytes(r) != *p.watchedBytes)
+                problems.push_back(name() + ": watched picture changed");
         }
-        if (r->alive && expectNoLiveObjects)
-            problems.push_back(name + ": still alive with " + std::to_string(r->refCount) +
+        if (expectNoLiveObjects)
+            problems.push_back(name() + ": still alive with " + std::to_string(r.refCount) +
                                " references (leaked?)");
     }
     return problems;
