@@ -1,0 +1,96 @@
+// The processor's vector instruction level, found at run time, so pixel
+// kernels can take wider paths while every library still runs on any SSE2
+// processor. A kernel asks ActiveCpuLevel() once per picture and compiles its
+// wider paths as __attribute__((target("..."))) functions.
+//
+// Tests lower the level to force the narrower paths: in process with
+// ScopedCpuLevelLimit (reaches only the code of the module that includes this
+// header), or for a whole run, plug-ins loaded through the host included, with
+// the environment variable VOK_CPU_LEVEL=sse2|ssse3|sse41|avx2, read once at
+// the first query of each module. A limit never raises the level above what
+// the processor offers.
+#pragma once
+
+#include <cstdlib>
+#include <cstring>
+
+namespace vok::pixels {
+
+// Ordered: each level includes every level below it.
+enum class CpuLevel : int { Sse2 = 0, Ssse3 = 1, Sse41 = 2, Avx2 = 3 };
+
+// The level named "sse2", "ssse3", "sse41" or "avx2" into *level; false
+// (level untouched) for a null or any other name.
+inline bool CpuLevelFromName(const char *name, CpuLevel *level) {
+    if (name == nullptr) return false;
+    static const struct {
+        const char *name;
+        CpuLevel level;
+    } kNames[] = {{"sse2", CpuLevel::Sse2},
+                  {"ssse3", CpuLevel::Ssse3},
+                  {"sse41", CpuLevel::Sse41},
+                  {"avx2", CpuLevel::Avx2}};
+    for (const auto &entry : kNames) {
+        if (std::strcmp(name, entry.name) == 0) {
+            *level = entry.level;
+            return true;
+        }
+    }
+    return false;
+}
+
+// What the processor (and, for AVX2, the operating system's saving of the
+// wide registers, which __builtin_cpu_supports checks) offers.
+inline CpuLevel DetectCpuLevel() {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return CpuLevel::Avx2;
+    if (__builtin_cpu_supports("sse4.1")) return CpuLevel::Sse41;
+    if (__builtin_cpu_supports("ssse3")) return CpuLevel::Ssse3;
+    return CpuLevel::Sse2;
+}
+
+namespace cpu_detail {
+
+struct CpuLevelState {
+    CpuLevel detected;
+    CpuLevel limit;
+};
+
+// One state per module, made at the first query: the detected level and the
+// limit from VOK_CPU_LEVEL (none: the highest level).
+inline CpuLevelState &State() {
+    static CpuLevelState state = [] {
+        CpuLevelState made{DetectCpuLevel(), CpuLevel::Avx2};
+        CpuLevelFromName(std::getenv("VOK_CPU_LEVEL"), &made.limit);
+        return made;
+    }();
+    return state;
+}
+
+}  // namespace cpu_detail
+
+// The level kernels use: the detected level, lowered to the current limit.
+inline CpuLevel ActiveCpuLevel() {
+    const cpu_detail::CpuLevelState &state = cpu_detail::State();
+    return state.limit < state.detected ? state.limit : state.detected;
+}
+
+// True when the kernels may use `level`'s instructions.
+inline bool CpuHas(CpuLevel level) { return ActiveCpuLevel() >= level; }
+
+// Test hook: lowers the level of this module to at most `limit` while the
+// object lives, then restores the previous limit. Not for shipping code.
+class ScopedCpuLevelLimit {
+public:
+    explicit ScopedCpuLevelLimit(CpuLevel limit) : previous_(cpu_detail::State().limit) {
+        cpu_detail::State().limit = limit;
+    }
+    ~ScopedCpuLevelLimit() { cpu_detail::State().limit = previous_; }
+    ScopedCpuLevelLimit(const ScopedCpuLevelLimit &) = delete;
+    ScopedCpuLevelLimit &operator=(const ScopedCpuLevelLimit &) = delete;
+
+private:
+    CpuLevel previous_;
+};
+
+}  // namespace vok::pixels
