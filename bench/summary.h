@@ -1,0 +1,49 @@
+// What vok_bench measured, kept per benchmark name, and the closing table of
+// medians and ratios.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "case_list.h"
+#include "kernel_cases.h"
+#include "peers.h"
+#include "vok/host/host.h"
+
+namespace vok::bench {
+
+// One case at one side: what is run, and under which benchmark names
+// ("<key>/kernel", "/call", "/memcpy", "/fresh", "/pixman", "/opencv").
+struct TableRow {
+    int32_t size = 0;
+    CaseInfo info{};
+    std::string key;  // "2048/InvertPicture (32)"
+    size_t resultBytes = 0;
+    const host::RegisteredMethod *method = nullptr;  // null: no loaded plug-in registers it
+    std::vector<host::Value> arguments;
+    Kernel kernel;
+    Peer pixman, opencv;
+};
+
+// Keeps the time per iteration (ms) of every benchmark: the median when
+// repetitions were asked for, else the one run; and every error.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override;
+    // Negative when the benchmark did not run.
+    double Time(const std::string &name) const;
+    // Empty when it did not fail.
+    std::string Error(const std::string &name) const;
+
+private:
+    std::map<std::string, double> times_;
+    std::map<std::string, std::string> errors_;
+};
+
+void PrintSummary(const std::vector<std::unique_ptr<TableRow>> &rows, const SummaryReporter &r);
+
+}  // namespace vok::bench
