@@ -1,5 +1,6 @@
 #include "calendar_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 
@@ -127,6 +128,109 @@ host::CalendarDate CalendarTest::SelectedDate(VokObject control) {
     host::CalendarDate date = H().DateValue(v.object);
     H().Release(v.object);
     return date;
+}
+
+// ---- Painting ----------------------------------------------------------------------------
+
+VokColor GrayText() {
+    const DWORD c = GetSysColor(COLOR_GRAYTEXT);  // 0x00BBGGRR
+    return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+
+VokColor HostColour(const char *service) { return Service<hostColorFn>(service)(); }
+
+int32_t CalendarTest::TextWidth(const std::string &text, int32_t size, bool bold) {
+    VokPicture picture = H().NewPicture({});
+    VokGraphics g = Service<pluginPictureGraphicsGetterFn>("pluginPictureGraphicsGetter")(picture);
+    Service<graphicsIntegerSetterFn>("graphicsTextSizeSetter")(g, 0, size);
+    Service<graphicsBooleanSetterFn>("graphicsBoldSetter")(g, 0, bold ? 1 : 0);
+    VokString s = H().NewString(text);
+    const int32_t width = Service<RuntimeGraphicsStringWidthFn>("RuntimeGraphicsStringWidth")(g, s);
+    H().Release(s);
+    H().Release(g);
+    H().Release(picture);
+    return width;
+}
+
+int32_t CalendarTest::TextAscent(int32_t size) {
+    VokPicture picture = H().NewPicture({});
+    VokGraphics g = Service<pluginPictureGraphicsGetterFn>("pluginPictureGraphicsGetter")(picture);
+    Service<graphicsIntegerSetterFn>("graphicsTextSizeSetter")(g, 0, size);
+    const int32_t ascent = Service<RuntimeGraphicsTextAscentFn>("RuntimeGraphicsTextAscent")(g);
+    H().Release(g);
+    H().Release(picture);
+    return ascent;
+}
+
+PaintLog CalendarTest::Paint(VokObject control) {
+    H().ClearDrawingCalls();
+    H().PaintControl(control);
+    return TakeLog(control);
+}
+
+PaintLog CalendarTest::TakeLog(VokObject control) {
+    PaintLog log = SplitPaint(H().DrawingCalls(), H().IdOf(H().ControlSurface(control)));
+    H().ClearDrawingCalls();
+    return log;
+}
+
+VokColor CalendarTest::SurfacePixel(VokObject control, int32_t x, int32_t y) {
+    const host::PictureInfo p = H().Inspect(H().ControlSurface(control));
+    const int32_t row = p.bottomUp ? p.height - 1 - y : y;
+    return (VokColor{p.At(row, x, 2)} << 16) | (VokColor{p.At(row, x, 1)} << 8) | p.At(row, x, 0);
+}
+
+// ---- Mouse and events ------------------------------------------------------------------------
+
+int32_t CalendarTest::CellX(VokObject control, int32_t cell) const {
+    return OriginX(control) + 6 + 17 * ((cell - 1) % 7) + 8;
+}
+
+int32_t CalendarTest::CellY(VokObject control, int32_t cell) const {
+    return OriginY(control) + 32 + 18 * ((cell - 1) / 7) + 8;
+}
+
+bool CalendarTest::ClickCell(VokObject control, int32_t cell, bool contextual) {
+    return H().ClickControl(control, CellX(control, cell), CellY(control, cell), contextual);
+}
+
+void CalendarTest::Handle(VokObject control, const char *event, int32_t answer) {
+    H().SetEventHandler(control, event,
+                        [answer](VokObject, const std::vector<int32_t> &) { return answer; });
+}
+
+void CalendarTest::CancelIn(VokObject control, const char *event) {
+    H().SetEventHandler(control, event, [this](VokObject c, const std::vector<int32_t> &) {
+        SetBool(c, "CancelEventAction", true);
+        return 0;
+    });
+}
+
+VokObject CalendarTest::HandledControl(const std::vector<std::string> &without) {
+    VokObject control = NewControl();
+    for (const char *event : {"SelectedChanged", "YearFieldClicked", "MouseExit", "DayClicked",
+                              "DayDoubleClicked", "MouseDown", "QueryDayEnabled"}) {
+        if (std::find(without.begin(), without.end(), event) != without.end()) continue;
+        Handle(control, event, std::string(event) == "QueryDayEnabled" ? 1 : 0);
+    }
+    H().OpenControl(control);
+    return control;
+}
+
+std::vector<std::string> CalendarTest::Events() const {
+    std::vector<std::string> events;
+    for (const auto &e : host_->RaisedEvents()) {
+        std::string line = e.name;
+        for (int32_t a : e.arguments) line += " " + std::to_string(a);
+        events.push_back(line);
+    }
+    return events;
+}
+
+std::vector<std::string> CalendarTest::TakeEvents() {
+    std::vector<std::string> events = Events();
+    H().ClearRaisedEvents();
+    return events;
 }
 
 // ---- Names -------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "paint_log.h"
 #include "reference_calendar.h"
 #include "support.h"
 
@@ -25,11 +26,13 @@ constexpr int kShownMonth = 8;
 constexpr int kShownYear = 12;
 constexpr int kUseBackColor = 16;
 constexpr int kDrawFrame = 17;
+constexpr int kYearHover = 18;
 constexpr int kDrawOutOfBounds = 19;
 constexpr int kNextYearBlocked = 22;
 constexpr int kPrevYearBlocked = 23;
 constexpr int kPrevMonthBlocked = 24;
 constexpr int kNextMonthBlocked = 25;
+constexpr int kPainted = 26;
 constexpr int kAutoLocalize = 27;
 constexpr int kDayEnabled = 28;  // seven bytes, Sunday first
 constexpr int kOriginX = 88;
@@ -53,6 +56,12 @@ std::ostream &operator<<(std::ostream &out, const Blocked &b);
 
 // The weekday properties, Sunday first.
 extern const char *const kEnabledProperties[7];
+
+// The system's grey-text colour, GetSysColor(COLOR_GRAYTEXT), as 0x00RRGGBB.
+VokColor GrayText();
+// What the current host's colour service `service` answers ("getFillColor",
+// "getLightBevelColor", "getDarkBevelColor").
+VokColor HostColour(const char *service);
 
 class CalendarTest : public HostTest {
 protected:
@@ -91,6 +100,40 @@ protected:
     void EnableWeekdays(VokObject control, const std::array<bool, 7> &enabled);
     // The SelectedDate getter's answer as (year, month, day); {0, 0, 0} for nil.
     host::CalendarDate SelectedDate(VokObject control);
+
+    // ---- Painting ------------------------------------------------------------------
+    // Width of `text` and the ascent as the host measures them in a fresh
+    // graphics' font at text size `size` (0: the default). They draw on the
+    // drawing log: take the log first.
+    int32_t TextWidth(const std::string &text, int32_t size, bool bold = false);
+    int32_t TextAscent(int32_t size);
+    // The drawing log cleared, the host's paint (PaintControl), its log split.
+    PaintLog Paint(VokObject control);
+    // The drawing log so far, split; the log is cleared.
+    PaintLog TakeLog(VokObject control);
+    // The colour 0x00RRGGBB of the control's surface at (x, y), control coordinates.
+    VokColor SurfacePixel(VokObject control, int32_t x, int32_t y);
+
+    // ---- Mouse and events --------------------------------------------------------------
+    int32_t OriginX(VokObject control) const { return Word(control, at::kOriginX); }
+    int32_t OriginY(VokObject control) const { return Word(control, at::kOriginY); }
+    // Control coordinates of the middle of day cell 1 to 42.
+    int32_t CellX(VokObject control, int32_t cell) const;
+    int32_t CellY(VokObject control, int32_t cell) const;
+    bool ClickCell(VokObject control, int32_t cell, bool contextual = false);
+    // Created, every event but those `without` handled (answering 0,
+    // QueryDayEnabled true), opened. The control looks its handlers up when it
+    // opens; a handler installed later replaces one in place, but an event
+    // without a handler then stays unraised.
+    VokObject HandledControl(const std::vector<std::string> &without = {});
+    // The program handles `event`, answering `answer`; CancelIn's handler sets
+    // CancelEventAction as well.
+    void Handle(VokObject control, const char *event, int32_t answer = 0);
+    void CancelIn(VokObject control, const char *event);
+    // The events raised so far, each as its name and arguments
+    // ("DayClicked 31 3 2005 4"); TakeEvents also clears them.
+    std::vector<std::string> Events() const;
+    std::vector<std::string> TakeEvents();
 
     // ---- Names ---------------------------------------------------------------------
     // DayName(n) or MonthName(n) through the getter; "<nil>" for nil. The
