@@ -19,17 +19,19 @@ std::string MouseDown(int32_t x, int32_t y) {
     return "MouseDown " + std::to_string(x) + " " + std::to_string(y);
 }
 
+// Control coordinates (frame on) of the header's zones.
+constexpr int32_t kArrowY = 1 + 7;
+constexpr int32_t kPreviousArrowX = 1 + 5;
+constexpr int32_t kNextArrowX = 1 + 128;
+constexpr int32_t kYearArrowX = 1 + 95;
+constexpr int32_t kYearUpY = 1 + 5, kYearDownY = 1 + 11;
+
 class ClickEvents : public CalendarTest {
 protected:
     // 10 March 2005 is a Thursday; with Sunday first day d is cell d + 2.
     void SetUp() override { StartCalendar(Today(2005, 3, 10)); }
 
-    // Control coordinates (frame on) of the header's zones.
-    static constexpr int32_t kArrowY = 1 + 7;
-    static constexpr int32_t kPreviousArrowX = 1 + 5;
-    static constexpr int32_t kNextArrowX = 1 + 128;
-    static constexpr int32_t kYearArrowX = 1 + 95;
-    static constexpr int32_t kYearUpY = 1 + 5, kYearDownY = 1 + 11;
+    // A point on the year field (the title measured as the drawing does).
     int32_t YearFieldX() {
         return 1 + 67 - TextWidth("Mar 2005", 10) / 2 + TextWidth("Mar", 10) + 5;
     }
@@ -81,6 +83,22 @@ TEST_F(ClickEvents, ClickOnTheSelectedDayAnnouncesNoChange) {
     expected.insert(expected.end(), {"QueryDayEnabled 10 3 2005", "DayClicked 10 3 2005 4"});
     EXPECT_EQ(ClickOn(control, 12), expected);
     EXPECT_EQ(SelectedDay(control), 10);
+}
+
+// The weekday argument counts from the first day of the week shown in
+// column 1: with Monday first, 14 March is cell 15 and 20 March cell 21.
+TEST_F(ClickEvents, WeekdayFollowsTheFirstDayOfTheWeek) {
+    VokObject control = HandledControl();
+    SetInt(control, "FirstDayOfWeek", 1);
+    H().ClearRaisedEvents();
+    EventList expected = Down(control, 15);
+    expected.insert(expected.end(),
+                    {"QueryDayEnabled 14 3 2005", "DayClicked 14 3 2005 1", "SelectedChanged"});
+    EXPECT_EQ(ClickOn(control, 15), expected);
+    expected = Down(control, 21);
+    expected.insert(expected.end(),
+                    {"QueryDayEnabled 20 3 2005", "DayClicked 20 3 2005 0", "SelectedChanged"});
+    EXPECT_EQ(ClickOn(control, 21), expected);
 }
 
 // A contextual-menu click on a day selects it like a normal click.
@@ -341,7 +359,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct HeaderCase {
     const char *label;
-    int32_t x, y;  // control coordinates; x 0: the year field
+    int32_t x, y;  // control coordinates; x 0: on the year field
     bool contextual;
     host::CalendarDate minDate, maxDate;  // year 0: none
     std::vector<std::string> events;      // after MouseDown
@@ -374,19 +392,45 @@ const std::vector<std::string> kField{"YearFieldClicked", "SelectedChanged"};
 INSTANTIATE_TEST_SUITE_P(
     Cases, HeaderClicks,
     ::testing::Values(
-        HeaderCase{"PreviousMonth", 6, 8, false, kNone, kNone, kChanged, 2, 2005},
-        HeaderCase{"NextMonth", 129, 8, false, kNone, kNone, kChanged, 4, 2005},
-        HeaderCase{"NextYear", 96, 6, false, kNone, kNone, kChanged, 3, 2006},
-        HeaderCase{"PreviousYear", 96, 12, false, kNone, kNone, kChanged, 3, 2004},
-        HeaderCase{"YearField", 0, 8, false, kNone, kNone, kField, 3, 2006},
-        HeaderCase{"YearFieldContextual", 0, 8, true, kNone, kNone, kField, 3, 2004},
+        HeaderCase{"PreviousMonth", kPreviousArrowX, kArrowY, false, kNone, kNone, kChanged, 2,
+                   2005},
+        HeaderCase{"NextMonth", kNextArrowX, kArrowY, false, kNone, kNone, kChanged, 4, 2005},
+        HeaderCase{"NextYear", kYearArrowX, kYearUpY, false, kNone, kNone, kChanged, 3, 2006},
+        HeaderCase{"PreviousYear", kYearArrowX, kYearDownY, false, kNone, kNone, kChanged, 3, 2004},
+        HeaderCase{"YearField", 0, kArrowY, false, kNone, kNone, kField, 3, 2006},
+        HeaderCase{"YearFieldContextual", 0, kArrowY, true, kNone, kNone, kField, 3, 2004},
         // Blocked: nothing but MouseDown, or YearFieldClicked first.
-        HeaderCase{"PreviousMonthBlocked", 6, 8, false, {2005, 3, 1}, kNone, {}, 3, 2005},
-        HeaderCase{"NextMonthBlocked", 129, 8, false, kNone, {2005, 3, 31}, {}, 3, 2005},
-        HeaderCase{"NextYearBlocked", 96, 6, false, kNone, {2005, 12, 31}, {}, 3, 2005},
-        HeaderCase{"PreviousYearBlocked", 96, 12, false, {2004, 6, 1}, kNone, {}, 3, 2005},
+        HeaderCase{"PreviousMonthBlocked",
+                   kPreviousArrowX,
+                   kArrowY,
+                   false,
+                   {2005, 3, 1},
+                   kNone,
+                   {},
+                   3,
+                   2005},
         HeaderCase{
-            "YearFieldBlocked", 0, 8, false, kNone, {2005, 12, 31}, {"YearFieldClicked"}, 3, 2005},
+            "NextMonthBlocked", kNextArrowX, kArrowY, false, kNone, {2005, 3, 31}, {}, 3, 2005},
+        HeaderCase{
+            "NextYearBlocked", kYearArrowX, kYearUpY, false, kNone, {2005, 12, 31}, {}, 3, 2005},
+        HeaderCase{"PreviousYearBlocked",
+                   kYearArrowX,
+                   kYearDownY,
+                   false,
+                   {2004, 6, 1},
+                   kNone,
+                   {},
+                   3,
+                   2005},
+        HeaderCase{"YearFieldBlocked",
+                   0,
+                   kArrowY,
+                   false,
+                   kNone,
+                   {2005, 12, 31},
+                   {"YearFieldClicked"},
+                   3,
+                   2005},
         HeaderCase{"YearFieldContextualBlocked",
                    0,
                    8,

@@ -121,6 +121,12 @@ TEST_P(HitZones, YearArrows) {
     EXPECT_EQ(ClickAt(100, 5), kNothing);
     EXPECT_EQ(ClickAt(95, 1), kNothing);
     EXPECT_EQ(ClickAt(95, 17), kNothing);
+    // Shown, with the pointer over the year field: the same zone.
+    VokObject hovered = Control();
+    H().MouseMoveControl(hovered, Inset() + 95, Inset() + 5);
+    ASSERT_EQ(Byte(hovered, at::kYearHover), 1);
+    H().ClickControl(hovered, Inset() + 91, Inset() + 9);
+    EXPECT_EQ(ShownYear(hovered), 2004);
     EXPECT_EQ(ClickAt(91, 8, true), kNothing);
     EXPECT_EQ(ClickAt(95, 12, true), kNothing);
     EXPECT_EQ(ClickAt(99, 16, true), kNothing);
