@@ -57,7 +57,7 @@ const char *kLine = "%-30s %-8s %8s %8s %8s %8s %8s %8s | %7s %7s %7s %7s %7s\n"
 void PrintSummary(const std::vector<std::unique_ptr<TableRow>> &rows, const SummaryReporter &r) {
     std::printf(
         "\nMedian ms per call, one thread. kernel: the row routine alone; call: the whole call "
-        "through the host;\nmemcpy: the result's bytes; fresh: allocating and zero-filling them; "
+        "through the host;\nmemcpy: the result's bytes; fresh: allocating and filling them; "
         "pixman, opencv: the nearest operation.\nk/mem, c/mem: kernel and call over memcpy; "
         "c/(k+f): call over kernel plus fresh; k/peer, c/peer:\nkernel and call over the faster of "
         "pixman and OpenCV. Below 1: faster than the other.\n");
