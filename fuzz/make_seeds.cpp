@@ -4,6 +4,7 @@
 //   text_values/      argument words of every kind
 //   picture_methods/  one start for each picture method and host generation
 //   date_dictionary/  the documented DateDictionary cases as operation lists
+//   calendar_control/ CalendarControl cases as operation lists, on every host
 // Usage: fuzz_make_seeds FOLDER. The seeds are committed; this program is
 // only for making them again after the input layout of a target changes.
 #include <png.h>
@@ -371,6 +372,404 @@ void WriteDictionarySeeds(const std::string &folder) {
               .bytes());
 }
 
+// ---- Calendar control ----------------------------------------------------------------
+
+// A calendar_control input: the host's kind (0xF8 + k insists on kind k:
+// version 5.0, 5.2, 5.5, 6.0 for k % 4, the design environment for k >= 4),
+// the instance fill, today, the tick count and the release order, then
+// operations, each its number in calendar_control_fuzzer.cpp's table
+// followed by its choices. Numbers, dates and behaviours are given exactly;
+// clicks aim at a day cell or at a header zone; control 0 is the first made.
+class CalendarSeed {
+public:
+    // Header zones of ChooseClick: previous month, next month, year field,
+    // year field low, year up, year down.
+    enum Zone : uint8_t { kPrevMonth, kNextMonth, kYearField, kYearLow, kYearUp, kYearDown };
+    // Properties in registration order.
+    enum Property : uint8_t {
+        kInitMinYear = 0,
+        kInitMinMonth = 1,
+        kInitMinDay = 2,
+        kInitMaxYear = 3,
+        kInitMaxMonth = 4,
+        kInitMaxDay = 5,
+        kInitSelectedYear = 6,
+        kInitSelectedMonth = 7,
+        kInitSelectedDay = 8,
+        kFirstDayOfWeek = 9,
+        kAutoLocalize = 10,
+        kDrawOutOfBounds = 11,
+        kDrawFrame = 14,
+        kMarkStyle = 15,
+        kHideYearArrows = 17,
+        kSundayEnabled = 18,
+        kSaturdayEnabled = 24,
+        kSundaySpecial = 25,
+        kSpecialWDayStyle = 32,
+        kMinDate = 33,
+        kMaxDate = 34,
+        kSelectedDate = 35,
+        kSpecialDays = 37,
+        kMarkedDays = 38,
+    };
+    // Events in declaration order, as bits of a handler mask.
+    enum Event : uint8_t {
+        kSelectedChanged,
+        kYearFieldClicked,
+        kMouseExit,
+        kDayClicked,
+        kDayDoubleClicked,
+        kMouseDown,
+        kQueryDayEnabled
+    };
+    // A handler: mode 0 answers, 1 cancels, 2 acts, 3 (QueryDayEnabled)
+    // answers false for days with day % modulus == rest. Actions: 0 MinDate,
+    // 1 MaxDate (nil when value % 4 == 0), 2 SelectedDate, 3 FirstDayOfWeek,
+    // 4 DrawOutOfBounds, 5 a weekday's Enabled, 6 enabled, 7 DrawFrame, 8
+    // HideYearArrows, 9 DayName(value % 9), 10 MinDate a held Date.
+    struct Handler {
+        uint8_t mode = 0;
+        uint8_t answer = 1;  // index into the answers: 0, 1, 1, 0, -1, 2, 256, INT_MIN
+        uint8_t modulus = 2;
+        uint8_t rest = 0;
+        uint8_t action = 0;
+        int32_t value = 0;
+        int32_t year = 2005, month = 3, day = 15;
+    };
+
+    CalendarSeed(uint8_t hostKind, uint8_t fill = 0, uint8_t today = 1, uint8_t ticks = 0,
+                 uint8_t release = 0)
+        : bytes_{uint8_t(0xF8 + hostKind), fill, today, ticks, release} {}
+
+    // A control with handlers for the events of `handlers` (bits by Event).
+    CalendarSeed &NewControl(const std::vector<std::pair<Event, Handler>> &handlers = {}) {
+        uint8_t mask = 0;
+        for (const auto &h : handlers) mask |= uint8_t(1u << h.first);
+        Op(0).Put(mask);
+        for (int e = 0; e < 7; ++e)
+            for (const auto &h : handlers)
+                if (h.first == e) PutHandler(h.second);
+        return *this;
+    }
+    CalendarSeed &Open(uint8_t control) { return Op(1).Put(control); }
+    CalendarSeed &Close(uint8_t control) { return Op(2).Put(control); }
+    CalendarSeed &Release(uint8_t control) { return Op(3).Put(control); }
+    CalendarSeed &SetInteger(uint8_t control, Property p, int32_t v) {
+        return Op(4).Put(control).Put(p).Integer(v);
+    }
+    CalendarSeed &SetBoolean(uint8_t control, Property p, bool v) {
+        return Op(4).Put(control).Put(p).Put(v ? 1 : 0);
+    }
+    CalendarSeed &SetDate(uint8_t control, Property p, int32_t year, int32_t month, int32_t day) {
+        return Op(4).Put(control).Put(p).Put(2).Fields(year, month, day);
+    }
+    CalendarSeed &SetNilDate(uint8_t control, Property p) {
+        return Op(4).Put(control).Put(p).Put(0);
+    }
+    // A dictionary the input holds (index among those it holds), or a new one.
+    CalendarSeed &SetHeldDictionary(uint8_t control, Property p, uint8_t held) {
+        return Op(4).Put(control).Put(p).Put(1).Put(held);
+    }
+    CalendarSeed &SetNewDictionary(uint8_t control, Property p, bool table) {
+        return Op(4).Put(control).Put(p).Put(table ? 3 : 4);
+    }
+    CalendarSeed &Get(uint8_t control, Property p) { return Op(5).Put(control).Put(p); }
+    CalendarSeed &ClickCell(uint8_t control, uint8_t column, uint8_t row, bool contextual = false) {
+        return Op(contextual ? 7 : 6).Put(control).Cell(column, row);
+    }
+    CalendarSeed &ClickZone(uint8_t control, Zone z, bool contextual = false) {
+        return Op(contextual ? 7 : 6).Put(control).ZoneAt(z);
+    }
+    // wait: index into 0, 1, half, DoubleClickTime - 1, DoubleClickTime, + 1.
+    CalendarSeed &DoubleClickCell(uint8_t control, uint8_t column, uint8_t row, uint8_t wait) {
+        return Op(8).Put(control).Cell(column, row).Put(wait).Put(1);
+    }
+    CalendarSeed &MoveToZone(uint8_t control, Zone z) { return Op(9).Put(control).ZoneAt(z); }
+    CalendarSeed &MoveToCell(uint8_t control, uint8_t column, uint8_t row) {
+        return Op(9).Put(control).Cell(column, row);
+    }
+    CalendarSeed &Exit(uint8_t control) { return Op(10).Put(control); }
+    CalendarSeed &Paint(uint8_t control) { return Op(11).Put(control); }
+    CalendarSeed &PaintOffscreen(uint8_t control) { return Op(12).Put(control); }
+    CalendarSeed &Enable(uint8_t control, bool enabled) {
+        return Op(13).Put(control).Put(enabled ? 1 : 0);
+    }
+    CalendarSeed &AdvanceTicks(uint32_t ms) { return Op(14).Put(0).Int(int32_t(ms)); }
+    // which: 0 SpecialDays, 1 MarkedDays; year 0 for every year.
+    CalendarSeed &AddDay(uint8_t control, uint8_t which, int32_t year, int32_t month, int32_t day) {
+        return Op(15).Put(control).Put(which).Fields(year, month, day).Put(1).Put(1);
+    }
+    // A new String `text` (one of ChooseText's: 0 "", 1 "X", 2 "Mo", 3 "Ä",
+    // 4 "€", 5 "Tuesday", 6 "abcdefghijk", 7 "1"), or nil.
+    CalendarSeed &AssignName(uint8_t control, bool months, int32_t number, int text) {
+        Op(16).Put(control).Put(months ? 1 : 0).Put(0).Integer(number);
+        return text < 0 ? Put(0) : Put(2).Put(uint8_t(text));
+    }
+    CalendarSeed &ReadName(uint8_t control, bool months, int32_t number) {
+        return Op(17).Put(control).Put(months ? 1 : 0).Put(0).Integer(number);
+    }
+    CalendarSeed &NewDate(int32_t year, int32_t month, int32_t day) {
+        return Op(18).Fields(year, month, day);
+    }
+    // field 0 year, 1 month, 2 day of a Date the input holds.
+    CalendarSeed &ChangeDate(uint8_t held, uint8_t field, int32_t value) {
+        return Op(19).Put(held).Put(field).Integer(value);
+    }
+    CalendarSeed &DictionaryFrom(uint8_t control, uint8_t which) {
+        return Op(20).Put(which ? 5 : 2).Put(control);  // b % 3 == 2, which in bit 2
+    }
+    CalendarSeed &SetBounds(uint8_t control, int16_t left, int16_t top) {
+        return Op(22).Put(control).Put(1).Short(left).Short(top);
+    }
+    CalendarSeed &InstallHandler(uint8_t control, Event e, const Handler &h) {
+        return Op(23).Put(control).Put(e).PutHandler(h);
+    }
+    CalendarSeed &AddToHeldDictionary(uint8_t held, int32_t year, int32_t month, int32_t day) {
+        return Op(25).Put(held).Put(0).Fields(year, month, day).Put(1);
+    }
+
+    const Bytes &bytes() const { return bytes_; }
+
+private:
+    CalendarSeed &Op(uint8_t op) { return Put(op); }
+    CalendarSeed &Put(uint8_t b) {
+        bytes_.push_back(b);
+        return *this;
+    }
+    CalendarSeed &Int(int32_t v) {
+        for (int i = 0; i < 4; ++i) bytes_.push_back(uint8_t(uint32_t(v) >> (8 * i)));
+        return *this;
+    }
+    // Range(-32768, ...) reads two bytes: the offset from -32768.
+    CalendarSeed &Short(int16_t v) {
+        const uint16_t raw = uint16_t(int32_t(v) + 32768);
+        return Put(uint8_t(raw)).Put(uint8_t(raw >> 8));
+    }
+    CalendarSeed &Integer(int32_t v) { return Put(3).Int(v); }
+    CalendarSeed &Fields(int32_t year, int32_t month, int32_t day) {
+        return Put(3).Int(year).Int(month).Int(day);
+    }
+    // The middle of the cell's band.
+    CalendarSeed &Cell(uint8_t column, uint8_t row) {
+        return Put(0).Put(column).Put(row).Put(8).Put(8);
+    }
+    CalendarSeed &ZoneAt(Zone z) { return Put(1).Put(z).Put(3).Put(3); }
+    CalendarSeed &PutHandler(const Handler &h) {
+        Put(h.mode).Put(h.answer).Put(uint8_t(h.modulus - 2)).Put(h.rest).Put(h.action);
+        return Integer(h.value).Fields(h.year, h.month, h.day);
+    }
+    Bytes bytes_;
+};
+
+void WriteCalendarSeeds(const std::string &folder) {
+    using S = CalendarSeed;
+    const S::Handler answer{};  // answers 1 (true)
+    S::Handler cancel;
+    cancel.mode = 1;
+    S::Handler refuse;  // QueryDayEnabled: false for even days
+    refuse.mode = 3;
+    S::Handler minDateLater;  // sets MinDate to 20 March 2005 while it runs
+    minDateLater.mode = 2;
+    minDateLater.action = 0;
+    minDateLater.value = 1;
+    minDateLater.year = 2005, minDateLater.month = 3, minDateLater.day = 20;
+    S::Handler disables;  // disables its control while it runs
+    disables.mode = 2;
+    disables.action = 6;
+    disables.value = 0;
+    const std::vector<std::pair<S::Event, S::Handler>> everyEvent = {
+        {S::kSelectedChanged, answer}, {S::kYearFieldClicked, answer}, {S::kMouseExit, answer},
+        {S::kDayClicked, answer},      {S::kDayDoubleClicked, answer}, {S::kMouseDown, answer},
+        {S::kQueryDayEnabled, answer}};
+
+    // Long runs of random operations, on a built application and in the
+    // design environment.
+    std::mt19937 rng(20261225);
+    for (int k = 1; k <= 3; ++k) {
+        Bytes random = S(uint8_t(k == 2 ? 7 : 3)).bytes();
+        for (int i = 0; i < 600; ++i) random.push_back(uint8_t(rng()));
+        Write(folder, "random-operations-" + std::to_string(k), random);
+    }
+    // One control painted on every host kind, today 31 March 2005.
+    for (uint8_t kind = 0; kind < 8; ++kind)
+        Write(folder, "paint-host-kind-" + std::to_string(kind),
+              S(kind).NewControl(everyEvent).Open(0).Paint(0).PaintOffscreen(0).bytes());
+    Write(folder, "click-days-and-double-click",
+          S(3).NewControl(everyEvent)
+              .Open(0)
+              .Paint(0)
+              .ClickCell(0, 3, 2)
+              .ClickCell(0, 3, 2)
+              .DoubleClickCell(0, 4, 2, 3)
+              .DoubleClickCell(0, 4, 2, 5)
+              .ClickCell(0, 2, 1, true)
+              .bytes());
+    Write(folder, "arrows-year-field-and-limits",
+          S(3).NewControl(everyEvent)
+              .Open(0)
+              .SetDate(0, S::kMinDate, 2005, 3, 15)
+              .SetDate(0, S::kMaxDate, 2005, 5, 2)
+              .Paint(0)
+              .ClickZone(0, S::kPrevMonth)
+              .ClickZone(0, S::kNextMonth)
+              .ClickZone(0, S::kNextMonth)
+              .ClickZone(0, S::kNextMonth)
+              .MoveToZone(0, S::kYearField)
+              .ClickZone(0, S::kYearUp)
+              .ClickZone(0, S::kYearDown)
+              .ClickZone(0, S::kYearField)
+              .ClickZone(0, S::kYearField, true)
+              .Exit(0)
+              .SetNilDate(0, S::kMinDate)
+              .Get(0, S::kMinDate)
+              .Get(0, S::kMaxDate)
+              .Get(0, S::kSelectedDate)
+              .bytes());
+    Write(folder, "handlers-cancel",
+          S(2).NewControl({{S::kMouseDown, cancel}, {S::kDayClicked, answer}})
+              .NewControl({{S::kDayClicked, cancel}, {S::kYearFieldClicked, cancel}})
+              .Open(0)
+              .Open(1)
+              .ClickCell(0, 1, 2)
+              .ClickCell(1, 1, 2)
+              .ClickZone(1, S::kYearField)
+              .bytes());
+    Write(folder, "handler-sets-min-date-while-painted",
+          S(3).NewControl({{S::kQueryDayEnabled, minDateLater}, {S::kSelectedChanged, answer}})
+              .Open(0)
+              .Paint(0)
+              .ClickCell(0, 2, 1)
+              .Paint(0)
+              .bytes());
+    Write(folder, "handler-disables-during-click",
+          S(3).NewControl({{S::kMouseDown, disables}, {S::kQueryDayEnabled, refuse}})
+              .Open(0)
+              .Paint(0)
+              .ClickCell(0, 2, 2)
+              .ClickCell(0, 3, 2)
+              .MoveToZone(0, S::kYearField)
+              .Enable(0, true)
+              .ClickCell(0, 3, 2)
+              .bytes());
+    Write(folder, "special-and-marked-days",
+          S(3).NewControl(everyEvent)
+              .AddDay(0, 0, 2005, 3, 17)
+              .Open(0)
+              .AddDay(0, 0, 0, 3, 25)
+              .AddDay(0, 1, 2005, 3, 8)
+              .SetBoolean(0, S::kSundaySpecial, true)
+              .SetInteger(0, S::kSpecialWDayStyle, 2)
+              .SetInteger(0, S::kMarkStyle, 1)
+              .SetBoolean(0, S::kDrawOutOfBounds, true)
+              .Paint(0)
+              .SetInteger(0, S::kMarkStyle, 0)
+              .SetInteger(0, S::kSpecialWDayStyle, 7)
+              .Paint(0)
+              .Get(0, S::kSpecialDays)
+              .Get(0, S::kMarkedDays)
+              .bytes());
+    Write(folder, "names-assigned-and-read",
+          S(1).NewControl()
+              .AssignName(0, false, 1, 4)
+              .AssignName(0, true, 3, 6)
+              .AssignName(0, false, 2, -1)
+              .AssignName(0, true, 13, 1)
+              .AssignName(0, false, 0, 1)
+              .ReadName(0, false, 1)
+              .ReadName(0, false, 2)
+              .ReadName(0, true, 3)
+              .ReadName(0, true, 12)
+              .ReadName(0, true, 13)
+              .ReadName(0, false, 0)
+              .Open(0)
+              .Paint(0)
+              .SetBoolean(0, S::kAutoLocalize, true)
+              .ReadName(0, false, 1)
+              .SetBoolean(0, S::kAutoLocalize, false)
+              .ReadName(0, false, 1)
+              .bytes());
+    Write(folder, "disabled-control",
+          S(3).NewControl(everyEvent)
+              .Open(0)
+              .Paint(0)
+              .Enable(0, false)
+              .ClickCell(0, 2, 2)
+              .ClickZone(0, S::kNextMonth)
+              .MoveToZone(0, S::kYearField)
+              .Exit(0)
+              .Paint(0)
+              .Enable(0, true)
+              .MoveToZone(0, S::kYearField)
+              .Enable(0, false)
+              .MoveToCell(0, 1, 1)
+              .bytes());
+    Write(folder, "design-environment-initial-settings",
+          S(7).NewControl(everyEvent)
+              .SetInteger(0, S::kInitMinYear, 2004)
+              .SetInteger(0, S::kInitMinMonth, 2)
+              .SetInteger(0, S::kInitMinDay, 10)
+              .SetInteger(0, S::kInitMaxYear, 2004)
+              .SetInteger(0, S::kInitMaxMonth, 3)
+              .SetInteger(0, S::kInitMaxDay, 5)
+              .SetInteger(0, S::kInitSelectedYear, 2004)
+              .SetInteger(0, S::kInitSelectedMonth, 2)
+              .SetInteger(0, S::kInitSelectedDay, 30)
+              .Open(0)
+              .Paint(0)
+              .Get(0, S::kMinDate)
+              .SetDate(0, S::kMinDate, 2004, 1, 1)
+              .PaintOffscreen(0)
+              .Get(0, S::kMinDate)
+              .SetInteger(0, S::kInitSelectedMonth, 14)
+              .Paint(0)
+              .bytes());
+    Write(folder, "shared-dictionary-and-dates",
+          S(3, 0, 0)
+              .NewControl(everyEvent)
+              .NewControl(everyEvent)
+              .Open(0)
+              .Open(1)
+              .DictionaryFrom(0, 1)
+              .SetHeldDictionary(1, S::kSpecialDays, 0)
+              .AddToHeldDictionary(0, 2026, 12, 24)
+              .NewDate(2026, 12, 5)
+              .SetDate(0, S::kMinDate, 2026, 12, 1)
+              .SetNewDictionary(1, S::kMarkedDays, false)
+              .Paint(0)
+              .ChangeDate(1, 2, 40)
+              .Paint(1)
+              .Close(0)
+              .Get(0, S::kMinDate)
+              .Paint(1)
+              .Release(0)
+              .bytes());
+    Write(folder, "ticks-wrap-double-click",
+          S(3, 0, 1, 2)
+              .NewControl(everyEvent)
+              .Open(0)
+              .ClickCell(0, 3, 2)
+              .AdvanceTicks(50)
+              .ClickCell(0, 3, 2)
+              .AdvanceTicks(0xFFFFFFF0u)
+              .DoubleClickCell(0, 3, 2, 1)
+              .bytes());
+    Write(folder, "first-day-frame-bounds-and-far-clicks",
+          S(0, 2)
+              .NewControl(everyEvent)
+              .SetInteger(0, S::kFirstDayOfWeek, 1)
+              .SetInteger(0, S::kFirstDayOfWeek, 7)
+              .SetInteger(0, S::kFirstDayOfWeek, -1)
+              .SetBoolean(0, S::kDrawFrame, false)
+              .SetBoolean(0, S::kHideYearArrows, true)
+              .SetBounds(0, -32768, 32000)
+              .Paint(0)
+              .PaintOffscreen(0)
+              .ClickCell(0, 0, 0)
+              .ClickCell(0, 6, 5)
+              .MoveToZone(0, S::kYearField)
+              .bytes());
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -426,5 +825,6 @@ int main(int argc, char **argv) {
         }
 
     WriteDictionarySeeds(root + "/date_dictionary");
+    WriteCalendarSeeds(root + "/calendar_control");
     return 0;
 }
