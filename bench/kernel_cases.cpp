@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "general_turn.h"
 #include "kernel_pictures.h"
@@ -11,6 +12,16 @@
 #include "standin_rows.h"
 #include "turn_angle.h"
 #include "turn_rows.h"
+#if VOK_BENCH_CHANNEL_MAPS
+#include "vok/pixels/channel_map.h"
+#include "vok/pixels/cpu_features.h"
+#endif
+#if VOK_BENCH_EFFECTS_SPANS
+#include "blend_span.h"
+#include "contrast_span.h"
+#include "grey_span.h"
+#include "vok/pixels/cpu_features.h"
+#endif
 
 namespace vok::bench {
 
@@ -40,6 +51,27 @@ effects3::BlurPath BlurPathFor(CaseId id, const RowLayout &source) {
     return effects3::MakeBlurPath(kind, kBlurSteps, reduced, kBlurDistance, source.width,
                                   source.height);
 }
+
+// span(in, out, width) over every stored row, as the plug-ins' span walks go.
+template <typename Span>
+void EachSpan(const RowLayout &s, const RowLayout &d, Span &&span) {
+    const size_t width = static_cast<size_t>(s.width);
+    for (int32_t r = 0; r < s.height; ++r) span(s.Row(r), d.Row(r), width);
+}
+
+#if VOK_BENCH_CHANNEL_MAPS
+// The pixel layer's channel-map kernel at the widest level this processor has.
+Kernel ChannelMapKernel(const RowLayout &s, const RowLayout &d, const pixels::ChannelMap &map) {
+    auto prepared = std::make_shared<pixels::PreparedChannelMap>();
+    pixels::PrepareChannelMap(map, s.bytesPerPixel, prepared.get());
+    const pixels::ChannelMapSpanFn span = pixels::ChannelMapSpanFor(pixels::ActiveCpuLevel());
+    return {KernelOrigin::PlugIn, [s, d, prepared, span] {
+                EachSpan(s, d, [&](const uint8_t *in, uint8_t *out, size_t n) {
+                    span(*prepared, in, out, n);
+                });
+            }};
+}
+#endif
 
 }  // namespace
 
@@ -84,30 +116,82 @@ Kernel KernelSet::For(const CaseInfo &info) {
     auto standIn = [](std::function<void()> run) { return Kernel{KernelOrigin::StandIn, run}; };
 
     switch (info.id) {
+#if VOK_BENCH_CHANNEL_MAPS
+        case CaseId::Invert:
+            return ChannelMapKernel(s, d, pixels::InvertMap());
+        case CaseId::Brightness:
+            return ChannelMapKernel(
+                s, d, pixels::OffsetMap(kBrightnessValue, kBrightnessValue, kBrightnessValue));
+        case CaseId::ColorFilter:
+            return ChannelMapKernel(s, d, pixels::OffsetMap(kFilterBlue, kFilterGreen, kFilterRed));
+        case CaseId::NTSC:
+            return ChannelMapKernel(s, d, pixels::RangeMap(16, 235));
+#else
         case CaseId::Invert:
             return standIn([s, d] { standin::InvertRows(s, d); });
-        case CaseId::GreyLuminance:
-            return standIn([s, d] { standin::GreyRows(s, d); });
         case CaseId::Brightness: {
             auto t = std::make_shared<effects::ByteTable>(effects::OffsetTable(kBrightnessValue));
             return standIn([s, d, t] { standin::TableRows(s, d, *t); });
         }
-        case CaseId::Contrast: {
-            auto t = std::make_shared<effects::ByteTable>(effects::ContrastTable(kContrastValue));
-            return standIn([s, d, t] { standin::TableRows(s, d, *t); });
-        }
         case CaseId::ColorFilter: {
-            auto t = std::make_shared<std::array<effects::ByteTable, 3>>(
+            auto t = std::make_shared<std::array<effects::ByteTable, 3> >(
                 std::array<effects::ByteTable, 3>{effects::OffsetTable(kFilterBlue),
                                                   effects::OffsetTable(kFilterGreen),
                                                   effects::OffsetTable(kFilterRed)});
             return standIn([s, d, t] { standin::TableRows(s, d, (*t)[0], (*t)[1], (*t)[2]); });
+        }
+        case CaseId::NTSC:
+            return standIn([s, d] { standin::StudioRangeRows(s, d); });
+#endif
+#if VOK_BENCH_EFFECTS_SPANS
+        case CaseId::GreyLuminance: {
+            const effects::GreySpanFn span = effects::GreySpanFor(pixels::ActiveCpuLevel());
+            const size_t bpp = s.bytesPerPixel;
+            return plugIn([s, d, span, bpp] {
+                EachSpan(s, d,
+                         [&](const uint8_t *in, uint8_t *out, size_t n) { span(in, out, n, bpp); });
+            });
+        }
+        case CaseId::Contrast: {
+            auto kernel = std::make_shared<effects::ContrastKernel>(
+                effects::MakeContrastKernel(kContrastValue));
+            const effects::ContrastSpanFn span =
+                effects::ContrastSpanFor(*kernel, pixels::ActiveCpuLevel());
+            const size_t bpp = s.bytesPerPixel;
+            return plugIn([s, d, kernel, span, bpp] {
+                EachSpan(s, d, [&](const uint8_t *in, uint8_t *out, size_t n) {
+                    span(*kernel, in, out, n, bpp);
+                });
+            });
+        }
+        case CaseId::Blend: {
+            // The source copied, then the fill blended over it at (at, at).
+            const RowLayout f = b.sources.Fill(depth).rows();
+            const int32_t at = size_ / 4;
+            const effects::BlendWeights w =
+                effects::BlendWeightsFor(effects::ClampOpacity(kBlendOpacity));
+            const effects::BlendSpanFn span = effects::BlendSpanFor(pixels::ActiveCpuLevel());
+            return plugIn([s, f, d, at, w, span] {
+                const size_t bpp = s.bytesPerPixel, x = static_cast<size_t>(at) * bpp;
+                for (int32_t r = 0; r < s.height; ++r) std::memcpy(d.Row(r), s.Row(r), s.rowBytes);
+                for (int32_t fy = 0; fy < f.height; ++fy)
+                    span(f.Row(fy), s.Row(at + fy) + x, d.Row(at + fy) + x,
+                         static_cast<size_t>(f.width), bpp, w.take, w.keep);
+            });
+        }
+#else
+        case CaseId::GreyLuminance:
+            return standIn([s, d] { standin::GreyRows(s, d); });
+        case CaseId::Contrast: {
+            auto t = std::make_shared<effects::ByteTable>(effects::ContrastTable(kContrastValue));
+            return standIn([s, d, t] { standin::TableRows(s, d, *t); });
         }
         case CaseId::Blend: {
             const RowLayout f = b.sources.Fill(depth).rows();
             const int32_t at = size_ / 4;
             return standIn([s, f, d, at] { standin::BlendRows(s, f, d, at, at, kBlendOpacity); });
         }
+#endif
         case CaseId::BlurLinear:
         case CaseId::BlurSpin:
         case CaseId::BlurZoom: {
@@ -173,8 +257,6 @@ Kernel KernelSet::For(const CaseInfo &info) {
         case CaseId::FlipVertical:
             if (!wide) return {};
             return standIn([s, d] { standin::ReverseRows(s, d); });
-        case CaseId::NTSC:
-            return standIn([s, d] { standin::StudioRangeRows(s, d); });
         case CaseId::Trim: {
             const RowLayout framed = b.sources.Framed(depth).rows();
             uint8_t *out = b.result.data();
