@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "blend_span.h"
 #include "blend_weights.h"
 #include "methods.h"
 #include "vok/frame/host_version.h"
@@ -76,13 +77,6 @@ void CopyBase(const RowLayout &source, const RowLayout &result) {
         std::memcpy(result.Row(r), source.Row(r), source.rowBytes);
 }
 
-inline void BlendPixel(const uint8_t *fill, const uint8_t *in, uint8_t *out,
-                       const BlendWeights &w) {
-    out[0] = static_cast<uint8_t>((fill[0] * w.take + in[0] * w.keep) >> 8);
-    out[1] = static_cast<uint8_t>((fill[1] * w.take + in[1] * w.keep) >> 8);
-    out[2] = static_cast<uint8_t>((fill[2] * w.take + in[2] * w.keep) >> 8);
-}
-
 // Calls blendRow(y, fy) for each covered row y (fill row fy) and reports (y,
 // endY) after each y that is a multiple of 20. No row is walked when the area
 // has no rows; its rows are walked (and reported) even when it has no columns.
@@ -95,21 +89,19 @@ void WalkBlendRows(const BlendArea &area, const ProgressSink &sink, BlendRow &&b
     }
 }
 
-// Without a mask: every covered pixel becomes (fill x take + source x keep) >> 8.
+// Without a mask: every covered pixel becomes (fill x take + source x keep) >> 8
+// (BlendSpanFor, a run of a row at a time).
 void BlendRows(const RowLayout &source, const RowLayout &fill, const RowLayout &result,
                const BlendArea &area, const BlendWeights &weights, const ProgressSink &sink) {
     const size_t bytesPerPixel = source.bytesPerPixel;
     const int64_t columns = area.endX - area.startX;
     const size_t resultX = static_cast<size_t>(area.startX) * bytesPerPixel;
     const size_t fillX = static_cast<size_t>(area.fillX0) * bytesPerPixel;
+    const BlendSpanFn span = BlendSpanFor(pixels::ActiveCpuLevel());
     WalkBlendRows(area, sink, [&](int32_t y, int32_t fy) {
         if (columns <= 0) return;
-        const uint8_t *in = source.Row(y) + resultX;
-        const uint8_t *over = fill.Row(fy) + fillX;
-        uint8_t *out = result.Row(y) + resultX;
-        for (int64_t n = 0; n < columns;
-             ++n, in += bytesPerPixel, over += bytesPerPixel, out += bytesPerPixel)
-            BlendPixel(over, in, out, weights);
+        span(fill.Row(fy) + fillX, source.Row(y) + resultX, result.Row(y) + resultX,
+             static_cast<size_t>(columns), bytesPerPixel, weights.take, weights.keep);
     });
 }
 
@@ -129,17 +121,21 @@ void BlendMasked(const RowLayout &source, const RowLayout &fill, const RowLayout
     const int64_t columns = area.endX - area.startX;
     const size_t resultX = static_cast<size_t>(area.startX) * bytesPerPixel;
     const size_t fillX = static_cast<size_t>(area.fillX0) * bytesPerPixel;
+    const BlendSpanFn span = BlendSpanFor(pixels::ActiveCpuLevel());
     WalkBlendRows(area, sink, [&](int32_t y, int32_t fy) {
         if (columns <= 0) return;
         const uint8_t *maskRow = bits.Row(fillFlipped ? bits.height - 1 - fy : fy);
         const uint8_t *in = source.Row(y) + resultX;
         const uint8_t *over = fill.Row(fy) + fillX;
         uint8_t *out = result.Row(y) + resultX;
-        size_t fx = static_cast<size_t>(area.fillX0);
-        for (int64_t n = 0; n < columns;
-             ++n, ++fx, in += bytesPerPixel, over += bytesPerPixel, out += bytesPerPixel) {
-            if (pixels::MaskBitSet(maskRow, fx)) BlendPixel(over, in, out, weights);
-        }
+        const size_t firstColumn = static_cast<size_t>(area.fillX0);
+        pixels::ForEachMaskRun(maskRow, firstColumn, firstColumn + static_cast<size_t>(columns),
+                               [&](bool set, size_t fx, size_t count) {
+                                   if (!set) return;
+                                   const size_t at = (fx - firstColumn) * bytesPerPixel;
+                                   span(over + at, in + at, out + at, count, bytesPerPixel,
+                                        weights.take, weights.keep);
+                               });
     });
     pixels::ReleaseMaskBits(bits);
 }

@@ -4,6 +4,7 @@
 #include "methods.h"
 #include "tone_arithmetic.h"
 #include "tone_filter.h"
+#include "vok/pixels/channel_rows.h"
 
 namespace vok::effects {
 namespace {
@@ -11,23 +12,16 @@ namespace {
 using pixels::ProgressSink;
 using pixels::RowLayout;
 
-// OffsetTable(Value) applied to the three colour bytes.
-inline void BrightenPixel(const ByteTable &table, const uint8_t *in, uint8_t *out) {
-    out[2] = table[in[2]];
-    out[1] = table[in[1]];
-    out[0] = table[in[0]];
-}
-
-void BrightnessRows(const RowLayout &source, const RowLayout &result, const ByteTable &table,
+// clamp(byte + Value) of the three colour bytes (OffsetByte), as saturating
+// byte arithmetic.
+void BrightnessRows(const RowLayout &source, const RowLayout &result, const pixels::ChannelMap &map,
                     const ProgressSink &sink) {
-    TransformRows(source, result, sink,
-                  [&table](const uint8_t *in, uint8_t *out) { BrightenPixel(table, in, out); });
+    pixels::MapColorRows(source, result, map, sink);
 }
 
 void BrightnessMasked(const RowLayout &source, const RowLayout &result, VokPicture mask,
-                      const ByteTable &table, const ProgressSink &sink) {
-    TransformMasked(source, result, mask, sink,
-                    [&table](const uint8_t *in, uint8_t *out) { BrightenPixel(table, in, out); });
+                      const pixels::ChannelMap &map, const ProgressSink &sink) {
+    pixels::MapColorRowsMasked(source, result, map, mask, MaskOrderFor(source), sink);
 }
 
 }  // namespace
@@ -37,14 +31,14 @@ void BrightnessMasked(const RowLayout &source, const RowLayout &result, VokPictu
 // failed newPicture. Holds no lock on return; mask and handler are borrowed.
 VokPicture Brightness(VokPicture src, int32_t value, VokPicture mask, VokObject progress) {
     if (value < -255 || value > 255 || src == nullptr) return nullptr;
-    const ByteTable table = OffsetTable(value);
+    const pixels::ChannelMap map = pixels::OffsetMap(value, value, value);
     return RunToneFilter(
         src, progress,
         [&](const RowLayout &source, const RowLayout &result, const ProgressSink &sink) {
             if (mask != nullptr)
-                BrightnessMasked(source, result, mask, table, sink);
+                BrightnessMasked(source, result, mask, map, sink);
             else
-                BrightnessRows(source, result, table, sink);
+                BrightnessRows(source, result, map, sink);
         });
 }
 

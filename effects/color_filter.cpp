@@ -4,6 +4,7 @@
 #include "methods.h"
 #include "tone_arithmetic.h"
 #include "tone_filter.h"
+#include "vok/pixels/channel_rows.h"
 
 namespace vok::effects {
 namespace {
@@ -11,29 +12,15 @@ namespace {
 using pixels::ProgressSink;
 using pixels::RowLayout;
 
-// One OffsetTable per colour byte.
-struct ChannelTables {
-    ByteTable blue;
-    ByteTable green;
-    ByteTable red;
-};
-
-inline void FilterPixel(const ChannelTables &tables, const uint8_t *in, uint8_t *out) {
-    out[2] = tables.red[in[2]];
-    out[1] = tables.green[in[1]];
-    out[0] = tables.blue[in[0]];
-}
-
-void ColorFilterRows(const RowLayout &source, const RowLayout &result, const ChannelTables &tables,
-                     const ProgressSink &sink) {
-    TransformRows(source, result, sink,
-                  [&tables](const uint8_t *in, uint8_t *out) { FilterPixel(tables, in, out); });
+// OffsetByte with each channel's own offset, as saturating byte arithmetic.
+void ColorFilterRows(const RowLayout &source, const RowLayout &result,
+                     const pixels::ChannelMap &map, const ProgressSink &sink) {
+    pixels::MapColorRows(source, result, map, sink);
 }
 
 void ColorFilterMasked(const RowLayout &source, const RowLayout &result, VokPicture mask,
-                       const ChannelTables &tables, const ProgressSink &sink) {
-    TransformMasked(source, result, mask, sink,
-                    [&tables](const uint8_t *in, uint8_t *out) { FilterPixel(tables, in, out); });
+                       const pixels::ChannelMap &map, const ProgressSink &sink) {
+    pixels::MapColorRowsMasked(source, result, map, mask, MaskOrderFor(source), sink);
 }
 
 bool IsChannelOffset(int32_t offset) { return offset >= -255 && offset <= 255; }
@@ -48,14 +35,14 @@ VokPicture ColorFilter(VokPicture src, int32_t red, int32_t green, int32_t blue,
     if (!IsChannelOffset(red) || !IsChannelOffset(green) || !IsChannelOffset(blue) ||
         src == nullptr)
         return nullptr;
-    const ChannelTables tables{OffsetTable(blue), OffsetTable(green), OffsetTable(red)};
+    const pixels::ChannelMap map = pixels::OffsetMap(blue, green, red);
     return RunToneFilter(
         src, progress,
         [&](const RowLayout &source, const RowLayout &result, const ProgressSink &sink) {
             if (mask != nullptr)
-                ColorFilterMasked(source, result, mask, tables, sink);
+                ColorFilterMasked(source, result, mask, map, sink);
             else
-                ColorFilterRows(source, result, tables, sink);
+                ColorFilterRows(source, result, map, sink);
         });
 }
 

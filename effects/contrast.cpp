@@ -2,9 +2,11 @@
 // from (or drawn towards) 128 by the factor ((Value + 100) / 100)^2, in
 // doubles, everywhere or only where a 1-bit mask is set. The source is only
 // read.
+#include "contrast_span.h"
 #include "methods.h"
 #include "tone_arithmetic.h"
 #include "tone_filter.h"
+#include "vok/pixels/channel_rows.h"
 
 namespace vok::effects {
 namespace {
@@ -12,24 +14,26 @@ namespace {
 using pixels::ProgressSink;
 using pixels::RowLayout;
 
-// ContrastTable(Value): ContrastByte for each of the 256 byte values, so the
-// double arithmetic runs once per value rather than once per pixel.
-inline void ContrastPixel(const ByteTable &table, const uint8_t *in, uint8_t *out) {
-    out[2] = table[in[2]];
-    out[1] = table[in[1]];
-    out[0] = table[in[0]];
-}
-
-void ContrastRows(const RowLayout &source, const RowLayout &result, const ByteTable &table,
+// ContrastTable(Value) (the double arithmetic once per byte value), applied
+// in vector lanes through its fixed-point form where it has one.
+void ContrastRows(const RowLayout &source, const RowLayout &result, const ContrastKernel &kernel,
                   const ProgressSink &sink) {
-    TransformRows(source, result, sink,
-                  [&table](const uint8_t *in, uint8_t *out) { ContrastPixel(table, in, out); });
+    const ContrastSpanFn span = ContrastSpanFor(kernel, pixels::ActiveCpuLevel());
+    const size_t bytesPerPixel = source.bytesPerPixel;
+    pixels::TransformColorSpans(source, result, sink,
+                                [&](const uint8_t *in, uint8_t *out, size_t pixels) {
+                                    span(kernel, in, out, pixels, bytesPerPixel);
+                                });
 }
 
 void ContrastMasked(const RowLayout &source, const RowLayout &result, VokPicture mask,
-                    const ByteTable &table, const ProgressSink &sink) {
-    TransformMasked(source, result, mask, sink,
-                    [&table](const uint8_t *in, uint8_t *out) { ContrastPixel(table, in, out); });
+                    const ContrastKernel &kernel, const ProgressSink &sink) {
+    const ContrastSpanFn span = ContrastSpanFor(kernel, pixels::ActiveCpuLevel());
+    const size_t bytesPerPixel = source.bytesPerPixel;
+    pixels::TransformSpansMasked(source, result, mask, MaskOrderFor(source), sink,
+                                 [&](const uint8_t *in, uint8_t *out, size_t pixels) {
+                                     span(kernel, in, out, pixels, bytesPerPixel);
+                                 });
 }
 
 }  // namespace
@@ -39,14 +43,14 @@ void ContrastMasked(const RowLayout &source, const RowLayout &result, VokPicture
 // failed newPicture. Holds no lock on return; mask and handler are borrowed.
 VokPicture Contrast(VokPicture src, int32_t value, VokPicture mask, VokObject progress) {
     if (value < -100 || value > 100 || src == nullptr) return nullptr;
-    const ByteTable table = ContrastTable(value);
+    const ContrastKernel kernel = MakeContrastKernel(value);
     return RunToneFilter(
         src, progress,
         [&](const RowLayout &source, const RowLayout &result, const ProgressSink &sink) {
             if (mask != nullptr)
-                ContrastMasked(source, result, mask, table, sink);
+                ContrastMasked(source, result, mask, kernel, sink);
             else
-                ContrastRows(source, result, table, sink);
+                ContrastRows(source, result, kernel, sink);
         });
 }
 

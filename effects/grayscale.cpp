@@ -3,9 +3,11 @@
 // and 1 weigh green, red and blue by 0.587, 0.299 and 0.114; type 2 averages
 // them; every other type weighs them 4 : 3 : 2 in integers. The source is
 // only read.
+#include "grey_span.h"
 #include "methods.h"
 #include "tone_arithmetic.h"
 #include "tone_filter.h"
+#include "vok/pixels/channel_rows.h"
 
 namespace vok::effects {
 namespace {
@@ -19,9 +21,6 @@ inline void SetGrey(uint8_t *out, uint8_t grey) {
     out[0] = grey;
 }
 
-inline void LuminancePixel(const uint8_t *in, uint8_t *out) {
-    SetGrey(out, WeightedGrey(in[2], in[1], in[0]));
-}
 inline void AveragePixel(const uint8_t *in, uint8_t *out) {
     SetGrey(out, AverageGrey(in[2], in[1], in[0]));
 }
@@ -31,10 +30,15 @@ inline void IntegerWeightedPixel(const uint8_t *in, uint8_t *out) {
 
 bool IsLuminanceType(int32_t type) { return type == 0 || type == 1; }
 
-// Types 0 and 1.
+// Types 0 and 1: WeightedGrey in vector lanes (GreySpanFor).
 void GrayScaleLuminanceRows(const RowLayout &source, const RowLayout &result,
                             const ProgressSink &sink) {
-    TransformRows(source, result, sink, LuminancePixel);
+    const GreySpanFn span = GreySpanFor(pixels::ActiveCpuLevel());
+    const size_t bytesPerPixel = source.bytesPerPixel;
+    pixels::TransformColorSpans(source, result, sink,
+                                [&](const uint8_t *in, uint8_t *out, size_t pixels) {
+                                    span(in, out, pixels, bytesPerPixel);
+                                });
 }
 
 // Type 2.
@@ -52,7 +56,12 @@ void GrayScaleIntegerRows(const RowLayout &source, const RowLayout &result,
 // Types 0 and 1 where the mask is set.
 void GrayScaleLuminanceMasked(const RowLayout &source, const RowLayout &result, VokPicture mask,
                               const ProgressSink &sink) {
-    TransformMasked(source, result, mask, sink, LuminancePixel);
+    const GreySpanFn span = GreySpanFor(pixels::ActiveCpuLevel());
+    const size_t bytesPerPixel = source.bytesPerPixel;
+    pixels::TransformSpansMasked(source, result, mask, MaskOrderFor(source), sink,
+                                 [&](const uint8_t *in, uint8_t *out, size_t pixels) {
+                                     span(in, out, pixels, bytesPerPixel);
+                                 });
 }
 
 // Every other type where the mask is set: the average for type 2, the

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "methods.h"
-#include "vok/pixels/color_rows.h"
+#include "vok/pixels/channel_rows.h"
 #include "vok/pixels/direct_effect.h"
 #include "vok/pixels/mask_bits.h"
 #include "vok/pixels/progress.h"
@@ -15,27 +15,22 @@ namespace {
 using pixels::ProgressSink;
 using pixels::RowLayout;
 
-inline void InvertColorBytes(const uint8_t *in, uint8_t *out) {
-    out[2] = static_cast<uint8_t>(255 - in[2]);
-    out[1] = static_cast<uint8_t>(255 - in[1]);
-    out[0] = static_cast<uint8_t>(255 - in[0]);
-}
-
 // Rows are walked in storage order: stored source row r goes to stored result
 // row r, whatever order each picture's header gives its rows on screen.
 
 // 24- and 32-bit rows: the three colour bytes of every pixel are inverted
-// into the result. REQUIRES: both layouts of one size and depth.
+// into the result (255 - v is v ^ 255). REQUIRES: both layouts of one size and
+// depth.
 void InvertRows(const RowLayout &source, const RowLayout &result, const ProgressSink &sink) {
-    pixels::TransformColorRows(source, result, sink, InvertColorBytes);
+    pixels::MapColorRows(source, result, pixels::InvertMap(), sink);
 }
 
 // InvertRows restricted to the set bits of `mask`, stored mask row r serving
 // stored source row r.
 void InvertMasked(const RowLayout &source, const RowLayout &result, VokPicture mask,
                   const ProgressSink &sink) {
-    pixels::TransformColorRowsMasked(source, result, mask, pixels::MaskRowOrder::Forward, sink,
-                                     InvertColorBytes);
+    pixels::MapColorRowsMasked(source, result, pixels::InvertMap(), mask,
+                               pixels::MaskRowOrder::Forward, sink);
 }
 
 // 1-bit rows: every byte of the source's row stride, RowPadding included, is

@@ -51,16 +51,18 @@ void TransformRows(const pixels::RowLayout &source, const pixels::RowLayout &res
     pixels::TransformColorRows(source, result, sink, pixel);
 }
 
-// TransformRows where the mask bit is set. The mask rows run against the
-// source's screen order: a bottom-up source's stored row r uses mask row
-// (mask height - 1 - r), a top-down source's row r mask row r.
+// The mask rows run against the source's screen order: a bottom-up source's
+// stored row r uses mask row (mask height - 1 - r), a top-down source's row r
+// mask row r.
+inline pixels::MaskRowOrder MaskOrderFor(const pixels::RowLayout &source) {
+    return source.bottomUp ? pixels::MaskRowOrder::Reversed : pixels::MaskRowOrder::Forward;
+}
+
+// TransformRows where the mask bit is set (rows by MaskOrderFor).
 template <typename Pixel>
 void TransformMasked(const pixels::RowLayout &source, const pixels::RowLayout &result,
                      VokPicture mask, const pixels::ProgressSink &sink, Pixel &&pixel) {
-    pixels::TransformColorRowsMasked(
-        source, result, mask,
-        source.bottomUp ? pixels::MaskRowOrder::Reversed : pixels::MaskRowOrder::Forward, sink,
-        pixel);
+    pixels::TransformColorRowsMasked(source, result, mask, MaskOrderFor(source), sink, pixel);
 }
 
 }  // namespace vok::effects

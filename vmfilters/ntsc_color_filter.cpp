@@ -3,7 +3,7 @@
 // on its own, everywhere or only where a 1-bit mask is set. The source is
 // only read.
 #include "methods.h"
-#include "vok/pixels/color_rows.h"
+#include "vok/pixels/channel_rows.h"
 #include "vok/pixels/direct_effect.h"
 #include "vok/pixels/mask_bits.h"
 #include "vok/pixels/progress.h"
@@ -17,23 +17,13 @@ using pixels::RowLayout;
 constexpr uint8_t kStudioRangeLow = 16;
 constexpr uint8_t kStudioRangeHigh = 235;
 
-// One channel limited to 16..235; values inside the range pass unchanged.
-inline uint8_t LimitToStudioRange(uint8_t v) {
-    if (v < kStudioRangeLow) return kStudioRangeLow;
-    if (v > kStudioRangeHigh) return kStudioRangeHigh;
-    return v;
-}
-
-inline void LimitColorBytes(const uint8_t *in, uint8_t *out) {
-    out[2] = LimitToStudioRange(in[2]);
-    out[1] = LimitToStudioRange(in[1]);
-    out[0] = LimitToStudioRange(in[0]);
-}
+// Each channel limited to 16..235; values inside the range pass unchanged.
+pixels::ChannelMap StudioRangeMap() { return pixels::RangeMap(kStudioRangeLow, kStudioRangeHigh); }
 
 // Every pixel's three colour bytes limited into the result.
 // REQUIRES: both layouts of one size and depth (24 or 32).
 void NTSCRows(const RowLayout &source, const RowLayout &result, const ProgressSink &sink) {
-    pixels::TransformColorRows(source, result, sink, LimitColorBytes);
+    pixels::MapColorRows(source, result, StudioRangeMap(), sink);
 }
 
 // NTSCRows restricted to the set bits of `mask`: stored mask row r serves
@@ -41,8 +31,8 @@ void NTSCRows(const RowLayout &source, const RowLayout &result, const ProgressSi
 // result as newPicture made it.
 void NTSCMasked(const RowLayout &source, const RowLayout &result, VokPicture mask,
                 const ProgressSink &sink) {
-    pixels::TransformColorRowsMasked(source, result, mask, pixels::MaskRowOrder::Forward, sink,
-                                     LimitColorBytes);
+    pixels::MapColorRowsMasked(source, result, StudioRangeMap(), mask,
+                               pixels::MaskRowOrder::Forward, sink);
 }
 
 bool IsFilteredDepth(uint32_t depth) { return depth == 24 || depth == 32; }

@@ -25,6 +25,21 @@ TEST(MirrorPixelRow32, EveryColumnComesFromItsMirror) {
     }
 }
 
+// The vector mirror against the pixel-at-a-time one, on random rows of every
+// width around the four-pixel step, the bytes behind the row untouched.
+TEST(MirrorPixelRow32, EqualsThePlainMirrorOnRandomRowsOfEveryWidth) {
+    std::mt19937 random(7);
+    for (int32_t width = 1; width <= 300; ++width) {
+        std::vector<uint8_t> source(static_cast<size_t>(width) * 4);
+        for (uint8_t &byte : source) byte = static_cast<uint8_t>(random());
+        std::vector<uint8_t> fast(source.size() + 4, 0xCD), plain(source.size() + 4, 0xCD);
+        MirrorPixelRow32(source.data(), fast.data(), width);
+        MirrorPixelRow32Plain(source.data(), plain.data(), width);
+        ASSERT_EQ(fast, plain) << width;
+        EXPECT_EQ(plain[0], source[(width - 1) * 4]) << width;
+    }
+}
+
 // Pixels 0, 1 and 9 of a 10-pixel row give pixels 0, 8 and 9; the six bits
 // of byte 1 behind pixel 9 keep the result row's values.
 TEST(MirrorBitRow, TenPixelRowLeavesTheBitsBehindTheLastPixel) {

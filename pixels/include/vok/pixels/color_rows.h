@@ -64,4 +64,41 @@ void TransformColorRowsMasked(const RowLayout &source, const RowLayout &result, 
     ReleaseMaskBits(bits);
 }
 
+// Calls span(in, out, pixels) once for every stored row, over its whole
+// width. REQUIRES: as TransformColorRows; span writes only colour bytes.
+template <typename Span>
+void TransformColorSpans(const RowLayout &source, const RowLayout &result, const ProgressSink &sink,
+                         Span &&span) {
+    const size_t width = static_cast<size_t>(source.width);
+    WalkRows(source.height, sink, source.height,
+             [&](int32_t r) { span(source.Row(r), result.Row(r), width); });
+}
+
+// TransformColorRowsMasked by runs of mask bits: span(in, out, pixels) over
+// each run of set bits, copy(in, out, pixels) (the source's colour bytes)
+// over each run of clear bits. Refuses masks as TransformColorRowsMasked.
+template <typename Span, typename Copy>
+void TransformColorSpansMasked(const RowLayout &source, const RowLayout &result, VokPicture mask,
+                               MaskRowOrder order, const ProgressSink &sink, Span &&span,
+                               Copy &&copy) {
+    MaskBits bits;
+    if (LockMaskBits(mask, source.width, source.height, &bits) == nullptr) return;
+    const size_t bytesPerPixel = source.bytesPerPixel;
+    const size_t width = static_cast<size_t>(source.width);
+    WalkRows(source.height, sink, source.height, [&](int32_t r) {
+        const uint8_t *in = source.Row(r);
+        uint8_t *out = result.Row(r);
+        const uint8_t *maskRow =
+            bits.Row(order == MaskRowOrder::Reversed ? bits.height - 1 - r : r);
+        ForEachMaskRun(maskRow, 0, width, [&](bool set, size_t x, size_t count) {
+            const size_t at = x * bytesPerPixel;
+            if (set)
+                span(in + at, out + at, count);
+            else
+                copy(in + at, out + at, count);
+        });
+    });
+    ReleaseMaskBits(bits);
+}
+
 }  // namespace vok::pixels

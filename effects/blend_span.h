@@ -1,0 +1,27 @@
+// Blend's pixel arithmetic over a run of pixels: each colour byte becomes
+// (fill x take + source x keep) >> 8. Works on plain memory, so the tests
+// and benchmarks call the very code the plug-in runs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "vok/pixels/cpu_features.h"
+
+namespace vok::effects {
+
+// `pixels` pixels of `bytesPerPixel` (3 or 4) bytes: colour bytes of `out`
+// from `fill` and `in`; the fourth byte of 32-bit pixels in `out` keeps its
+// value. REQUIRES: 0 <= keep, take and keep + take <= 256 (the products
+// then fit 16 bits); the three rows do not overlap, but `in` may be `out`.
+using BlendSpanFn = void (*)(const uint8_t *fill, const uint8_t *in, uint8_t *out, size_t pixels,
+                             size_t bytesPerPixel, int32_t take, int32_t keep);
+
+// Eight colour bytes at a time in 16-bit lanes (SSE2, any level).
+BlendSpanFn BlendSpanFor(pixels::CpuLevel level);
+
+// One byte at a time: the reference of the tests.
+void BlendSpanPlain(const uint8_t *fill, const uint8_t *in, uint8_t *out, size_t pixels,
+                    size_t bytesPerPixel, int32_t take, int32_t keep);
+
+}  // namespace vok::effects

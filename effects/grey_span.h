@@ -1,0 +1,31 @@
+// GrayScale's luminance grey (types 0 and 1) over a run of pixels, with the
+// arithmetic in vector lanes. Exact by construction: with
+//     S = 587 G + 299 R + 114 B    and    E = 37 B - 304 G - 108 R,
+// 1000 x the grey's sum in 2^-56 units is S x 2^56 + 8 E (the weights are
+// 0.587, 0.299 and 0.114 off by -2432, -864 and 296 thousandths of a unit),
+// so the grey is S / 1000 rounded down, less one when S is a multiple of
+// 1000 and E < 0. That is (2 S + 1 - 2 [E < 0]) / 2000 rounded down, which
+// lies at least 1/2000 from any whole number, so a float product finds it.
+// The tests check every 24-bit colour against WeightedGrey.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "vok/pixels/cpu_features.h"
+
+namespace vok::effects {
+
+// `pixels` pixels of `bytesPerPixel` (3 or 4) bytes: the three colour bytes
+// of `out` take WeightedGrey of the pixel in `in`; the fourth byte of 32-bit
+// pixels in `out` keeps its value. REQUIRES: `in` and `out` do not overlap.
+using GreySpanFn = void (*)(const uint8_t *in, uint8_t *out, size_t pixels, size_t bytesPerPixel);
+
+// SSE2 for 32 bits (24 bits one pixel at a time), SSSE3 for 24 bits, AVX2
+// for both, by `level`.
+GreySpanFn GreySpanFor(pixels::CpuLevel level);
+
+// One pixel at a time by WeightedGrey: the reference of the tests.
+void GreySpanPlain(const uint8_t *in, uint8_t *out, size_t pixels, size_t bytesPerPixel);
+
+}  // namespace vok::effects

@@ -1,0 +1,226 @@
+#include "vok/pixels/channel_map.h"
+
+#include <emmintrin.h>
+#include <immintrin.h>
+
+namespace vok::pixels {
+namespace {
+
+constexpr size_t kPatternBytes = 96;
+
+ChannelMap SameForEveryChannel(const ChannelStep &step) {
+    ChannelMap map;
+    for (ChannelStep &channel : map.channel) channel = step;
+    return map;
+}
+
+ChannelStep OffsetStep(int32_t offset) {
+    ChannelStep step;
+    if (offset >= 0)
+        step.raise = static_cast<uint8_t>(offset);
+    else
+        step.lower = static_cast<uint8_t>(-offset);
+    return step;
+}
+
+// The colour bytes of the pixels from `first` on, one byte at a time.
+void MapPixelsPlain(const ChannelMap &map, size_t bytesPerPixel, const uint8_t *in, uint8_t *out,
+                    size_t first, size_t pixels) {
+    for (size_t p = first; p < pixels; ++p) {
+        const size_t at = p * bytesPerPixel;
+        out[at + 0] = MapByte(map, 0, in[at + 0]);
+        out[at + 1] = MapByte(map, 1, in[at + 1]);
+        out[at + 2] = MapByte(map, 2, in[at + 2]);
+    }
+}
+
+struct Sse2Steps {
+    __m128i raise, lower, low, high, flip;
+};
+
+// The 16 pattern bytes from `offset` on.
+inline Sse2Steps LoadSse2Steps(const PreparedChannelMap &m, size_t offset) {
+    return {_mm_load_si128(reinterpret_cast<const __m128i *>(m.raise + offset)),
+            _mm_load_si128(reinterpret_cast<const __m128i *>(m.lower + offset)),
+            _mm_load_si128(reinterpret_cast<const __m128i *>(m.low + offset)),
+            _mm_load_si128(reinterpret_cast<const __m128i *>(m.high + offset)),
+            _mm_load_si128(reinterpret_cast<const __m128i *>(m.flip + offset))};
+}
+
+inline __m128i MapSse2(__m128i v, const Sse2Steps &s) {
+    v = _mm_adds_epu8(v, s.raise);
+    v = _mm_subs_epu8(v, s.lower);
+    v = _mm_max_epu8(v, s.low);
+    v = _mm_min_epu8(v, s.high);
+    return _mm_xor_si128(v, s.flip);
+}
+
+inline __m128i LoadU(const uint8_t *p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+}
+inline void StoreU(uint8_t *p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v); }
+
+// 32-bit pixels, four at a time; the result's fourth bytes are merged back.
+void MapSpan32Sse2(const PreparedChannelMap &m, const uint8_t *in, uint8_t *out, size_t pixels) {
+    const Sse2Steps s = LoadSse2Steps(m, 0);
+    const __m128i keep = _mm_load_si128(reinterpret_cast<const __m128i *>(m.keep));
+    size_t p = 0;
+    for (; p + 4 <= pixels; p += 4) {
+        const __m128i mapped = MapSse2(LoadU(in + p * 4), s);
+        const __m128i kept = _mm_and_si128(keep, LoadU(out + p * 4));
+        StoreU(out + p * 4, _mm_or_si128(_mm_andnot_si128(keep, mapped), kept));
+    }
+    MapPixelsPlain(m.map, 4, in, out, p, pixels);
+}
+
+// 24-bit pixels, sixteen (48 bytes, one period of the pattern) at a time.
+void MapSpan24Sse2(const PreparedChannelMap &m, const uint8_t *in, uint8_t *out, size_t pixels) {
+    const Sse2Steps s0 = LoadSse2Steps(m, 0), s1 = LoadSse2Steps(m, 16), s2 = LoadSse2Steps(m, 32);
+    size_t p = 0;
+    for (; p + 16 <= pixels; p += 16) {
+        const size_t at = p * 3;
+        const __m128i v0 = LoadU(in + at), v1 = LoadU(in + at + 16), v2 = LoadU(in + at + 32);
+        StoreU(out + at, MapSse2(v0, s0));
+        StoreU(out + at + 16, MapSse2(v1, s1));
+        StoreU(out + at + 32, MapSse2(v2, s2));
+    }
+    MapPixelsPlain(m.map, 3, in, out, p, pixels);
+}
+
+void MapSpanSse2(const PreparedChannelMap &m, const uint8_t *in, uint8_t *out, size_t pixels) {
+    if (m.bytesPerPixel == 4)
+        MapSpan32Sse2(m, in, out, pixels);
+    else
+        MapSpan24Sse2(m, in, out, pixels);
+}
+
+#if defined(__GNUC__)
+#define VOK_TARGET_AVX2 __attribute__((target("avx2")))
+#endif
+
+struct Avx2Steps {
+    __m256i raise, lower, low, high, flip;
+};
+
+VOK_TARGET_AVX2 inline Avx2Steps LoadAvx2Steps(const PreparedChannelMap &m, size_t offset) {
+    return {_mm256_load_si256(reinterpret_cast<const __m256i *>(m.raise + offset)),
+            _mm256_load_si256(reinterpret_cast<const __m256i *>(m.lower + offset)),
+            _mm256_load_si256(reinterpret_cast<const __m256i *>(m.low + offset)),
+            _mm256_load_si256(reinterpret_cast<const __m256i *>(m.high + offset)),
+            _mm256_load_si256(reinterpret_cast<const __m256i *>(m.flip + offset))};
+}
+
+VOK_TARGET_AVX2 inline __m256i MapAvx2(__m256i v, const Avx2Steps &s) {
+    v = _mm256_adds_epu8(v, s.raise);
+    v = _mm256_subs_epu8(v, s.lower);
+    v = _mm256_max_epu8(v, s.low);
+    v = _mm256_min_epu8(v, s.high);
+    return _mm256_xor_si256(v, s.flip);
+}
+
+VOK_TARGET_AVX2 inline __m256i LoadU256(const uint8_t *p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+}
+VOK_TARGET_AVX2 inline void StoreU256(uint8_t *p, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), v);
+}
+
+// 32-bit pixels, eight at a time, the rest by the SSE2 path.
+VOK_TARGET_AVX2 void MapSpan32Avx2(const PreparedChannelMap &m, const uint8_t *in, uint8_t *out,
+                                   size_t pixels) {
+    const Avx2Steps s = LoadAvx2Steps(m, 0);
+    const __m256i keep = _mm256_load_si256(reinterpret_cast<const __m256i *>(m.keep));
+    size_t p = 0;
+    for (; p + 8 <= pixels; p += 8) {
+        const __m256i mapped = MapAvx2(LoadU256(in + p * 4), s);
+        StoreU256(out + p * 4, _mm256_blendv_epi8(mapped, LoadU256(out + p * 4), keep));
+    }
+    MapSpan32Sse2(m, in + p * 4, out + p * 4, pixels - p);
+}
+
+// 24-bit pixels, 32 (96 bytes, one period of the pattern) at a time, the
+// rest by the SSE2 path.
+VOK_TARGET_AVX2 void MapSpan24Avx2(const PreparedChannelMap &m, const uint8_t *in, uint8_t *out,
+                                   size_t pixels) {
+    const Avx2Steps s0 = LoadAvx2Steps(m, 0), s1 = LoadAvx2Steps(m, 32), s2 = LoadAvx2Steps(m, 64);
+    size_t p = 0;
+    for (; p + 32 <= pixels; p += 32) {
+        const size_t at = p * 3;
+        const __m256i v0 = LoadU256(in + at), v1 = LoadU256(in + at + 32),
+                      v2 = LoadU256(in + at + 64);
+        StoreU256(out + at, MapAvx2(v0, s0));
+        StoreU256(out + at + 32, MapAvx2(v1, s1));
+        StoreU256(out + at + 64, MapAvx2(v2, s2));
+    }
+    MapSpan24Sse2(m, in + p * 3, out + p * 3, pixels - p);
+}
+
+VOK_TARGET_AVX2 void MapSpanAvx2(const PreparedChannelMap &m, const uint8_t *in, uint8_t *out,
+                                 size_t pixels) {
+    if (m.bytesPerPixel == 4)
+        MapSpan32Avx2(m, in, out, pixels);
+    else
+        MapSpan24Avx2(m, in, out, pixels);
+}
+
+}  // namespace
+
+ChannelMap IdentityMap() { return SameForEveryChannel(ChannelStep{}); }
+
+ChannelMap InvertMap() {
+    ChannelStep step;
+    step.flip = 255;
+    return SameForEveryChannel(step);
+}
+
+ChannelMap OffsetMap(int32_t blue, int32_t green, int32_t red) {
+    ChannelMap map;
+    map.channel[0] = OffsetStep(blue);
+    map.channel[1] = OffsetStep(green);
+    map.channel[2] = OffsetStep(red);
+    return map;
+}
+
+ChannelMap RangeMap(uint8_t low, uint8_t high) {
+    ChannelStep step;
+    step.low = low;
+    step.high = high;
+    return SameForEveryChannel(step);
+}
+
+uint8_t MapByte(const ChannelMap &map, int channel, uint8_t v) {
+    const ChannelStep &s = map.channel[channel];
+    int32_t t = v + s.raise;
+    if (t > 255) t = 255;
+    t -= s.lower;
+    if (t < 0) t = 0;
+    if (t < s.low) t = s.low;
+    if (t > s.high) t = s.high;
+    return static_cast<uint8_t>(t ^ s.flip);
+}
+
+void PrepareChannelMap(const ChannelMap &map, size_t bytesPerPixel, PreparedChannelMap *prepared) {
+    prepared->map = map;
+    prepared->bytesPerPixel = bytesPerPixel;
+    for (size_t i = 0; i < kPatternBytes; ++i) {
+        const size_t channel = i % bytesPerPixel;
+        // The fourth byte of a 32-bit pixel maps to itself and is kept.
+        const ChannelStep step = channel < 3 ? map.channel[channel] : ChannelStep{};
+        prepared->raise[i] = step.raise;
+        prepared->lower[i] = step.lower;
+        prepared->low[i] = step.low;
+        prepared->high[i] = step.high;
+        prepared->flip[i] = step.flip;
+        prepared->keep[i] = channel < 3 ? 0 : 0xFF;
+    }
+}
+
+ChannelMapSpanFn ChannelMapSpanFor(CpuLevel level) {
+    return level >= CpuLevel::Avx2 ? MapSpanAvx2 : MapSpanSse2;
+}
+
+void MapSpanPlain(const PreparedChannelMap &map, const uint8_t *in, uint8_t *out, size_t pixels) {
+    MapPixelsPlain(map.map, map.bytesPerPixel, in, out, 0, pixels);
+}
+
+}  // namespace vok::pixels

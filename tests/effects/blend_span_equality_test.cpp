@@ -1,0 +1,103 @@
+// Blend's span kernel against the plain formula: every pair of weights that
+// BlendWeightsFor can give, with every pair of fill and source bytes, and
+// random spans of every width around the vector lengths, in place too.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "blend_span.h"
+#include "blend_weights.h"
+
+namespace vok::effects {
+namespace {
+
+using pixels::CpuLevel;
+
+std::vector<CpuLevel> RunnableLevels() {
+    std::vector<CpuLevel> levels;
+    for (CpuLevel level : {CpuLevel::Sse2, CpuLevel::Ssse3, CpuLevel::Sse41, CpuLevel::Avx2})
+        if (level <= pixels::DetectCpuLevel()) levels.push_back(level);
+    return levels;
+}
+
+// take 0 .. 256 with keep 256 - take or 255 - take (what BlendWeightsFor
+// answers for whole and other multiples of 1/256).
+std::vector<BlendWeights> EveryWeight() {
+    std::vector<BlendWeights> weights;
+    for (int32_t take = 0; take <= 256; ++take) {
+        weights.push_back({256 - take, take});
+        if (take < 256) weights.push_back({255 - take, take});
+    }
+    return weights;
+}
+
+TEST(BlendSpanEquality, EveryWeightWithEveryPairOfBytes) {
+    // Pixel f * 256 + i: channel 0 fill f over source i, channel 1 the other
+    // way round, channel 2 mixed.
+    const size_t count = 256 * 256;
+    for (size_t bytesPerPixel : {size_t{3}, size_t{4}}) {
+        std::vector<uint8_t> fill(count * bytesPerPixel), in(fill.size());
+        for (size_t p = 0; p < count; ++p) {
+            const uint8_t f = static_cast<uint8_t>(p >> 8), i = static_cast<uint8_t>(p);
+            uint8_t *a = &fill[p * bytesPerPixel], *b = &in[p * bytesPerPixel];
+            a[0] = f, b[0] = i, a[1] = i, b[1] = f, a[2] = f ^ i,
+            b[2] = static_cast<uint8_t>(f + i);
+            if (bytesPerPixel == 4) a[3] = 0x11, b[3] = 0x22;
+        }
+        for (CpuLevel level : RunnableLevels()) {
+            const BlendSpanFn span = BlendSpanFor(level);
+            for (const BlendWeights &w : EveryWeight()) {
+                std::vector<uint8_t> out(fill.size(), 0x77);
+                span(fill.data(), in.data(), out.data(), count, bytesPerPixel, w.take, w.keep);
+                for (size_t p = 0; p < count; ++p) {
+                    for (size_t c = 0; c < 3; ++c) {
+                        const size_t k = p * bytesPerPixel + c;
+                        const int32_t expected = (fill[k] * w.take + in[k] * w.keep) >> 8;
+                        ASSERT_EQ(out[k], expected) << "take " << w.take << " keep " << w.keep
+                                                    << " pixel " << p << " channel " << c;
+                    }
+                    if (bytesPerPixel == 4) {
+                        ASSERT_EQ(out[p * 4 + 3], 0x77);
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(BlendSpanEquality, RandomSpansEqualThePlainFormula) {
+    std::mt19937 random(3);
+    for (CpuLevel level : RunnableLevels()) {
+        const BlendSpanFn span = BlendSpanFor(level);
+        for (size_t bytesPerPixel : {size_t{3}, size_t{4}}) {
+            for (size_t pixels = 1; pixels <= 300; ++pixels) {
+                const int32_t take = static_cast<int32_t>(random() % 257);
+                const int32_t keep =
+                    take == 256 ? 0 : 255 - take + static_cast<int32_t>(random() % 2);
+                const size_t lead = 1 + random() % 5, bytes = pixels * bytesPerPixel + 2 * lead;
+                std::vector<uint8_t> fill(bytes), in(bytes), fast(bytes);
+                for (uint8_t &b : fill) b = static_cast<uint8_t>(random());
+                for (uint8_t &b : in) b = static_cast<uint8_t>(random());
+                for (uint8_t &b : fast) b = static_cast<uint8_t>(random());
+                std::vector<uint8_t> plain = fast;
+                span(fill.data() + lead, in.data() + lead, fast.data() + lead, pixels,
+                     bytesPerPixel, take, keep);
+                BlendSpanPlain(fill.data() + lead, in.data() + lead, plain.data() + lead, pixels,
+                               bytesPerPixel, take, keep);
+                ASSERT_EQ(fast, plain) << pixels << " " << bytesPerPixel;
+
+                std::vector<uint8_t> inPlace = in, plainInPlace = in;
+                span(fill.data() + lead, inPlace.data() + lead, inPlace.data() + lead, pixels,
+                     bytesPerPixel, take, keep);
+                BlendSpanPlain(fill.data() + lead, plainInPlace.data() + lead,
+                               plainInPlace.data() + lead, pixels, bytesPerPixel, take, keep);
+                ASSERT_EQ(inPlace, plainInPlace) << "in place " << pixels;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vok::effects

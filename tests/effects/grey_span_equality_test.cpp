@@ -1,0 +1,77 @@
+// The luminance grey's span kernels against WeightedGrey (itself proven
+// equal to the extended-precision formula): every 24-bit colour on every
+// instruction level at both depths, and random spans of every width around
+// the vector lengths.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "grey_span.h"
+#include "tone_arithmetic.h"
+
+namespace vok::effects {
+namespace {
+
+using pixels::CpuLevel;
+
+std::vector<CpuLevel> RunnableLevels() {
+    std::vector<CpuLevel> levels;
+    for (CpuLevel level : {CpuLevel::Sse2, CpuLevel::Ssse3, CpuLevel::Sse41, CpuLevel::Avx2})
+        if (level <= pixels::DetectCpuLevel()) levels.push_back(level);
+    return levels;
+}
+
+TEST(GreySpanEquality, EveryColourOnEveryLevel) {
+    // One red value per span: 65536 pixels of every green and blue.
+    const size_t count = 256 * 256;
+    for (size_t bytesPerPixel : {size_t{3}, size_t{4}}) {
+        for (CpuLevel level : RunnableLevels()) {
+            const GreySpanFn span = GreySpanFor(level);
+            std::vector<uint8_t> in(count * bytesPerPixel), out(in.size());
+            for (int32_t red = 0; red < 256; ++red) {
+                for (size_t p = 0; p < count; ++p) {
+                    uint8_t *pixel = &in[p * bytesPerPixel];
+                    pixel[0] = static_cast<uint8_t>(p), pixel[1] = static_cast<uint8_t>(p >> 8);
+                    pixel[2] = static_cast<uint8_t>(red);
+                    if (bytesPerPixel == 4) pixel[3] = static_cast<uint8_t>(p * 13);
+                }
+                for (size_t k = 0; k < out.size(); ++k) out[k] = static_cast<uint8_t>(k * 7);
+                span(in.data(), out.data(), count, bytesPerPixel);
+                for (size_t p = 0; p < count; ++p) {
+                    const uint8_t *pixel = &in[p * bytesPerPixel], *grey = &out[p * bytesPerPixel];
+                    const uint8_t expected = WeightedGrey(pixel[2], pixel[1], pixel[0]);
+                    ASSERT_TRUE(grey[0] == expected && grey[1] == expected && grey[2] == expected)
+                        << "level " << int(level) << " depth " << bytesPerPixel * 8 << " red "
+                        << red << " green " << int(pixel[1]) << " blue " << int(pixel[0]);
+                    if (bytesPerPixel == 4) {
+                        ASSERT_EQ(grey[3], static_cast<uint8_t>((p * 4 + 3) * 7));
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(GreySpanEquality, RandomSpansEqualThePlainGrey) {
+    std::mt19937 random(9);
+    for (CpuLevel level : RunnableLevels()) {
+        const GreySpanFn span = GreySpanFor(level);
+        for (size_t bytesPerPixel : {size_t{3}, size_t{4}}) {
+            for (size_t pixels = 1; pixels <= 300; ++pixels) {
+                const size_t lead = 1 + random() % 5, bytes = pixels * bytesPerPixel + 2 * lead;
+                std::vector<uint8_t> in(bytes), fast(bytes);
+                for (uint8_t &b : in) b = static_cast<uint8_t>(random());
+                for (uint8_t &b : fast) b = static_cast<uint8_t>(random());
+                std::vector<uint8_t> plain = fast;
+                span(in.data() + lead, fast.data() + lead, pixels, bytesPerPixel);
+                GreySpanPlain(in.data() + lead, plain.data() + lead, pixels, bytesPerPixel);
+                ASSERT_EQ(fast, plain) << int(level) << " " << pixels << " " << bytesPerPixel;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vok::effects
