@@ -5,6 +5,9 @@
 // nearest pixel or bilinearly, in a result that holds the whole turned
 // picture on a background colour. A turn by 0 degrees answers the source
 // itself. The source is only read.
+#include <algorithm>
+#include <cstddef>
+
 #include "general_turn.h"
 #include "methods.h"
 #include "turn_angle.h"
@@ -32,12 +35,13 @@ struct TurnSource {
 };
 
 // Makes a width x height 32-bit result with newPicture, locks it with
-// LockPicture, has writeRow(i, row) fill each row i of the turned picture
-// from 0 up, reports (i, height) after every row i that is a multiple of
-// `reportInterval`, and finishes the result with FinishLockedResult (height
-// as the total). Answers the finished picture, whose one reference passes to
-// the caller, or nil with nothing held and no report made when the result
-// cannot be made or locked.
+// LockPicture, has writeBand(first, count, rows) fill the rows [first,
+// first + count) of the turned picture, bands of `bandRows` rows from row 0
+// up, reports (i, height) for every row i of a band that is a multiple of
+// `reportInterval` once the band is written, and finishes the result with
+// FinishLockedResult (height as the total). Answers the finished picture,
+// whose one reference passes to the caller, or nil with nothing held and no
+// report made when the result cannot be made or locked.
 //
 // The turned rows are in the source's storage order, and the angle's sign was
 // chosen for the source's row order so that the turn goes the right way on
@@ -45,16 +49,22 @@ struct TurnSource {
 // the source's, row i is stored at height - 1 - i, so that the result is not
 // also mirrored upside down on screen. With equal orders (the usual case)
 // row i is stored row i.
-template <typename WriteRow>
+template <typename WriteBand>
 VokPicture TurnInto(int32_t width, int32_t height, const TurnSource &source, int32_t reportInterval,
-                    const ProgressSink &sink, WriteRow &&writeRow) {
+                    int32_t bandRows, const ProgressSink &sink, WriteBand &&writeBand) {
     LockedPicture result;
     RowLayout rows;
     if (!pixels::CreateLockedResult(width, height, 32, &result, &rows)) return nullptr;
     const bool reversed = rows.bottomUp != source.bottomUp;
-    for (int32_t i = 0; i < height; ++i) {
-        writeRow(i, rows.Row(reversed ? height - 1 - i : i));
-        if (i % reportInterval == 0) pixels::ReportProgress(sink, i, height);
+    ResultRows turned;
+    turned.base = rows.Row(reversed ? height - 1 : 0);
+    turned.stride =
+        reversed ? -static_cast<ptrdiff_t>(rows.rowStride) : static_cast<ptrdiff_t>(rows.rowStride);
+    for (int32_t first = 0; first < height; first += bandRows) {
+        const int32_t count = std::min(bandRows, height - first);
+        writeBand(first, count, turned);
+        for (int32_t i = first; i < first + count; ++i)
+            if (i % reportInterval == 0) pixels::ReportProgress(sink, i, height);
     }
     return pixels::FinishLockedResult(&result, height, sink);
 }
@@ -62,22 +72,27 @@ VokPicture TurnInto(int32_t width, int32_t height, const TurnSource &source, int
 // A turn by 90 degrees: an H x W result, R(i, j) = P(i, H - 1 - j).
 VokPicture RotateQuarterTurn(const TurnSource &source, const ProgressSink &sink) {
     const SourcePixels &p = source.pixels;
-    return TurnInto(p.height, p.width, source, kExactTurnReportInterval, sink,
-                    [&](int32_t i, uint8_t *row) { QuarterTurnRow(p, i, row); });
+    return TurnInto(p.height, p.width, source, kExactTurnReportInterval, kTurnBandRows, sink,
+                    [&](int32_t first, int32_t count, const ResultRows &rows) {
+                        QuarterTurnBand(p, first, count, rows);
+                    });
 }
 
 // A turn by 180 degrees: a W x H result, R(i, j) = P(W - 1 - j, H - 1 - i).
 VokPicture RotateHalfTurn(const TurnSource &source, const ProgressSink &sink) {
     const SourcePixels &p = source.pixels;
-    return TurnInto(p.width, p.height, source, kExactTurnReportInterval, sink,
-                    [&](int32_t i, uint8_t *row) { HalfTurnRow(p, i, row); });
+    return TurnInto(
+        p.width, p.height, source, kExactTurnReportInterval, 1, sink,
+        [&](int32_t i, int32_t, const ResultRows &rows) { HalfTurnRowFast(p, i, rows.Row(i)); });
 }
 
 // A turn by 270 degrees: an H x W result, R(i, j) = P(W - 1 - i, j).
 VokPicture RotateThreeQuarterTurn(const TurnSource &source, const ProgressSink &sink) {
     const SourcePixels &p = source.pixels;
-    return TurnInto(p.height, p.width, source, kExactTurnReportInterval, sink,
-                    [&](int32_t i, uint8_t *row) { ThreeQuarterTurnRow(p, i, row); });
+    return TurnInto(p.height, p.width, source, kExactTurnReportInterval, kTurnBandRows, sink,
+                    [&](int32_t first, int32_t count, const ResultRows &rows) {
+                        ThreeQuarterTurnBand(p, first, count, rows);
+                    });
 }
 
 // Any other angle, bilinear: nil when the bounding size does not fit the
@@ -87,9 +102,10 @@ VokPicture RotateBilinear(const TurnSource &source, double degrees, VokColor bac
     GeneralTurn turn;
     if (!PlanGeneralTurn(source.pixels.width, source.pixels.height, degrees, &turn)) return nullptr;
     const FillPixel fill = FillPixelFromColor(backColor);
-    return TurnInto(
-        turn.width, turn.height, source, kGeneralTurnReportInterval, sink,
-        [&](int32_t y, uint8_t *row) { BilinearTurnRow(source.pixels, turn, fill, y, row); });
+    return TurnInto(turn.width, turn.height, source, kGeneralTurnReportInterval, 1, sink,
+                    [&](int32_t y, int32_t, const ResultRows &rows) {
+                        BilinearTurnRowFast(source.pixels, turn, fill, y, rows.Row(y));
+                    });
 }
 
 // Any other angle, nearest pixel: likewise.
@@ -98,9 +114,10 @@ VokPicture RotateNearest(const TurnSource &source, double degrees, VokColor back
     GeneralTurn turn;
     if (!PlanGeneralTurn(source.pixels.width, source.pixels.height, degrees, &turn)) return nullptr;
     const FillPixel fill = FillPixelFromColor(backColor);
-    return TurnInto(
-        turn.width, turn.height, source, kGeneralTurnReportInterval, sink,
-        [&](int32_t y, uint8_t *row) { NearestTurnRow(source.pixels, turn, fill, y, row); });
+    return TurnInto(turn.width, turn.height, source, kGeneralTurnReportInterval, 1, sink,
+                    [&](int32_t y, int32_t, const ResultRows &rows) {
+                        NearestTurnRowFast(source.pixels, turn, fill, y, rows.Row(y));
+                    });
 }
 
 // The work for a source of 32 bits: the source itself with one added

@@ -61,4 +61,53 @@ void NearestTurnRow(const SourcePixels &source, const GeneralTurn &turn, const F
 void BilinearTurnRow(const SourcePixels &source, const GeneralTurn &turn, const FillPixel &fill,
                      int32_t y, uint8_t *resultRow);
 
+// ---- Fast forms: the same bytes as the row routines above, SSE2 only. ----
+
+// Where turned rows go: result row i starts at base + i x stride. The stride
+// is negative for a result stored in the other row order.
+struct ResultRows {
+    uint8_t *base = nullptr;
+    ptrdiff_t stride = 0;
+    uint8_t *Row(int32_t i) const { return base + static_cast<ptrdiff_t>(i) * stride; }
+};
+
+// Result rows [first, first + count) of a quarter or three-quarter turn at
+// once, as QuarterTurnRow and ThreeQuarterTurnRow write them one by one:
+// 16 x 16 pixel tiles of 4 x 4 transposes, which read each cache line of
+// the source and write each of the result once. A band of kTurnBandRows rows
+// (256 bytes of every source row) is the intended size. REQUIRES: 0 <=
+// first, first + count <= source width.
+constexpr int32_t kTurnBandRows = 64;
+void QuarterTurnBand(const SourcePixels &source, int32_t first, int32_t count,
+                     const ResultRows &result);
+void ThreeQuarterTurnBand(const SourcePixels &source, int32_t first, int32_t count,
+                          const ResultRows &result);
+// HalfTurnRow, four pixels reversed per shuffle.
+void HalfTurnRowFast(const SourcePixels &source, int32_t i, uint8_t *resultRow);
+
+// The result columns [begin, end) of row y whose source position (as
+// PositionInRow computes it) lies inside lowX < sx < highX and lowY < sy <
+// highY, each bound strict or not as `strictLow` says (the upper bounds are
+// always strict). Why one run is enough: every step of PositionInRow (x +
+// xmin, the product, the sum) is a correctly rounded operation and so
+// monotone in x, so each bound holds on one interval of x, found by binary
+// search over the exact positions; their intersection is one interval.
+struct ColumnRun {
+    int32_t begin;
+    int32_t end;
+};
+struct SourceWindow {
+    double lowX, highX, lowY, highY;
+    bool strictLow;
+};
+ColumnRun RunInside(const GeneralTurn &turn, const TurnRowTerms &terms, const SourceWindow &window);
+
+// NearestTurnRow and BilinearTurnRow: fill outside the run of columns whose
+// taps can reach the source, and inside it the same per-pixel formula with
+// the bounds checks dropped where every tap is known to lie in the source.
+void NearestTurnRowFast(const SourcePixels &source, const GeneralTurn &turn, const FillPixel &fill,
+                        int32_t y, uint8_t *resultRow);
+void BilinearTurnRowFast(const SourcePixels &source, const GeneralTurn &turn, const FillPixel &fill,
+                         int32_t y, uint8_t *resultRow);
+
 }  // namespace vok::rotation

@@ -1,0 +1,244 @@
+// The fast row routines of the turns against the plain ones they replace:
+// random pictures of many sizes (widths around the 4-pixel blocks and the
+// 16-row bands among them), strides with padding, results stored in either
+// row order, angles of every kind and random back colours. Every byte of the
+// result memory is compared, the bytes around the rows included.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "general_turn.h"
+#include "turn_angle.h"
+#include "turn_rows.h"
+
+namespace vok::rotation {
+namespace {
+
+// A random 32-bit source with random row padding.
+struct RandomSource {
+    std::vector<uint8_t> bytes;
+    SourcePixels view;
+};
+
+RandomSource MakeSource(std::mt19937 &random, int32_t width, int32_t height) {
+    const size_t stride =
+        static_cast<size_t>(width) * 4 + std::uniform_int_distribution<size_t>(0, 9)(random);
+    RandomSource s;
+    s.bytes.resize(stride * static_cast<size_t>(height));
+    for (uint8_t &b : s.bytes) b = static_cast<uint8_t>(random());
+    s.view = {s.bytes.data(), stride, width, height};
+    return s;
+}
+
+// Result memory: `rows` rows of `width` pixels at a stride with 3 bytes of
+// padding, set to 0xCD; both routines under test must leave the padding.
+struct ResultMemory {
+    std::vector<uint8_t> bytes;
+    size_t stride;
+    int32_t rows;
+    ResultMemory(int32_t width, int32_t rowCount)
+        : bytes(static_cast<size_t>(width * 4 + 3) * rowCount, 0xCD),
+          stride(static_cast<size_t>(width) * 4 + 3),
+          rows(rowCount) {}
+    // Row i in storage order, or counted from the last stored row.
+    ResultRows Rows(bool reversed) {
+        if (!reversed) return {bytes.data(), static_cast<ptrdiff_t>(stride)};
+        return {bytes.data() + stride * static_cast<size_t>(rows - 1),
+                -static_cast<ptrdiff_t>(stride)};
+    }
+};
+
+int32_t SizeNear(std::mt19937 &random) {
+    static const int32_t kEdges[] = {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65};
+    if (random() % 2 == 0) return kEdges[random() % (sizeof kEdges / sizeof kEdges[0])];
+    return std::uniform_int_distribution<int32_t>(1, 300)(random);
+}
+
+TEST(FastExactTurns, BandsEqualTheRowRoutinesForAnySplitAndRowOrder) {
+    using RowRoutine = void (*)(const SourcePixels &, int32_t, uint8_t *);
+    using BandRoutine = void (*)(const SourcePixels &, int32_t, int32_t, const ResultRows &);
+    struct Pair {
+        const char *name;
+        RowRoutine plain;
+        BandRoutine fast;
+    };
+    const Pair pairs[] = {{"quarter", QuarterTurnRow, QuarterTurnBand},
+                          {"three-quarter", ThreeQuarterTurnRow, ThreeQuarterTurnBand}};
+    std::mt19937 random(90270);
+    for (int trial = 0; trial < 300; ++trial) {
+        const int32_t W = SizeNear(random), H = SizeNear(random);
+        const RandomSource source = MakeSource(random, W, H);
+        const bool reversed = random() % 2 == 0;
+        for (const Pair &p : pairs) {
+            ResultMemory expected(H, W), actual(H, W);
+            const ResultRows plainRows = expected.Rows(reversed);
+            for (int32_t i = 0; i < W; ++i) p.plain(source.view, i, plainRows.Row(i));
+            // Bands of the usual size, or of random sizes from 1 row up.
+            const bool usual = random() % 2 == 0;
+            for (int32_t first = 0; first < W;) {
+                int32_t count =
+                    usual ? kTurnBandRows : std::uniform_int_distribution<int32_t>(1, 40)(random);
+                count = std::min(count, W - first);
+                p.fast(source.view, first, count, actual.Rows(reversed));
+                first += count;
+            }
+            ASSERT_EQ(actual.bytes, expected.bytes)
+                << p.name << " " << W << " x " << H << (reversed ? " reversed" : "");
+        }
+    }
+}
+
+TEST(FastExactTurns, HalfTurnRowEqualsThePlainRow) {
+    std::mt19937 random(180);
+    for (int trial = 0; trial < 300; ++trial) {
+        const int32_t W = SizeNear(random),
+                      H = std::uniform_int_distribution<int32_t>(1, 5)(random);
+        const RandomSource source = MakeSource(random, W, H);
+        ResultMemory expected(W, H), actual(W, H);
+        for (int32_t i = 0; i < H; ++i) {
+            HalfTurnRow(source.view, i, expected.Rows(false).Row(i));
+            HalfTurnRowFast(source.view, i, actual.Rows(false).Row(i));
+        }
+        ASSERT_EQ(actual.bytes, expected.bytes) << W << " x " << H;
+    }
+}
+
+// An angle for the general turns, already reduced: any, or next to the
+// exact quarter turns, tiny (down to a sine of 0 in single precision), huge
+// before the reduction, negative.
+double GeneralAngle(std::mt19937 &random) {
+    std::uniform_real_distribution<double> any(-720.0, 720.0), near(-1e-5, 1e-5);
+    double a = 0.0;
+    switch (random() % 6) {
+        case 0:
+            a = 90.0 * static_cast<double>(random() % 4) + near(random);
+            break;
+        case 1:
+            a = std::ldexp(1.0, -static_cast<int>(random() % 140));  // to below 1e-40
+            break;
+        case 2:
+            a = std::ldexp(any(random), 40 + static_cast<int>(random() % 900));
+            break;
+        case 3:
+            a = std::round(any(random));
+            break;
+        default:
+            a = any(random);
+    }
+    double reduced = 0.0;
+    if (!ReduceTurnAngle(a, &reduced) || reduced == 0.0 || reduced == 90.0 || reduced == 180.0 ||
+        reduced == 270.0)
+        return 33.3;
+    return reduced;
+}
+
+TEST(FastGeneralTurns, RowsEqualThePlainRowsOnRandomPicturesAndAngles) {
+    using TurnRow =
+        void (*)(const SourcePixels &, const GeneralTurn &, const FillPixel &, int32_t, uint8_t *);
+    struct Pair {
+        const char *name;
+        TurnRow plain;
+        TurnRow fast;
+    };
+    const Pair pairs[] = {{"nearest", NearestTurnRow, NearestTurnRowFast},
+                          {"bilinear", BilinearTurnRow, BilinearTurnRowFast}};
+    std::mt19937 random(3030);
+    for (int trial = 0; trial < 400; ++trial) {
+        const int32_t W = std::uniform_int_distribution<int32_t>(1, trial < 300 ? 40 : 200)(random);
+        const int32_t H = std::uniform_int_distribution<int32_t>(1, trial < 300 ? 40 : 200)(random);
+        const RandomSource source = MakeSource(random, W, H);
+        const double degrees = GeneralAngle(random);
+        GeneralTurn turn;
+        ASSERT_TRUE(PlanGeneralTurn(W, H, degrees, &turn));
+        const FillPixel fill = FillPixelFromColor(static_cast<uint32_t>(random()));
+        for (const Pair &p : pairs) {
+            ResultMemory expected(turn.width, turn.height), actual(turn.width, turn.height);
+            for (int32_t y = 0; y < turn.height; ++y) {
+                p.plain(source.view, turn, fill, y, expected.Rows(false).Row(y));
+                p.fast(source.view, turn, fill, y, actual.Rows(false).Row(y));
+            }
+            ASSERT_EQ(actual.bytes, expected.bytes)
+                << p.name << " " << W << " x " << H << " by " << degrees;
+        }
+    }
+}
+
+// Angles next to the exact turns and tiny ones (a sine of 0) put whole rows
+// of positions next to the source's edges, and small pictures put most
+// pixels at them.
+TEST(FastGeneralTurns, RowsEqualThePlainRowsOnSmallPicturesAtAnglesNextToExactTurns) {
+    std::mt19937 random(4545);
+    for (double degrees :
+         {1e-30, 1e-7, 45.0, 89.99999, 90.00001, 135.0, 179.999999, 270.0001, 359.9999999, 0.5}) {
+        for (int32_t W : {1, 2, 3, 17}) {
+            for (int32_t H : {1, 2, 5, 16}) {
+                const RandomSource source = MakeSource(random, W, H);
+                GeneralTurn turn;
+                ASSERT_TRUE(PlanGeneralTurn(W, H, degrees, &turn));
+                const FillPixel fill = FillPixelFromColor(0x00FF8040);
+                ResultMemory n0(turn.width, turn.height), n1(turn.width, turn.height);
+                ResultMemory b0(turn.width, turn.height), b1(turn.width, turn.height);
+                for (int32_t y = 0; y < turn.height; ++y) {
+                    NearestTurnRow(source.view, turn, fill, y, n0.Rows(false).Row(y));
+                    NearestTurnRowFast(source.view, turn, fill, y, n1.Rows(false).Row(y));
+                    BilinearTurnRow(source.view, turn, fill, y, b0.Rows(false).Row(y));
+                    BilinearTurnRowFast(source.view, turn, fill, y, b1.Rows(false).Row(y));
+                }
+                ASSERT_EQ(n1.bytes, n0.bytes) << W << " x " << H << " by " << degrees;
+                ASSERT_EQ(b1.bytes, b0.bytes) << W << " x " << H << " by " << degrees;
+            }
+        }
+    }
+}
+
+bool InWindow(const SourcePosition &p, const SourceWindow &w) {
+    const bool low =
+        w.strictLow ? (p.x > w.lowX && p.y > w.lowY) : (p.x >= w.lowX && p.y >= w.lowY);
+    return low && p.x < w.highX && p.y < w.highY;
+}
+
+// The run holds exactly the columns whose exact position lies in the window,
+// also for result rows far wider than any picture the tests could hold: at
+// its ends, just beyond them, and at random columns inside and outside.
+TEST(FastGeneralTurns, RunInsideIsExactlyTheColumnsInTheWindow) {
+    std::mt19937 random(777);
+    for (int trial = 0; trial < 3000; ++trial) {
+        const int32_t W = trial % 3 == 0
+                              ? std::uniform_int_distribution<int32_t>(1, 1 << 28)(random)
+                              : std::uniform_int_distribution<int32_t>(1, 300)(random);
+        const int32_t H = trial % 5 == 0
+                              ? std::uniform_int_distribution<int32_t>(1, 1 << 20)(random)
+                              : std::uniform_int_distribution<int32_t>(1, 300)(random);
+        GeneralTurn turn;
+        if (!PlanGeneralTurn(W, H, GeneralAngle(random), &turn)) continue;
+        const int32_t y = std::uniform_int_distribution<int32_t>(0, turn.height - 1)(random);
+        const TurnRowTerms terms = RowTerms(turn, y);
+        const bool strict = random() % 2 == 0;
+        const SourceWindow window = strict ? SourceWindow{-1.0, double(W), -1.0, double(H), true}
+                                           : SourceWindow{0.0, W - 1.0, 0.0, H - 1.0, false};
+        const ColumnRun run = RunInside(turn, terms, window);
+        ASSERT_LE(0, run.begin);
+        ASSERT_LE(run.begin, run.end);
+        ASSERT_LE(run.end, turn.width);
+        auto inside = [&](int32_t x) { return InWindow(PositionInRow(turn, terms, x), window); };
+        std::vector<int32_t> columns = {0,         turn.width - 1, run.begin - 1,
+                                        run.begin, run.end - 1,    run.end};
+        for (int k = 0; k < 20; ++k)
+            columns.push_back(std::uniform_int_distribution<int32_t>(0, turn.width - 1)(random));
+        if (turn.width <= 400)
+            for (int32_t x = 0; x < turn.width; ++x) columns.push_back(x);
+        for (int32_t x : columns) {
+            if (x < 0 || x >= turn.width) continue;
+            ASSERT_EQ(inside(x), x >= run.begin && x < run.end)
+                << "column " << x << " of " << turn.width << ", row " << y << ", run " << run.begin
+                << " to " << run.end;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vok::rotation
