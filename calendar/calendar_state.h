@@ -137,6 +137,14 @@ inline int ColumnWeekday(const CalendarState &s, int32_t column) {
 // CellWeekday: the weekday index of cell k (1 to 42).
 inline int CellWeekday(const CalendarState &s, int32_t k) { return ColumnWeekday(s, (k - 1) % 7); }
 
+// a + b in 32-bit two's-complement arithmetic. Years and coordinates come
+// from the host and the program unchecked; stepping past the largest year
+// wraps to the smallest, as the host's Date carries its fields in 32 bits,
+// instead of overflowing.
+inline int32_t WrappingAdd(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
 // The day number of cell k, 0 outside 1 to 42.
 inline int32_t CellDay(const CalendarState &s, int32_t k) {
     return (k >= 1 && k <= kCellCount) ? s.dayCells[k - 1] : 0;

@@ -210,10 +210,10 @@ void DrawDayCell(VokControl instance, VokGraphics p, int32_t column, int32_t row
         m = s.shownMonth + (k <= 16 ? -1 : 1);
         if (m < 1) {
             m = 12;
-            --y;
+            y = WrappingAdd(y, -1);
         } else if (m > 12) {
             m = 1;
-            ++y;
+            y = WrappingAdd(y, 1);
         }
         SetForeColor(p, IsSpecialDay(s, w, y, m, n) ? kSpecialUnselectable : g_grayTextColor);
         if (!s.drawOutOfBounds) return;

@@ -117,10 +117,10 @@ void SetShownMonth(VokControl instance, int32_t m, bool announce) {
     const int32_t keep = SelectedDayNumber(s);
     if (m > 12) {
         s.shownMonth = 1;
-        s.shownYear += 1;
+        s.shownYear = WrappingAdd(s.shownYear, 1);
     } else if (m < 1) {
         s.shownMonth = 12;
-        s.shownYear -= 1;
+        s.shownYear = WrappingAdd(s.shownYear, -1);
     } else {
         s.shownMonth = m;
     }
@@ -134,7 +134,7 @@ void SetShownMonth(VokControl instance, int32_t m, bool announce) {
 void StepShownYear(VokControl instance, int32_t step) {
     CalendarState &s = StateOf(instance);
     const int32_t keep = SelectedDayNumber(s);
-    s.shownYear += step;
+    s.shownYear = WrappingAdd(s.shownYear, step);
     BuildMonthGrid(s, keep);
     RedrawNow(instance);
     RaiseSelectedChanged(instance);

@@ -143,10 +143,10 @@ void ClickNeighbourDay(VokControl instance, int32_t cell, int32_t n, int w, bool
     int32_t month = s.shownMonth + (next ? 1 : -1), year = s.shownYear;
     if (month > 12) {
         month = 1;
-        ++year;
+        year = WrappingAdd(year, 1);
     } else if (month < 1) {
         month = 12;
-        --year;
+        year = WrappingAdd(year, -1);
     }
     if (isDouble && HasHandler(instance, kDayDoubleClicked)) {
         RaiseDayDoubleClicked(instance, n, month, year, w);
@@ -166,8 +166,8 @@ VokBoolean CalendarClick(VokControl instance, int32_t x, int32_t y) {
     if (!ControlEnabled(instance)) return 0;
     VokHostRect bounds;
     ControlBounds(instance, bounds);
-    x -= bounds.left;
-    y -= bounds.top;
+    x = WrappingAdd(x, -bounds.left);
+    y = WrappingAdd(y, -bounds.top);
     CalendarState &s = StateOf(instance);
     s.cancelEventAction = 0;
     const VokBoolean result = RaiseMouseDown(instance, x, y) ? 1 : 0;
