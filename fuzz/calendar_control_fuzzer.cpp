@@ -235,12 +235,19 @@ struct HostSlot {
 
 // The host an input runs on: the current one, unless it has served
 // kInputsPerHost inputs, or the input insists (a first byte of 0xF8 or more)
-// on a kind other than the current one's. A new host takes its kind from the
-// input's first two bytes.
+// on a kind other than the current one's, so that a kept crash replays on its
+// host among other inputs. A new host takes its kind from the input's first
+// two bytes. Under libFuzzer no input insists: every new host maps another
+// copy of the plug-in for good, and the seeds, which all insist, would start
+// one for nearly every input.
 HostSlot &HostFor(uint8_t choice, uint8_t fillChoice) {
     static HostSlot slot;
     const HostKind wanted{choice % 4u, (choice / 4u) % 2u == 0, kFills[fillChoice % 4u]};
+#ifdef VOK_LIBFUZZER
+    const bool insist = false;
+#else
     const bool insist = choice >= 0xF8;
+#endif
     if (slot.host && slot.inputs < kInputsPerHost && (!insist || slot.kind == wanted)) {
         ++slot.inputs;
         return slot;
