@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "methods.h"
+#include "trim_scan.h"
 #include "vok/pixels/locked_picture.h"
 #include "vok/pixels/progress.h"
 #include "vok/pixels/result.h"
@@ -22,49 +23,22 @@ using pixels::RowLayout;
 // Rows between two reports of the scan and of the copy: rows 0, 100, 200, ...
 constexpr int32_t kTrimProgressRowInterval = 100;
 
-// Columns [left, right) and stored rows [top, bottom).
-struct ContentBox {
-    int32_t left;
-    int32_t top;
-    int32_t right;
-    int32_t bottom;
-
-    bool empty() const { return left >= right || top >= bottom; }
-};
-
-struct TrimColor {
-    uint8_t red;
-    uint8_t green;
-    uint8_t blue;
-};
-
 TrimColor SplitTrimColor(VokColor trimColor) {
     return {static_cast<uint8_t>((trimColor >> 16) & 0xFF),
             static_cast<uint8_t>((trimColor >> 8) & 0xFF), static_cast<uint8_t>(trimColor & 0xFF)};
 }
 
-// Red, green or blue differ; the fourth byte of a 32-bit pixel is not compared.
-inline bool DiffersFromTrimColor(const uint8_t *pixel, TrimColor trim) {
-    return pixel[2] != trim.red || pixel[1] != trim.green || pixel[0] != trim.blue;
-}
-
 // The smallest box holding every pixel that differs from `trim`; with no such
 // pixel the box is (W, H, 0, 0), empty. Reports (y div 2, total) after every
 // stored row y that is a multiple of 100: the scan fills the first half of
-// the method's progress scale.
+// the method's progress scale. Each row is scanned as AddRowPlain would, but
+// only where the box can still change (RowScanner).
 ContentBox FindContentBox(const RowLayout &source, TrimColor trim, const ProgressSink &sink,
                           int32_t total) {
     ContentBox box{source.width, source.height, 0, 0};
-    const size_t bytesPerPixel = source.bytesPerPixel;
+    const RowScanner scanner(source.bytesPerPixel, trim);
     for (int32_t y = 0; y < source.height; ++y) {
-        const uint8_t *pixel = source.Row(y);
-        for (int32_t x = 0; x < source.width; ++x, pixel += bytesPerPixel) {
-            if (!DiffersFromTrimColor(pixel, trim)) continue;
-            box.left = std::min(box.left, x);
-            box.right = std::max(box.right, x + 1);
-            box.top = std::min(box.top, y);
-            box.bottom = y + 1;
-        }
+        scanner.AddRow(source.Row(y), source.width, y, &box);
         if (y % kTrimProgressRowInterval == 0) pixels::ReportProgress(sink, y / 2, total);
     }
     return box;
