@@ -46,10 +46,10 @@ CliError BadWord(const host::RegisteredMethod &method, const host::Parameter &pa
 host::Value PictureArgument(ArgumentContext &context, const std::string &word,
                             OwnedObjects &owned) {
     if (word == "nil") return host::Value::Object(nullptr);
-    std::string path = ResolvePath(context, word);
+    std::string path = word == kStandardStream ? word : ResolvePath(context, word);
     Dib dib = LoadPictureFile(path, context.decode);
     return host::Value::Object(
-        owned.Keep(NewHostPicture(context.host, dib, context.section, path)));
+        owned.Keep(NewHostPicture(context.host, dib, context.section, InputName(path))));
 }
 
 host::Value PointArgument(ArgumentContext &context, const host::RegisteredMethod &method,
@@ -77,8 +77,8 @@ host::Value ProgressArgument(ArgumentContext &context, const host::RegisteredMet
     std::function<void(int32_t, int32_t)> report;
     if (word == "bar") {
         if (!context.bar)
-            context.bar =
-                std::make_unique<ProgressBar>(context.progressStream, context.progressIsTerminal);
+            context.bar = std::make_unique<ProgressBar>(
+                context.progressStream, context.progressIsTerminal, method.declaration.name);
         ProgressBar *bar = context.bar.get();
         report = [bar](int32_t value, int32_t total) { bar->Update(value, total); };
     } else if (word == "log") {

@@ -41,6 +41,11 @@ struct ArgumentContext {
     std::FILE *progressStream = stderr;
     bool progressIsTerminal = false;   // the bar is drawn only on a terminal
     std::unique_ptr<ProgressBar> bar;  // made for a `bar` argument
+
+    // How a picture result is written: the JPEG quality, and the format on
+    // standard output (--format; empty when not given).
+    EncodeOptions encode;
+    std::string outputFormat;
 };
 
 // Converts one word for `parameter` of `method`:

@@ -1,9 +1,11 @@
 #include "command_line.h"
 
+#include <cmath>
 #include <map>
 
 #include "calendar_values.h"
 #include "cli_error.h"
+#include "image_file.h"
 #include "text_values.h"
 
 namespace vok::cli {
@@ -11,10 +13,12 @@ namespace vok::cli {
 namespace {
 
 // A word is an option when it starts with "--", or is "-" followed by a
-// letter; "-5" and "-0.5" stay values.
+// letter; "-5", "-0.5" and the negative non-finite numbers "-inf",
+// "-infinity" and "-nan" stay values.
 bool LooksLikeOption(const std::string &word) {
     if (word.size() < 2 || word[0] != '-') return false;
     if (word[1] == '-') return true;
+    if (ParseDouble(word)) return false;
     return (word[1] >= 'a' && word[1] <= 'z') || (word[1] >= 'A' && word[1] <= 'Z');
 }
 
@@ -29,6 +33,8 @@ const std::map<std::string, std::vector<std::string>> &OptionCommands() {
         {"--depth", {"call"}},
         {"--top-down", {"call"}},
         {"--section", {"call"}},
+        {"--quality", {"call"}},
+        {"--format", {"call"}},
         {"--out", {"demo"}},
         {"--today", {"calendar"}},
         {"--set", {"calendar"}},
@@ -62,8 +68,9 @@ bool IsCalendarStep(const std::string &option) {
 bool TakesValue(const std::string &option) {
     if (option == "--exit") return false;
     return option == "--host-version" || option == "--plugins" || option == "-o" ||
-           option == "--depth" || option == "--out" || option == "--today" || option == "--size" ||
-           option == "--scale" || IsCalendarStep(option);
+           option == "--depth" || option == "--quality" || option == "--format" ||
+           option == "--out" || option == "--today" || option == "--size" || option == "--scale" ||
+           IsCalendarStep(option);
 }
 
 // "vok call" or "vok call and vok calendar", for messages.
@@ -79,7 +86,7 @@ void Apply(Options &options, const std::string &option, const std::string &value
         options.help = true;
     } else if (option == "--host-version") {
         auto version = ParseDouble(value);
-        if (!version || *version <= 0.0)
+        if (!version || !std::isfinite(*version) || *version <= 0.0)
             throw UsageError("--host-version: not a version number: " + value);
         options.hostVersion = *version;
     } else if (option == "--plugins") {
@@ -91,6 +98,15 @@ void Apply(Options &options, const std::string &option, const std::string &value
         if (!depth || (*depth != 32 && *depth != 24 && *depth != 1))
             throw UsageError("--depth: must be 32, 24 or 1, not " + value);
         options.depth = *depth;
+    } else if (option == "--quality") {
+        auto quality = ParseInteger(value);
+        if (!quality || *quality < kMinJpegQuality || *quality > kMaxJpegQuality)
+            throw UsageError("--quality: must be a whole number 1 to 100, not " + value);
+        options.quality = *quality;
+    } else if (option == "--format") {
+        if (FormatNamed(value) == ImageFormat::Unknown)
+            throw UsageError("--format: must be png, bmp or jpeg, not " + value);
+        options.format = value;
     } else if (option == "--top-down") {
         options.topDown = true;
     } else if (option == "--section") {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "jpeg_io.h"
+
 namespace vok::cli {
 
 // One option of vok calendar as given: "--set" with "FirstDayOfWeek=1",
@@ -27,9 +29,11 @@ struct Options {
     std::string output;  // -o OUT
 
     // vok call
-    int32_t depth = 32;    // --depth 32|24|1, for decoded PNG and JPEG input
-    bool topDown = false;  // --top-down
-    bool section = false;  // --section: input pictures as DIB sections
+    int32_t depth = 32;                     // --depth 32|24|1, for decoded PNG and JPEG input
+    bool topDown = false;                   // --top-down
+    bool section = false;                   // --section: input pictures as DIB sections
+    int32_t quality = kDefaultJpegQuality;  // --quality N, 1 to 100: JPEG output
+    std::string format;  // --format png|bmp|jpeg: what -o - writes; empty: not given
 
     // vok demo
     std::string outFolder = "demo-out";  // --out DIR

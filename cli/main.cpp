@@ -1,5 +1,6 @@
 // vok: the Vok plug-in suite's command line. Dispatches to the commands and
 // turns every error into one line on stderr and an exit code.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -37,6 +38,9 @@ int Run(const std::vector<std::string> &arguments) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    // A reader that goes away (vok call ... -o - | head -c 10) makes writing
+    // fail with a message naming stdout instead of killing vok silently.
+    std::signal(SIGPIPE, SIG_IGN);
     try {
         return Run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const vok::cli::CliError &error) {

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <string_view>
 
 namespace vok::cli {
 
@@ -17,6 +19,21 @@ std::string_view WithoutPlus(const std::string &text) {
         if (!view.empty() && view[0] == '-') return {};
     }
     return view;
+}
+
+bool SameLetters(std::string_view text, std::string_view lowerWord) {
+    if (text.size() != lowerWord.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != lowerWord[i]) return false;
+    return true;
+}
+
+// "inf", "infinity" and "nan" in any letter case, without a sign.
+std::optional<double> NonFiniteWord(std::string_view word) {
+    if (SameLetters(word, "inf") || SameLetters(word, "infinity"))
+        return std::numeric_limits<double>::infinity();
+    if (SameLetters(word, "nan")) return std::numeric_limits<double>::quiet_NaN();
+    return std::nullopt;
 }
 
 }  // namespace
@@ -33,10 +50,12 @@ std::optional<int32_t> ParseInteger(const std::string &text) {
 std::optional<double> ParseDouble(const std::string &text) {
     std::string_view view = WithoutPlus(text);
     if (view.empty()) return std::nullopt;
-    // from_chars would also take "inf", "nan" and "1." forms; demand a digit
-    // first (after a sign) so only ordinary decimal numbers pass.
     size_t first = view[0] == '-' ? 1 : 0;
     if (first >= view.size()) return std::nullopt;
+    const bool negative = first == 1;
+    if (auto special = NonFiniteWord(view.substr(first))) return negative ? -*special : *special;
+    // from_chars would also take "nan(...)" and "1." forms; demand a digit
+    // first (after a sign) so only ordinary decimal numbers pass.
     char c = view[first];
     if (!(c >= '0' && c <= '9') && c != '.') return std::nullopt;
     double value = 0.0;
@@ -78,6 +97,8 @@ std::optional<bool> ParseBoolean(const std::string &text) {
 }
 
 std::string FormatDouble(double value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
     if (std::isfinite(value) && value == std::trunc(value)) {
         char buffer[400];
         std::snprintf(buffer, sizeof buffer, "%.0f", value);

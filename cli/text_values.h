@@ -11,7 +11,10 @@ namespace vok::cli {
 // A signed 32-bit decimal integer with an optional sign: "42", "-7", "+3".
 std::optional<int32_t> ParseInteger(const std::string &text);
 
-// A finite decimal number: "0.5", "-30", "1e3". No hex, inf or nan.
+// A decimal number, "0.5", "-30", "1e3", or one of the non-finite values a
+// BASIC program can hold: "inf", "infinity" and "nan" in any letter case,
+// with an optional sign. No hex; a decimal beyond the range of a double
+// ("1e999") is refused, not taken as infinity.
 std::optional<double> ParseDouble(const std::string &text);
 
 // A colour 0x00RRGGBB written "0xRRGGBB" or "&hRRGGBB" (1 to 6 hex digits,
@@ -29,8 +32,8 @@ std::optional<PointValue> ParsePoint(const std::string &text);
 std::optional<bool> ParseBoolean(const std::string &text);
 
 // A double for people: an integral value prints as plain digits without
-// exponent (4294967295, -3); anything else as the shortest text that reads
-// back as the same double.
+// exponent (4294967295, -3); infinities as "inf" and "-inf", NaN as "nan";
+// anything else as the shortest text that reads back as the same double.
 std::string FormatDouble(double value);
 
 // A host version as people write it: 6.0, 5.2, 5.25.

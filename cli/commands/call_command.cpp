@@ -44,7 +44,8 @@ void DeliverResult(ArgumentContext &context, const host::RegisteredMethod &metho
                            "host: " + method.declaration.name + " returned a " +
                                (kind.empty() ? std::string("dead or unknown object") : kind) +
                                " where a picture was declared");
-        SavePictureFile(request.output, DibFromHostPicture(context.host, result.object));
+        SavePicture(request.output, OutputFormatOf(request.output, context.outputFormat),
+                    DibFromHostPicture(context.host, result.object), context.encode);
     } else if (kind == "String") {
         out << context.host.StringBytes(result.object) << "\n";
     } else {
@@ -54,35 +55,61 @@ void DeliverResult(ArgumentContext &context, const host::RegisteredMethod &metho
 
 }  // namespace
 
-const host::RegisteredMethod &CheckCallRequest(const host::Host &host, const CallRequest &request) {
+ImageFormat OutputFormatOf(const std::string &output, const std::string &format) {
+    if (output == kStandardStream) {
+        if (format.empty())
+            throw UsageError(
+                "-o - writes the picture to standard output: name its format with --format png, "
+                "bmp or jpeg");
+        return FormatNamed(format);
+    }
+    if (!format.empty())
+        throw UsageError("--format is for -o - (a file's format comes from its extension)");
+    return OutputFormatFor(output);
+}
+
+const host::RegisteredMethod &CheckCallRequest(const host::Host &host, const CallRequest &request,
+                                               const std::string &format) {
     const host::RegisteredMethod *method = host.FindMethod(request.method);
     if (!method)
         throw UsageError("no method named " + request.method + " is registered (see vok list)");
     CheckArgumentCount(*method, request.words.size());
+    size_t fromStandardInput = 0;
+    for (size_t i = 0; i < request.words.size(); ++i)
+        if (request.words[i] == kStandardStream &&
+            LowerTypeName(method->declaration.parameters[i].type) == "picture")
+            ++fromStandardInput;
+    if (fromStandardInput > 1)
+        throw UsageError("only one picture can be read from standard input (-), " +
+                         std::to_string(fromStandardInput) + " given");
     if (ReturnsPicture(*method)) {
         if (request.output.empty())
-            throw UsageError(
-                request.method +
-                " returns a picture: name the output file with -o OUT.png or -o OUT.bmp");
-        OutputFormatFor(request.output);
+            throw UsageError(request.method +
+                             " returns a picture: name the output file with -o OUT.png, "
+                             "-o OUT.jpg or -o OUT.bmp (or -o - with --format)");
+        OutputFormatOf(request.output, format);
     } else if (!request.output.empty()) {
         throw UsageError("-o is for methods that return a picture; " + DescribeMethod(*method));
+    } else if (!format.empty()) {
+        throw UsageError("--format is for -o - (a file's format comes from its extension)");
     }
     return *method;
 }
 
 int PerformCall(ArgumentContext &context, const CallRequest &request, std::ostream &out,
                 std::ostream &err) {
-    const host::RegisteredMethod &method = CheckCallRequest(context.host, request);
+    const host::RegisteredMethod &method =
+        CheckCallRequest(context.host, request, context.outputFormat);
     OwnedObjects owned(context.host);
     try {
         std::vector<host::Value> arguments =
             ConvertArguments(context, method, request.words, owned);
         host::Value result = context.host.CallMethod(method, arguments);
-        if (context.bar) context.bar->Finish();
+        const bool nil = result.kind == host::ValueKind::Object && !result.object;
+        if (context.bar) nil ? context.bar->Clear() : context.bar->Finish();
         if (result.kind == host::ValueKind::Object) {
             owned.Keep(result.object);
-            if (!result.object) {
+            if (nil) {
                 err << request.method << " returned nil\n";
                 return kExitNilResult;
             }
@@ -90,7 +117,7 @@ int PerformCall(ArgumentContext &context, const CallRequest &request, std::ostre
         DeliverResult(context, method, result, request, out);
         return kExitSuccess;
     } catch (const host::HostError &error) {
-        if (context.bar) context.bar->Finish();
+        if (context.bar) context.bar->Clear();
         throw CliError(kExitAudit, std::string("host: ") + error.what());
     }
 }
@@ -114,6 +141,8 @@ int RunCall(const Options &options, std::ostream &out, std::ostream &err) {
     context.decode.depth = options.depth;
     context.decode.bottomUp = !options.topDown;
     context.section = options.section;
+    context.encode.quality = options.quality;
+    context.outputFormat = options.format;
     context.progressStream = stderr;
     context.progressIsTerminal = isatty(STDERR_FILENO) == 1;
 

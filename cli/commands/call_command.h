@@ -18,14 +18,23 @@ struct CallRequest {
     std::string output;              // where a picture result goes; empty for other results
 };
 
+// The format a picture result is written in: `format` (--format) for
+// standard output ("-"), else the output file's extension. Throws a usage
+// CliError when standard output has no format or a file is given one.
+ImageFormat OutputFormatOf(const std::string &output, const std::string &format);
+
 // Checks a request against the method's declaration before anything is made:
-// the method exists, the number of words, and that a picture result has an
-// output file of a known format (and only a picture result has one).
+// the method exists, the number of words, at most one picture read from
+// standard input ("-"), and that a picture result has an output file of a
+// known format, or "-" with a --format (and only a picture result has one).
 // Returns the method. Throws a usage CliError.
-const host::RegisteredMethod &CheckCallRequest(const host::Host &host, const CallRequest &request);
+// `format` is what --format names, empty when not given.
+const host::RegisteredMethod &CheckCallRequest(const host::Host &host, const CallRequest &request,
+                                               const std::string &format = "");
 
 // Runs one call in a loaded host: converts the words, calls the method,
-// writes a picture result to request.output or prints another result on
+// writes a picture result to request.output (standard output for "-") or
+// prints another result on
 // `out`, and releases every object it made, the result included. Returns
 // kExitSuccess, or kExitNilResult after writing "METHOD returned nil" on
 // `err`. Throws CliError for bad words, files and host failures.

@@ -20,14 +20,19 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
+std::string Lower(std::string text) {
+    for (char &c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 std::string LowerExtension(const std::string &path) {
     size_t slash = path.find_last_of("/\\");
     size_t dot = path.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    std::string extension = path.substr(dot);
-    for (char &c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return extension;
+    return Lower(path.substr(dot));
 }
+
+bool IsStandardStream(const std::string &path) { return path == kStandardStream; }
 
 }  // namespace
 
@@ -40,23 +45,38 @@ ImageFormat SniffImageFormat(const std::vector<uint8_t> &bytes) {
     return ImageFormat::Unknown;
 }
 
-std::vector<uint8_t> ReadFileBytes(const std::string &path) {
-    FilePtr file(std::fopen(path.c_str(), "rb"));
-    if (!file) throw FileError(path, std::string("cannot open: ") + std::strerror(errno));
+std::string InputName(const std::string &path) { return IsStandardStream(path) ? "stdin" : path; }
+
+std::string OutputName(const std::string &path) { return IsStandardStream(path) ? "stdout" : path; }
+
+std::vector<uint8_t> ReadStreamBytes(std::FILE *stream, const std::string &name) {
     std::vector<uint8_t> bytes;
     uint8_t buffer[65536];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+    while ((n = std::fread(buffer, 1, sizeof buffer, stream)) > 0) {
         if (bytes.size() + n > kMaxPixelBytes + (size_t{1} << 20))
-            throw FileError(path, "file too large");
+            throw FileError(name, "file too large");
         bytes.insert(bytes.end(), buffer, buffer + n);
     }
-    if (std::ferror(file.get()))
-        throw FileError(path, std::string("cannot read: ") + std::strerror(errno));
+    if (std::ferror(stream))
+        throw FileError(name, std::string("cannot read: ") + std::strerror(errno));
     return bytes;
 }
 
+std::vector<uint8_t> ReadFileBytes(const std::string &path) {
+    if (IsStandardStream(path)) return ReadStreamBytes(stdin, InputName(path));
+    FilePtr file(std::fopen(path.c_str(), "rb"));
+    if (!file) throw FileError(path, std::string("cannot open: ") + std::strerror(errno));
+    return ReadStreamBytes(file.get(), path);
+}
+
 void WriteFileBytes(const std::string &path, const std::vector<uint8_t> &bytes) {
+    if (IsStandardStream(path)) {
+        bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+        if (!written || std::fflush(stdout) != 0)
+            throw FileError(OutputName(path), std::string("cannot write: ") + std::strerror(errno));
+        return;
+    }
     FilePtr file(std::fopen(path.c_str(), "wb"));
     if (!file) throw FileError(path, std::string("cannot write: ") + std::strerror(errno));
     bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
@@ -65,33 +85,63 @@ void WriteFileBytes(const std::string &path, const std::vector<uint8_t> &bytes) 
         throw FileError(path, std::string("cannot write: ") + std::strerror(errno));
 }
 
-Dib LoadPictureFile(const std::string &path, const DecodeOptions &options) {
-    std::vector<uint8_t> bytes = ReadFileBytes(path);
+Dib DecodePictureBytes(const std::vector<uint8_t> &bytes, const std::string &name,
+                       const DecodeOptions &options) {
     switch (SniffImageFormat(bytes)) {
         case ImageFormat::Bmp:
-            return DecodeBmp(bytes, path);
+            return DecodeBmp(bytes, name);
         case ImageFormat::Png:
-            return DibFromColour(DecodePng(bytes, path), options.depth, options.bottomUp);
+            return DibFromColour(DecodePng(bytes, name), options.depth, options.bottomUp);
         case ImageFormat::Jpeg:
-            return DibFromColour(DecodeJpeg(bytes, path), options.depth, options.bottomUp);
+            return DibFromColour(DecodeJpeg(bytes, name), options.depth, options.bottomUp);
         case ImageFormat::Unknown:
             break;
     }
-    throw FileError(path, "not a PNG, BMP or JPEG file");
+    throw FileError(name, "not a PNG, BMP or JPEG file");
+}
+
+Dib LoadPictureFile(const std::string &path, const DecodeOptions &options) {
+    return DecodePictureBytes(ReadFileBytes(path), InputName(path), options);
 }
 
 ImageFormat OutputFormatFor(const std::string &path) {
     std::string extension = LowerExtension(path);
     if (extension == ".bmp") return ImageFormat::Bmp;
     if (extension == ".png") return ImageFormat::Png;
-    throw UsageError(path + ": unknown output format (use a .bmp or .png file name)");
+    if (extension == ".jpg" || extension == ".jpeg") return ImageFormat::Jpeg;
+    throw UsageError(path + ": unknown output format (use a .bmp, .png, .jpg or .jpeg file name)");
 }
 
-void SavePictureFile(const std::string &path, const Dib &dib) {
-    if (OutputFormatFor(path) == ImageFormat::Bmp)
-        WriteFileBytes(path, EncodeBmp(dib));
-    else
-        WriteFileBytes(path, EncodePng(dib, path));
+ImageFormat FormatNamed(const std::string &word) {
+    const std::string lower = Lower(word);
+    if (lower == "bmp") return ImageFormat::Bmp;
+    if (lower == "png") return ImageFormat::Png;
+    if (lower == "jpeg" || lower == "jpg") return ImageFormat::Jpeg;
+    return ImageFormat::Unknown;
+}
+
+std::vector<uint8_t> EncodePicture(ImageFormat format, const Dib &dib, const EncodeOptions &options,
+                                   const std::string &name) {
+    switch (format) {
+        case ImageFormat::Bmp:
+            return EncodeBmp(dib);
+        case ImageFormat::Png:
+            return EncodePng(dib, name);
+        case ImageFormat::Jpeg:
+            return EncodeJpeg(dib, options.quality, name);
+        case ImageFormat::Unknown:
+            break;
+    }
+    throw CliError(kExitUsage, name + ": no output format");
+}
+
+void SavePicture(const std::string &path, ImageFormat format, const Dib &dib,
+                 const EncodeOptions &options) {
+    WriteFileBytes(path, EncodePicture(format, dib, options, OutputName(path)));
+}
+
+void SavePictureFile(const std::string &path, const Dib &dib, const EncodeOptions &options) {
+    SavePicture(path, OutputFormatFor(path), dib, options);
 }
 
 }  // namespace vok::cli

@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 
 #include "cli_error.h"
 
@@ -88,6 +89,66 @@ bool DecodeInto(JpegReadState *state, const std::vector<uint8_t> *file) {
     return true;
 }
 
+// The error manager comes first here too; the output buffer is libjpeg's
+// (jpeg_mem_dest) and is freed by the caller.
+struct JpegWriteState {
+    jpeg_error_mgr errors;
+    jpeg_compress_struct jpeg;
+    jmp_buf jump;
+    char message[JMSG_LENGTH_MAX] = {};
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    std::vector<uint8_t> row;  // one converted row for 1-bit pictures
+};
+
+void OnWriteError(j_common_ptr jpeg) {
+    auto *state = reinterpret_cast<JpegWriteState *>(jpeg->err);
+    jpeg->err->format_message(jpeg, state->message);
+    longjmp(state->jump, 1);
+}
+
+void IgnoreMessage(j_common_ptr, int) {}
+
+bool EncodeInto(JpegWriteState *state, const Dib *dib, int quality) {
+    jpeg_compress_struct &jpeg = state->jpeg;
+    jpeg.err = jpeg_std_error(&state->errors);
+    state->errors.error_exit = OnWriteError;
+    state->errors.emit_message = IgnoreMessage;
+    jpeg_create_compress(&jpeg);
+    if (setjmp(state->jump)) {
+        jpeg_destroy_compress(&jpeg);
+        return false;
+    }
+    jpeg_mem_dest(&jpeg, &state->buffer, &state->size);
+    jpeg.image_width = JDIMENSION(dib->width);
+    jpeg.image_height = JDIMENSION(dib->height);
+    jpeg.input_components = dib->depth == 32 ? 4 : 3;
+    jpeg.in_color_space = dib->depth == 32 ? JCS_EXT_BGRX : JCS_EXT_BGR;
+    jpeg_set_defaults(&jpeg);
+    jpeg_set_quality(&jpeg, quality, TRUE);
+    jpeg_start_compress(&jpeg, TRUE);
+    if (dib->depth == 1) state->row.resize(size_t(dib->width) * 3);
+    while (jpeg.next_scanline < jpeg.image_height) {
+        const uint8_t *stored = dib->Row(dib->StoredRow(int32_t(jpeg.next_scanline)));
+        JSAMPROW row = const_cast<JSAMPROW>(stored);
+        if (dib->depth == 1) {
+            uint8_t *out = state->row.data();
+            for (int32_t x = 0; x < dib->width; ++x, out += 3) {
+                const int bit = (stored[x / 8] >> (7 - x % 8)) & 1;
+                const uint8_t *colour = dib->colorTable.data() + 4 * bit;
+                out[0] = colour[0];
+                out[1] = colour[1];
+                out[2] = colour[2];
+            }
+            row = state->row.data();
+        }
+        jpeg_write_scanlines(&jpeg, &row, 1);
+    }
+    jpeg_finish_compress(&jpeg);
+    jpeg_destroy_compress(&jpeg);
+    return true;
+}
+
 }  // namespace
 
 ColourImage DecodeJpeg(const std::vector<uint8_t> &file, const std::string &name) {
@@ -96,6 +157,16 @@ ColourImage DecodeJpeg(const std::vector<uint8_t> &file, const std::string &name
     if (state.truncated) throw FileError(name, "truncated JPEG file");
     if (state.tooLarge) throw FileError(name, "JPEG picture too large");
     throw FileError(name, std::string("corrupt JPEG file: ") + state.message);
+}
+
+std::vector<uint8_t> EncodeJpeg(const Dib &dib, int quality, const std::string &name) {
+    JpegWriteState state;
+    const bool encoded = EncodeInto(&state, &dib, quality);
+    std::vector<uint8_t> file;
+    if (encoded) file.assign(state.buffer, state.buffer + state.size);
+    std::free(state.buffer);
+    if (!encoded) throw FileError(name, std::string("cannot encode JPEG: ") + state.message);
+    return file;
 }
 
 }  // namespace vok::cli

@@ -1,4 +1,4 @@
-// JPEG reading through libjpeg-turbo.
+// JPEG reading and writing through libjpeg-turbo.
 #pragma once
 
 #include <cstdint>
@@ -13,5 +13,16 @@ namespace vok::cli {
 // colour bytes. A file that ends early is an error, not a grey-filled
 // picture. Throws CliError naming `name`.
 ColourImage DecodeJpeg(const std::vector<uint8_t> &file, const std::string &name);
+
+// The quality EncodeJpeg uses unless told otherwise, and its range.
+constexpr int kDefaultJpegQuality = 90;
+constexpr int kMinJpegQuality = 1;
+constexpr int kMaxJpegQuality = 100;
+
+// Encodes what a DIB shows as a baseline colour JPEG at `quality` (1 to 100),
+// read row by row from the DIB (1-bit pixels through its colour table; the
+// fourth byte of 32-bit pixels is not written). Throws CliError naming
+// `name` if libjpeg fails. REQUIRES: the DIB's geometry is valid.
+std::vector<uint8_t> EncodeJpeg(const Dib &dib, int quality, const std::string &name);
 
 }  // namespace vok::cli

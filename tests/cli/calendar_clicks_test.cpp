@@ -207,8 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"--scale", "2"}, "vok: --scale 2: only with -o OUT.png or -o OUT.bmp\n"},
         UsageCase{{"--size", "4096x4096", "--scale", "16", "-o", "c.png"},
                   "vok: --scale 16: a 4096x4096 control enlarged 16 times is too large to save\n"},
-        UsageCase{{"-o", "c.jpg"},
-                  "vok: c.jpg: unknown output format (use a .bmp or .png file "
+        UsageCase{{"-o", "c.gif"},
+                  "vok: c.gif: unknown output format (use a .bmp, .png, .jpg or .jpeg file "
                   "name)\n"},
         UsageCase{{"--exit=now"}, "vok: option --exit takes no value\n"},
         UsageCase{{"--click", "49,76", "--get", "SelectedDate", "--wait", "soon"},

@@ -25,6 +25,13 @@ TEST(CommandLine, SplitsCommandWordsAndOptions) {
     EXPECT_TRUE(o.topDown);
     EXPECT_TRUE(o.section);
     EXPECT_EQ(o.pluginFolder, "p");
+    Options piped = ParseCommandLine({"call", "InvertPicture", "-", "nil", "nil", "-o", "-",
+                                      "--format", "jpeg", "--quality", "75"});
+    EXPECT_EQ(piped.positionals, (std::vector<std::string>{"InvertPicture", "-", "nil", "nil"}));
+    EXPECT_EQ(piped.output, "-");
+    EXPECT_EQ(piped.format, "jpeg");
+    EXPECT_EQ(piped.quality, 75);
+    EXPECT_EQ(ParseCommandLine({"call"}).quality, 90);
 }
 
 TEST(CommandLine, HasDefaults) {
@@ -73,6 +80,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"call", "--depth", "8"}, "--depth: must be 32, 24 or 1, not 8"},
         BadCase{{"--host-version", "six", "list"}, "--host-version: not a version number: six"},
         BadCase{{"--host-version", "-1", "list"}, "--host-version: not a version number: -1"},
+        BadCase{{"--host-version", "inf", "list"}, "--host-version: not a version number: inf"},
+        BadCase{{"--host-version", "nan", "list"}, "--host-version: not a version number: nan"},
+        BadCase{{"call", "--quality", "0"}, "--quality: must be a whole number 1 to 100, not 0"},
+        BadCase{{"call", "--quality=101"}, "--quality: must be a whole number 1 to 100, not 101"},
+        BadCase{{"call", "--format", "tiff"}, "--format: must be png, bmp or jpeg, not tiff"},
+        BadCase{{"calendar", "--quality", "50"}, "option --quality is only for vok call"},
         BadCase{{"list", "-o", "x.png"}, "option -o is only for vok call and vok calendar"},
         BadCase{{"call", "M", "--out", "d"}, "option --out is only for vok demo"},
         BadCase{{"call", "--top-down=yes"}, "option --top-down takes no value"}));

@@ -93,14 +93,17 @@ TEST(ImageFile, JpegLoadsAsThirtyTwoBitsBottomUpByDefault) {
 TEST(ImageFile, OutputFormatComesFromTheExtension) {
     EXPECT_EQ(cli::OutputFormatFor("a/out.bmp"), ImageFormat::Bmp);
     EXPECT_EQ(cli::OutputFormatFor("OUT.PNG"), ImageFormat::Png);
-    for (const char *name : {"out.gif", "out", "dir.png/out", "out.jpg"}) {
+    EXPECT_EQ(cli::OutputFormatFor("out.jpg"), ImageFormat::Jpeg);
+    EXPECT_EQ(cli::OutputFormatFor("Out.JPEG"), ImageFormat::Jpeg);
+    for (const char *name : {"out.gif", "out", "dir.png/out", "out.jpe", "-"}) {
         try {
             cli::OutputFormatFor(name);
             ADD_FAILURE() << name << " was accepted";
         } catch (const cli::CliError &error) {
             EXPECT_EQ(error.exitCode(), 2);
             EXPECT_EQ(std::string(error.what()),
-                      std::string(name) + ": unknown output format (use a .bmp or .png file name)");
+                      std::string(name) +
+                          ": unknown output format (use a .bmp, .png, .jpg or .jpeg file name)");
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace vok::test {
 namespace {
@@ -22,14 +23,38 @@ TEST(TextValues, IntegersAreWholeSigned32BitDecimals) {
         EXPECT_FALSE(ParseInteger(bad).has_value()) << bad;
 }
 
-TEST(TextValues, DoublesAreFiniteDecimalNumbers) {
+TEST(TextValues, DoublesAreDecimalNumbers) {
     EXPECT_EQ(ParseDouble("0.5"), 0.5);
     EXPECT_EQ(ParseDouble("-30"), -30.0);
     EXPECT_EQ(ParseDouble("+1e3"), 1000.0);
     EXPECT_EQ(ParseDouble(".25"), 0.25);
-    for (const char *bad :
-         {"", "abc", "1.5x", "inf", "-inf", "nan", "1e999", "0x1p3", " 1", "--1", "1,5"})
+    for (const char *bad : {"", "abc", "1.5x", "1e999", "-1e999", "0x1p3", " 1", "--1", "1,5",
+                            "+-inf", "--inf", "infin", "inf ", "nan(1)", "in", "-", "+"})
         EXPECT_FALSE(ParseDouble(bad).has_value()) << bad;
+}
+
+TEST(TextValues, DoublesTakeTheNonFiniteWordsInAnyCase) {
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const char *word : {"inf", "+inf", "INF", "Infinity", "+infinity", "iNfInItY"})
+        EXPECT_EQ(ParseDouble(word), inf) << word;
+    for (const char *word : {"-inf", "-Inf", "-INFINITY"})
+        EXPECT_EQ(ParseDouble(word), -inf) << word;
+    for (const char *word : {"nan", "NaN", "NAN", "-nan", "+nan"}) {
+        auto value = ParseDouble(word);
+        ASSERT_TRUE(value.has_value()) << word;
+        EXPECT_TRUE(std::isnan(*value)) << word;
+    }
+    for (const char *word : {"inf", "-inf", "nan", "Infinity"})
+        EXPECT_FALSE(ParseInteger(word).has_value()) << word;
+}
+
+TEST(TextValues, NonFiniteDoublesPrintAsWordsThatReadBack) {
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(FormatDouble(inf), "inf");
+    EXPECT_EQ(FormatDouble(-inf), "-inf");
+    EXPECT_EQ(FormatDouble(std::numeric_limits<double>::quiet_NaN()), "nan");
+    EXPECT_EQ(FormatDouble(-std::numeric_limits<double>::quiet_NaN()), "nan");
+    EXPECT_EQ(ParseDouble(FormatDouble(-inf)), -inf);
 }
 
 TEST(TextValues, ColoursTakeBothPrefixes) {

@@ -48,10 +48,11 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string("vok: InvertPicture takes 3 arguments, 2 given: ") +
                       kInvertDeclaration + "\n"},
         UsageCase{{"call", "InvertPicture", "nil", "nil", "nil"},
-                  "vok: InvertPicture returns a picture: name the output file with -o OUT.png or "
-                  "-o OUT.bmp\n"},
+                  "vok: InvertPicture returns a picture: name the output file with -o OUT.png, "
+                  "-o OUT.jpg or -o OUT.bmp (or -o - with --format)\n"},
         UsageCase{{"call", "InvertPicture", "nil", "nil", "nil", "-o", "out.tiff"},
-                  "vok: out.tiff: unknown output format (use a .bmp or .png file name)\n"},
+                  "vok: out.tiff: unknown output format (use a .bmp, .png, .jpg or .jpeg file "
+                  "name)\n"},
         UsageCase{{"call", "InvertPicture", "nil", "nil", "loud", "-o", "out.png"},
                   "vok: InvertPicture: progress as IProgressHandler: expected nil, bar or log, not "
                   "'loud'\n"},
@@ -180,6 +181,22 @@ TEST(VokRun, PngOutputShowsTheInvertedColours) {
     EXPECT_EQ(out.bgr, (std::vector<uint8_t>{0, 127, 255, 252, 253, 254}));
 }
 
+// RotatePicture gives nil for an angle it cannot reduce, as the plug-in does
+// for every non-finite angle.
+TEST(VokRun, NonFiniteAnglesReachRotatePicture) {
+    TempFolder folder;
+    WriteBytes(folder.File("in.bmp"), HandMadeBmp(4, 3, 32, true));
+    for (const char *angle : {"inf", "-inf", "nan"}) {
+        VokResult r = RunVok({"call", "RotatePicture", folder.File("in.bmp"), angle, "0x000000",
+                              "0", "nil", "-o", folder.File("out.bmp")});
+        EXPECT_EQ(r.exitCode, 1) << angle;
+        EXPECT_EQ(r.err, "RotatePicture returned nil\n") << angle;
+    }
+    VokResult finite = RunVok({"call", "RotatePicture", folder.File("in.bmp"), "90", "0x000000",
+                               "0", "nil", "-o", folder.File("out.bmp")});
+    EXPECT_EQ(finite.exitCode, 0) << finite.err;
+}
+
 TEST(VokRun, ListShowsEveryPlugInAndItsDeclarations) {
     VokResult r = RunVok({"list"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -235,6 +252,16 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{{"call", "FixtureAdd", "2", "3"}, 0, "5\n", ""},
         FixtureCase{{"call", "FixtureMix", "1", "0.5", "2", "3"}, 0, "3206\n", ""},
         FixtureCase{{"call", "FixtureMix", "0", "0.05", "0", "0"}, 0, "0.5\n", ""},
+        // Non-finite doubles reach the plug-in, and its non-finite results print as
+        // the same words.
+        FixtureCase{{"call", "FixtureMix", "0", "inf", "0", "0"}, 0, "inf\n", ""},
+        FixtureCase{{"call", "FixtureMix", "0", "0", "0", "-Infinity"}, 0, "-inf\n", ""},
+        FixtureCase{{"call", "FixtureMix", "0", "NaN", "0", "0"}, 0, "nan\n", ""},
+        FixtureCase{{"call", "FixtureMix", "0", "inf", "0", "-inf"}, 0, "nan\n", ""},
+        FixtureCase{{"call", "FixtureAdd", "inf", "3"},
+                    2,
+                    "",
+                    "vok: FixtureAdd: a as Integer: expected a whole number, not 'inf'\n"},
         FixtureCase{{"call", "FixtureSwapColor", "&h123456"}, 0, "0x563412\n", ""},
         FixtureCase{{"call", "FixtureIsPositive", "-4"}, 0, "false\n", ""},
         FixtureCase{{"call", "FixtureReadPoint", "3,4"}, 0, "3004\n", ""},
