@@ -12,6 +12,10 @@
 #include "standin_rows.h"
 #include "turn_angle.h"
 #include "turn_rows.h"
+#if __has_include("trim_scan.h")
+#define VOK_BENCH_TRIM_SCAN 1
+#include "trim_scan.h"
+#endif
 #if VOK_BENCH_CHANNEL_MAPS
 #include "vok/pixels/channel_map.h"
 #include "vok/pixels/cpu_features.h"
@@ -260,7 +264,28 @@ Kernel KernelSet::For(const CaseInfo &info) {
         case CaseId::Trim: {
             const RowLayout framed = b.sources.Framed(depth).rows();
             uint8_t *out = b.result.data();
+#if VOK_BENCH_TRIM_SCAN
+            // The plug-in's scan, then its copy of the box's rows.
+            const vmfilters::TrimColor trim{static_cast<uint8_t>(kTrimFrameColour >> 16),
+                                            static_cast<uint8_t>(kTrimFrameColour >> 8),
+                                            static_cast<uint8_t>(kTrimFrameColour)};
+            return plugIn([framed, out, trim, depth] {
+                vmfilters::ContentBox box{framed.width, framed.height, 0, 0};
+                const vmfilters::RowScanner scanner(framed.bytesPerPixel, trim);
+                for (int32_t y = 0; y < framed.height; ++y)
+                    scanner.AddRow(framed.Row(y), framed.width, y, &box);
+                if (box.empty()) return;
+                const size_t bpp = framed.bytesPerPixel;
+                const size_t stride = RowStride(box.right - box.left, depth);
+                const size_t bytes = static_cast<size_t>(box.right - box.left) * bpp;
+                for (int32_t j = 0; j < box.bottom - box.top; ++j)
+                    std::memcpy(out + stride * static_cast<size_t>(j),
+                                framed.Row(box.top + j) + static_cast<size_t>(box.left) * bpp,
+                                bytes);
+            });
+#else
             return standIn([framed, out] { standin::TrimRows(framed, kTrimFrameColour, out); });
+#endif
         }
         default:
             return {};
