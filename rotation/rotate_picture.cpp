@@ -83,7 +83,7 @@ VokPicture RotateHalfTurn(const TurnSource &source, const ProgressSink &sink) {
     const SourcePixels &p = source.pixels;
     return TurnInto(
         p.width, p.height, source, kExactTurnReportInterval, 1, sink,
-        [&](int32_t i, int32_t, const ResultRows &rows) { HalfTurnRowFast(p, i, rows.Row(i)); });
+        [&](int32_t i, int32_t, const ResultRows &rows) { HalfTurnRow(p, i, rows.Row(i)); });
 }
 
 // A turn by 270 degrees: an H x W result, R(i, j) = P(W - 1 - i, j).
@@ -104,7 +104,7 @@ VokPicture RotateBilinear(const TurnSource &source, double degrees, VokColor bac
     const FillPixel fill = FillPixelFromColor(backColor);
     return TurnInto(turn.width, turn.height, source, kGeneralTurnReportInterval, 1, sink,
                     [&](int32_t y, int32_t, const ResultRows &rows) {
-                        BilinearTurnRowFast(source.pixels, turn, fill, y, rows.Row(y));
+                        BilinearTurnRow(source.pixels, turn, fill, y, rows.Row(y));
                     });
 }
 
@@ -116,7 +116,7 @@ VokPicture RotateNearest(const TurnSource &source, double degrees, VokColor back
     const FillPixel fill = FillPixelFromColor(backColor);
     return TurnInto(turn.width, turn.height, source, kGeneralTurnReportInterval, 1, sink,
                     [&](int32_t y, int32_t, const ResultRows &rows) {
-                        NearestTurnRowFast(source.pixels, turn, fill, y, rows.Row(y));
+                        NearestTurnRow(source.pixels, turn, fill, y, rows.Row(y));
                     });
 }
 

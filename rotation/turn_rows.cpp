@@ -49,7 +49,7 @@ void QuarterTurnRow(const SourcePixels &source, int32_t i, uint8_t *resultRow) {
         CopyPixel(source.Pixel(i, source.height - 1 - j), resultRow + static_cast<size_t>(j) * 4);
 }
 
-void HalfTurnRow(const SourcePixels &source, int32_t i, uint8_t *resultRow) {
+void HalfTurnRowPlain(const SourcePixels &source, int32_t i, uint8_t *resultRow) {
     const uint8_t *sourceRow = source.Pixel(0, source.height - 1 - i);
     for (int32_t j = 0; j < source.width; ++j)
         CopyPixel(sourceRow + static_cast<size_t>(source.width - 1 - j) * 4,
@@ -94,8 +94,8 @@ void SampleBilinear(const SourcePixels &source, double sx, double sy, const Fill
     out[3] = t00[3];
 }
 
-void NearestTurnRow(const SourcePixels &source, const GeneralTurn &turn, const FillPixel &fill,
-                    int32_t y, uint8_t *resultRow) {
+void NearestTurnRowPlain(const SourcePixels &source, const GeneralTurn &turn, const FillPixel &fill,
+                         int32_t y, uint8_t *resultRow) {
     const TurnRowTerms terms = RowTerms(turn, y);
     for (int32_t x = 0; x < turn.width; ++x) {
         const SourcePosition p = PositionInRow(turn, terms, x);
@@ -103,8 +103,8 @@ void NearestTurnRow(const SourcePixels &source, const GeneralTurn &turn, const F
     }
 }
 
-void BilinearTurnRow(const SourcePixels &source, const GeneralTurn &turn, const FillPixel &fill,
-                     int32_t y, uint8_t *resultRow) {
+void BilinearTurnRowPlain(const SourcePixels &source, const GeneralTurn &turn,
+                          const FillPixel &fill, int32_t y, uint8_t *resultRow) {
     const TurnRowTerms terms = RowTerms(turn, y);
     for (int32_t x = 0; x < turn.width; ++x) {
         const SourcePosition p = PositionInRow(turn, terms, x);
@@ -341,7 +341,7 @@ void ThreeQuarterTurnBand(const SourcePixels &source, int32_t first, int32_t cou
         ThreeQuarterTurnRow(source, i, result.Row(i));
 }
 
-void HalfTurnRowFast(const SourcePixels &source, int32_t i, uint8_t *resultRow) {
+void HalfTurnRow(const SourcePixels &source, int32_t i, uint8_t *resultRow) {
     const uint8_t *sourceRow = source.Pixel(0, source.height - 1 - i);
     const int32_t W = source.width;
     int32_t j = 0;
@@ -366,8 +366,8 @@ void HalfTurnRowFast(const SourcePixels &source, int32_t i, uint8_t *resultRow) 
                   resultRow + static_cast<size_t>(j) * 4);
 }
 
-void NearestTurnRowFast(const SourcePixels &source, const GeneralTurn &turn, const FillPixel &fill,
-                        int32_t y, uint8_t *resultRow) {
+void NearestTurnRow(const SourcePixels &source, const GeneralTurn &turn, const FillPixel &fill,
+                    int32_t y, uint8_t *resultRow) {
     const TurnRowTerms terms = RowTerms(turn, y);
     // Exactly the positions that SampleNearest takes from the source.
     const ColumnRun run = RunInside(
@@ -490,8 +490,8 @@ void BlendInteriorRun(const SourcePixels &source, const GeneralTurn &turn,
 
 }  // namespace
 
-void BilinearTurnRowFast(const SourcePixels &source, const GeneralTurn &turn, const FillPixel &fill,
-                         int32_t y, uint8_t *resultRow) {
+void BilinearTurnRow(const SourcePixels &source, const GeneralTurn &turn, const FillPixel &fill,
+                     int32_t y, uint8_t *resultRow) {
     const TurnRowTerms terms = RowTerms(turn, y);
     const double W = source.width;
     const double H = source.height;

@@ -40,7 +40,7 @@ FillPixel FillPixelFromColor(uint32_t backColor);
 //   half:           R(i, j) = P(W - 1 - j, H - 1 - i), i < H, j < W
 //   three-quarter:  R(i, j) = P(W - 1 - i, j),         i < W, j < H
 void QuarterTurnRow(const SourcePixels &source, int32_t i, uint8_t *resultRow);
-void HalfTurnRow(const SourcePixels &source, int32_t i, uint8_t *resultRow);
+void HalfTurnRowPlain(const SourcePixels &source, int32_t i, uint8_t *resultRow);
 void ThreeQuarterTurnRow(const SourcePixels &source, int32_t i, uint8_t *resultRow);
 
 // Sampling at source position (sx, sy), written to `out` (4 bytes).
@@ -55,13 +55,14 @@ void SampleNearest(const SourcePixels &source, double sx, double sy, const FillP
 void SampleBilinear(const SourcePixels &source, double sx, double sy, const FillPixel &fill,
                     uint8_t *out);
 
-// General turns: stored result row y (turn.width pixels) by inverse mapping.
-void NearestTurnRow(const SourcePixels &source, const GeneralTurn &turn, const FillPixel &fill,
-                    int32_t y, uint8_t *resultRow);
-void BilinearTurnRow(const SourcePixels &source, const GeneralTurn &turn, const FillPixel &fill,
-                     int32_t y, uint8_t *resultRow);
+// General turns: stored result row y (turn.width pixels) by inverse mapping,
+// pixel by pixel (the reference for NearestTurnRow and BilinearTurnRow).
+void NearestTurnRowPlain(const SourcePixels &source, const GeneralTurn &turn, const FillPixel &fill,
+                         int32_t y, uint8_t *resultRow);
+void BilinearTurnRowPlain(const SourcePixels &source, const GeneralTurn &turn,
+                          const FillPixel &fill, int32_t y, uint8_t *resultRow);
 
-// ---- Fast forms: the same bytes as the row routines above, SSE2 only. ----
+// ---- Fast forms: the same bytes as the plain routines above, SSE2 only. ----
 
 // Where turned rows go: result row i starts at base + i x stride. The stride
 // is negative for a result stored in the other row order.
@@ -82,8 +83,8 @@ void QuarterTurnBand(const SourcePixels &source, int32_t first, int32_t count,
                      const ResultRows &result);
 void ThreeQuarterTurnBand(const SourcePixels &source, int32_t first, int32_t count,
                           const ResultRows &result);
-// HalfTurnRow, four pixels reversed per shuffle.
-void HalfTurnRowFast(const SourcePixels &source, int32_t i, uint8_t *resultRow);
+// HalfTurnRowPlain, four pixels reversed per shuffle.
+void HalfTurnRow(const SourcePixels &source, int32_t i, uint8_t *resultRow);
 
 // The result columns [begin, end) of row y whose source position (as
 // PositionInRow computes it) lies inside lowX < sx < highX and lowY < sy <
@@ -102,12 +103,12 @@ struct SourceWindow {
 };
 ColumnRun RunInside(const GeneralTurn &turn, const TurnRowTerms &terms, const SourceWindow &window);
 
-// NearestTurnRow and BilinearTurnRow: fill outside the run of columns whose
+// NearestTurnRowPlain and BilinearTurnRowPlain: fill outside the run of columns whose
 // taps can reach the source, and inside it the same per-pixel formula with
 // the bounds checks dropped where every tap is known to lie in the source.
-void NearestTurnRowFast(const SourcePixels &source, const GeneralTurn &turn, const FillPixel &fill,
-                        int32_t y, uint8_t *resultRow);
-void BilinearTurnRowFast(const SourcePixels &source, const GeneralTurn &turn, const FillPixel &fill,
-                         int32_t y, uint8_t *resultRow);
+void NearestTurnRow(const SourcePixels &source, const GeneralTurn &turn, const FillPixel &fill,
+                    int32_t y, uint8_t *resultRow);
+void BilinearTurnRow(const SourcePixels &source, const GeneralTurn &turn, const FillPixel &fill,
+                     int32_t y, uint8_t *resultRow);
 
 }  // namespace vok::rotation

@@ -100,8 +100,8 @@ TEST(FastExactTurns, HalfTurnRowEqualsThePlainRow) {
         const RandomSource source = MakeSource(random, W, H);
         ResultMemory expected(W, H), actual(W, H);
         for (int32_t i = 0; i < H; ++i) {
-            HalfTurnRow(source.view, i, expected.Rows(false).Row(i));
-            HalfTurnRowFast(source.view, i, actual.Rows(false).Row(i));
+            HalfTurnRowPlain(source.view, i, expected.Rows(false).Row(i));
+            HalfTurnRow(source.view, i, actual.Rows(false).Row(i));
         }
         ASSERT_EQ(actual.bytes, expected.bytes) << W << " x " << H;
     }
@@ -144,8 +144,8 @@ TEST(FastGeneralTurns, RowsEqualThePlainRowsOnRandomPicturesAndAngles) {
         TurnRow plain;
         TurnRow fast;
     };
-    const Pair pairs[] = {{"nearest", NearestTurnRow, NearestTurnRowFast},
-                          {"bilinear", BilinearTurnRow, BilinearTurnRowFast}};
+    const Pair pairs[] = {{"nearest", NearestTurnRowPlain, NearestTurnRow},
+                          {"bilinear", BilinearTurnRowPlain, BilinearTurnRow}};
     std::mt19937 random(3030);
     for (int trial = 0; trial < 400; ++trial) {
         const int32_t W = std::uniform_int_distribution<int32_t>(1, trial < 300 ? 40 : 200)(random);
@@ -183,10 +183,10 @@ TEST(FastGeneralTurns, RowsEqualThePlainRowsOnSmallPicturesAtAnglesNextToExactTu
                 ResultMemory n0(turn.width, turn.height), n1(turn.width, turn.height);
                 ResultMemory b0(turn.width, turn.height), b1(turn.width, turn.height);
                 for (int32_t y = 0; y < turn.height; ++y) {
-                    NearestTurnRow(source.view, turn, fill, y, n0.Rows(false).Row(y));
-                    NearestTurnRowFast(source.view, turn, fill, y, n1.Rows(false).Row(y));
-                    BilinearTurnRow(source.view, turn, fill, y, b0.Rows(false).Row(y));
-                    BilinearTurnRowFast(source.view, turn, fill, y, b1.Rows(false).Row(y));
+                    NearestTurnRowPlain(source.view, turn, fill, y, n0.Rows(false).Row(y));
+                    NearestTurnRow(source.view, turn, fill, y, n1.Rows(false).Row(y));
+                    BilinearTurnRowPlain(source.view, turn, fill, y, b0.Rows(false).Row(y));
+                    BilinearTurnRow(source.view, turn, fill, y, b1.Rows(false).Row(y));
                 }
                 ASSERT_EQ(n1.bytes, n0.bytes) << W << " x " << H << " by " << degrees;
                 ASSERT_EQ(b1.bytes, b0.bytes) << W << " x " << H << " by " << degrees;
