@@ -48,34 +48,43 @@ void ContrastTableSpan(const ContrastKernel &k, const uint8_t *in, uint8_t *out,
 }
 
 struct Sse2Form {
-    __m128i weights, offset, shift;
+    __m128i weights, low, shift;
 };
 
-// Eight bytes widened to 16 bits: ((x M + c) >> s) for x = byte - 128, with
-// x M as one multiply-add of the pair (256 x, x) by (M >> 8, M & 255).
-inline __m128i Map8(__m128i wide, const Sse2Form &f) {
-    const __m128i x = _mm_sub_epi16(wide, _mm_set1_epi16(128));
-    const __m128i scaled = _mm_slli_epi16(x, 8);
-    const __m128i lo = _mm_sra_epi32(
-        _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(scaled, x), f.weights), f.offset), f.shift);
-    const __m128i hi = _mm_sra_epi32(
-        _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(scaled, x), f.weights), f.offset), f.shift);
-    return _mm_adds_epi16(_mm_packs_epi32(lo, hi), _mm_set1_epi16(128));
+// Eight bytes of `v` (the low or the high half, by `high`) in 32-bit lanes:
+// (x M + j (M >> 8)) >> s for x = byte - 128. The bytes flipped at bit 7 are
+// x as signed bytes; placed over j they are the 16-bit 256 x + j, and shifted
+// back they are x, so one multiply-add of the pair (256 x + j, x) by
+// (M >> 8, M & 255) gives x M + j (M >> 8).
+inline __m128i Map8(__m128i flipped, bool high, const Sse2Form &f) {
+    const __m128i scaled =
+        high ? _mm_unpackhi_epi8(f.low, flipped) : _mm_unpacklo_epi8(f.low, flipped);
+    const __m128i x = _mm_srai_epi16(scaled, 8);
+    const __m128i lo =
+        _mm_sra_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(scaled, x), f.weights), f.shift);
+    const __m128i hi =
+        _mm_sra_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(scaled, x), f.weights), f.shift);
+    return _mm_packs_epi32(lo, hi);
 }
 
+// 16 bytes: clamp(128 + y) as y saturated to a signed byte, flipped at bit 7.
 inline __m128i Map16(__m128i v, const Sse2Form &f) {
-    const __m128i zero = _mm_setzero_si128();
-    return _mm_packus_epi16(Map8(_mm_unpacklo_epi8(v, zero), f),
-                            Map8(_mm_unpackhi_epi8(v, zero), f));
+    const __m128i sign = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i flipped = _mm_xor_si128(v, sign);
+    return _mm_xor_si128(_mm_packs_epi16(Map8(flipped, false, f), Map8(flipped, true, f)), sign);
 }
 
 inline __m128i LoadU(const uint8_t *p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
 }
 
+inline int32_t WeightPair(const ContrastKernel &k) {
+    return ((k.multiplier & 255) << 16) | ((k.multiplier >> 8) & 0xFFFF);
+}
+
 Sse2Form MakeSse2Form(const ContrastKernel &k) {
-    const int32_t pair = ((k.multiplier & 255) << 16) | ((k.multiplier >> 8) & 0xFFFF);
-    return {_mm_set1_epi32(pair), _mm_set1_epi32(k.offset), _mm_cvtsi32_si128(k.shift)};
+    return {_mm_set1_epi32(WeightPair(k)), _mm_set1_epi8(static_cast<char>(k.lowByte)),
+            _mm_cvtsi32_si128(k.shift)};
 }
 
 // The same map for every colour byte, so rows are taken 16 bytes at a time
@@ -104,35 +113,34 @@ void ContrastSpanSse2(const ContrastKernel &k, const uint8_t *in, uint8_t *out, 
 #define VOK_TARGET_AVX2 __attribute__((target("avx2")))
 
 struct Avx2Form {
-    __m256i weights, offset;
+    __m256i weights, low;
     __m128i shift;
 };
 
-VOK_TARGET_AVX2 inline __m256i Map16Avx2(__m256i wide, const Avx2Form &f) {
-    const __m256i x = _mm256_sub_epi16(wide, _mm256_set1_epi16(128));
-    const __m256i scaled = _mm256_slli_epi16(x, 8);
-    const __m256i lo = _mm256_sra_epi32(
-        _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(scaled, x), f.weights), f.offset),
-        f.shift);
-    const __m256i hi = _mm256_sra_epi32(
-        _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(scaled, x), f.weights), f.offset),
-        f.shift);
-    return _mm256_adds_epi16(_mm256_packs_epi32(lo, hi), _mm256_set1_epi16(128));
+// Map8 and Map16 on two 128-bit lanes; every step stays within its lane, so
+// the bytes come back in their order.
+VOK_TARGET_AVX2 inline __m256i Map16Avx2(__m256i flipped, bool high, const Avx2Form &f) {
+    const __m256i scaled =
+        high ? _mm256_unpackhi_epi8(f.low, flipped) : _mm256_unpacklo_epi8(f.low, flipped);
+    const __m256i x = _mm256_srai_epi16(scaled, 8);
+    const __m256i lo =
+        _mm256_sra_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(scaled, x), f.weights), f.shift);
+    const __m256i hi =
+        _mm256_sra_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(scaled, x), f.weights), f.shift);
+    return _mm256_packs_epi32(lo, hi);
 }
 
-// 32 bytes; every step stays within its 128-bit lane, so the bytes come
-// back in their order.
 VOK_TARGET_AVX2 inline __m256i Map32Avx2(__m256i v, const Avx2Form &f) {
-    const __m256i zero = _mm256_setzero_si256();
-    return _mm256_packus_epi16(Map16Avx2(_mm256_unpacklo_epi8(v, zero), f),
-                               Map16Avx2(_mm256_unpackhi_epi8(v, zero), f));
+    const __m256i sign = _mm256_set1_epi8(static_cast<char>(0x80));
+    const __m256i flipped = _mm256_xor_si256(v, sign);
+    return _mm256_xor_si256(
+        _mm256_packs_epi16(Map16Avx2(flipped, false, f), Map16Avx2(flipped, true, f)), sign);
 }
 
 VOK_TARGET_AVX2 void ContrastSpanAvx2(const ContrastKernel &k, const uint8_t *in, uint8_t *out,
                                       size_t pixels, size_t bytesPerPixel) {
-    const int32_t pair = ((k.multiplier & 255) << 16) | ((k.multiplier >> 8) & 0xFFFF);
-    const Avx2Form f{_mm256_set1_epi32(pair), _mm256_set1_epi32(k.offset),
-                     _mm_cvtsi32_si128(k.shift)};
+    const Avx2Form f{_mm256_set1_epi32(WeightPair(k)),
+                     _mm256_set1_epi8(static_cast<char>(k.lowByte)), _mm_cvtsi32_si128(k.shift)};
     size_t p = 0;
     if (bytesPerPixel == 4) {
         const __m256i fourth = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
@@ -166,10 +174,15 @@ ContrastKernel MakeContrastKernel(int32_t value) {
             if (m < 0 || m >= (int64_t{1} << 23)) continue;
             int64_t lo = 0, hi = 0;
             OffsetRange(k.table, m, &lo, &hi);
-            if (lo > hi) continue;
+            // The offset the lanes can add: j (M >> 8) for a byte j.
+            const int64_t step = m >> 8;
+            int64_t j = 0;
+            if (step > 0 && lo > 0) j = (lo + step - 1) / step;
+            if (lo > hi || j > 255 || j * step < lo || j * step > hi) continue;
             k.fixedPoint = true;
             k.multiplier = static_cast<int32_t>(m);
-            k.offset = static_cast<int32_t>(lo);
+            k.lowByte = static_cast<int32_t>(j);
+            k.offset = static_cast<int32_t>(j * step);
             k.shift = kShift;
             break;
         }

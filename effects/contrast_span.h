@@ -17,7 +17,8 @@ struct ContrastKernel {
     ByteTable table{};
     bool fixedPoint = false;  // the fixed-point form below equals `table`
     int32_t multiplier = 0;   // M, 0 .. 2^23 - 1
-    int32_t offset = 0;       // c
+    int32_t offset = 0;       // c = lowByte x (M >> 8)
+    int32_t lowByte = 0;      // 0 .. 255
     int32_t shift = 0;        // s
 };
 
