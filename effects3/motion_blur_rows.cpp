@@ -3,6 +3,7 @@
 #include "motion_blur_rows.h"
 
 #include <cmath>
+#include <new>
 
 namespace vok::effects3 {
 
@@ -201,6 +202,22 @@ inline void CopyColorBytes(const uint8_t *in, uint8_t *out) {
 void MotionBlurRows(const BlurPath &path, const pixels::RowLayout &source,
                     const pixels::RowLayout &result, const pixels::MaskBits *mask,
                     const pixels::ProgressSink &sink) {
+    // The table and spin forms take all their working memory before they
+    // write or report anything; when it cannot be had, the plain rule, which
+    // needs none, does the work.
+    try {
+        if (FitsSampleTables(path))
+            return MotionBlurRowsByTables(path, source, result, mask, sink, TableReading::Shifted);
+        if (FitsSpinEstimates(path))
+            return MotionBlurRowsSpin(path, source, result, mask, sink, SpinSampling::Estimated);
+    } catch (const std::bad_alloc &) {
+    }
+    MotionBlurRowsPlain(path, source, result, mask, sink);
+}
+
+void MotionBlurRowsPlain(const BlurPath &path, const pixels::RowLayout &source,
+                         const pixels::RowLayout &result, const pixels::MaskBits *mask,
+                         const pixels::ProgressSink &sink) {
     const size_t bytesPerPixel = source.bytesPerPixel;
     pixels::WalkRows(source.height, sink, source.height, [&](int32_t r) {
         const uint8_t *in = source.Row(r);

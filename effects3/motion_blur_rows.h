@@ -136,8 +136,74 @@ ChannelSums SampleStationary(const BlurPath &path, const pixels::RowLayout &sour
 // source and r for a top-down one.
 // REQUIRES: `result` of the source's size and depth (3 or 4 bytes a pixel),
 // and a mask at least W x H.
+//
+// MotionBlurRows takes the sample tables below where they fit and the plain
+// pixel-by-pixel rule otherwise; MotionBlurRowsPlain is that rule, the
+// oracle of the tests.
 void MotionBlurRows(const BlurPath &path, const pixels::RowLayout &source,
                     const pixels::RowLayout &result, const pixels::MaskBits *mask,
                     const pixels::ProgressSink &sink);
+void MotionBlurRowsPlain(const BlurPath &path, const pixels::RowLayout &source,
+                         const pixels::RowLayout &result, const pixels::MaskBits *mask,
+                         const pixels::ProgressSink &sink);
+
+// ---- Sample tables (linear and zoom) ---------------------------------------------
+//
+// For the linear and the zoom kinds the column of step k depends only on the
+// pixel's column and the row only on its row, so both are computed once per
+// call (with SamplePosition itself) into tables: the steps a pixel takes are
+// then the leading steps whose column and whose row are both inside, and its
+// sums add the source bytes the tables point at. Sums of at most
+// kLargestTableSteps samples of 255 fit 16 bits.
+constexpr int32_t kLargestTableSteps = 256;
+
+// True for a linear or zoom path of at most kLargestTableSteps steps whose
+// tables stay small.
+bool FitsSampleTables(const BlurPath &path);
+
+// How the tables are read: `Shifted` adds whole row spans where every step
+// moves all columns by one offset (checked per call, else it gathers);
+// `Gather` reads every sample through the column table.
+enum class TableReading { Shifted, Gather };
+
+// MotionBlurRows through the tables. REQUIRES: FitsSampleTables(path), and
+// the contract of MotionBlurRows.
+void MotionBlurRowsByTables(const BlurPath &path, const pixels::RowLayout &source,
+                            const pixels::RowLayout &result, const pixels::MaskBits *mask,
+                            const pixels::ProgressSink &sink, TableReading reading);
+
+// ---- Spin estimates ----------------------------------------------------------------
+//
+// The spin kind places each sample by estimating its coordinates from the
+// step's turn (its cosine and sine made once per call) and falls back to
+// SamplePosition wherever the estimate cannot tell the truncated coordinate
+// for certain (motion_blur_spin.cpp bounds the errors).
+
+// True for a spin path with a non-zero distance and at most 2^20 steps.
+bool FitsSpinEstimates(const BlurPath &path);
+
+// `Estimated` takes every certain estimate; `Exact` follows SamplePosition
+// for every sample (the fallback alone, for the tests).
+enum class SpinSampling { Estimated, Exact };
+
+// MotionBlurRows for the spin kind. REQUIRES: FitsSpinEstimates(path), and
+// the contract of MotionBlurRows.
+void MotionBlurRowsSpin(const BlurPath &path, const pixels::RowLayout &source,
+                        const pixels::RowLayout &result, const pixels::MaskBits *mask,
+                        const pixels::ProgressSink &sink, SpinSampling sampling);
+
+// sum / count, truncated, as the tables' averages compute it: a float
+// division, which is exact for 0 <= sum < 2^24 and count >= 1.
+inline int32_t DivideSamples(int32_t sum, int32_t count) {
+    return static_cast<int32_t>(static_cast<float>(sum) / static_cast<float>(count));
+}
+
+// The same quotient from the float reciprocal 1.0f / count:
+// trunc((sum + 0.5) x reciprocal) in floats, which equals sum / count for
+// every 0 <= sum <= 255 x count and 1 <= count <= kLargestTableSteps (the
+// tests check each pair).
+inline int32_t DivideByReciprocal(int32_t sum, float reciprocal) {
+    return static_cast<int32_t>((static_cast<float>(sum) + 0.5f) * reciprocal);
+}
 
 }  // namespace vok::effects3

@@ -1,23 +1,11 @@
-// Bilinear interpolation and box shrinking over explicit rows.
+// Bilinear interpolation and box shrinking over explicit rows, pixel by
+// pixel as the rules are written: the oracle of the fast routines.
 #include "scale_rows.h"
 
 #include <cmath>
 
 namespace vok::effects3 {
 namespace {
-
-// A truncated channel value as a byte. The formulas never leave 0..255; the
-// clamp only keeps a byte a byte.
-inline uint8_t ChannelByte(double value) {
-    const double truncated = std::trunc(value);
-    return static_cast<uint8_t>(truncated < 0.0 ? 0.0 : truncated > 255.0 ? 255.0 : truncated);
-}
-
-bool IsColorPair(const pixels::RowLayout &source, const pixels::RowLayout &result) {
-    return (source.bytesPerPixel == 3 || source.bytesPerPixel == 4) &&
-           result.bytesPerPixel == source.bytesPerPixel && source.width > 0 && source.height > 0 &&
-           result.width > 0 && result.height > 0;
-}
 
 // One box-filtered line: `inCount` source pixels `inStep` bytes apart become
 // `outCount` result pixels `outStep` bytes apart. Sums are 64-bit so that a
@@ -59,8 +47,8 @@ void ShrinkLine(const uint8_t *in, size_t inStep, int32_t inCount, uint8_t *out,
 
 }  // namespace
 
-void BilinearResample(const pixels::RowLayout &source, const pixels::RowLayout &result,
-                      const pixels::ProgressSink &sink) {
+void BilinearResamplePlain(const pixels::RowLayout &source, const pixels::RowLayout &result,
+                           const pixels::ProgressSink &sink) {
     if (!IsColorPair(source, result)) return;
     const int32_t sW = source.width, sH = source.height;
     const int32_t dW = result.width, dH = result.height;
@@ -97,8 +85,8 @@ void BilinearResample(const pixels::RowLayout &source, const pixels::RowLayout &
     }
 }
 
-void BoxShrinkHorizontal(const pixels::RowLayout &source, const pixels::RowLayout &result,
-                         const pixels::ProgressSink &sink) {
+void BoxShrinkHorizontalPlain(const pixels::RowLayout &source, const pixels::RowLayout &result,
+                              const pixels::ProgressSink &sink) {
     if (!IsColorPair(source, result) || result.height != source.height ||
         result.width > source.width)
         return;
@@ -109,8 +97,8 @@ void BoxShrinkHorizontal(const pixels::RowLayout &source, const pixels::RowLayou
     });
 }
 
-void BoxShrinkVertical(const pixels::RowLayout &source, const pixels::RowLayout &result,
-                       const pixels::ProgressSink &sink) {
+void BoxShrinkVerticalPlain(const pixels::RowLayout &source, const pixels::RowLayout &result,
+                            const pixels::ProgressSink &sink) {
     if (!IsColorPair(source, result) || result.width != source.width ||
         result.height > source.height)
         return;

@@ -3,7 +3,14 @@
 // functions over explicit rows; they call no host service except the
 // progress sink. Only the three colour bytes of each result pixel are
 // written. All arithmetic is in doubles, truncated toward zero at each step.
+//
+// Each routine comes twice: the fast one that the methods call, and the
+// plain one that follows the rule pixel by pixel. Both write the same bytes
+// and make the same reports; the tests compare them.
 #pragma once
+
+#include <cmath>
+#include <cstdint>
 
 #include "vok/pixels/progress.h"
 #include "vok/pixels/row_layout.h"
@@ -17,6 +24,15 @@ namespace vok::effects3 {
 // REQUIRES: both layouts 24 or 32 bits of one depth.
 void BilinearResample(const pixels::RowLayout &source, const pixels::RowLayout &result,
                       const pixels::ProgressSink &sink);
+void BilinearResamplePlain(const pixels::RowLayout &source, const pixels::RowLayout &result,
+                           const pixels::ProgressSink &sink);
+
+// The instruction set of BilinearResample: chosen once from the processor
+// (AVX2 where it runs, SSE2 otherwise). The tests set each level the
+// processor has; false, with nothing changed, for one it lacks.
+enum class VectorLevel { Sse2, Avx2 };
+VectorLevel BilinearVectorLevel();
+bool SetBilinearVectorLevel(VectorLevel level);
 
 // Shrinks (or copies, at equal width) every source row y into result row y
 // with boxes of sW / dW source pixels, the edge pixels of a box weighted by
@@ -24,11 +40,31 @@ void BilinearResample(const pixels::RowLayout &source, const pixels::RowLayout &
 // REQUIRES: one depth, result.height == sH, result.width <= sW.
 void BoxShrinkHorizontal(const pixels::RowLayout &source, const pixels::RowLayout &result,
                          const pixels::ProgressSink &sink);
+void BoxShrinkHorizontalPlain(const pixels::RowLayout &source, const pixels::RowLayout &result,
+                              const pixels::ProgressSink &sink);
 
 // The same rule down every column x, from stored row 0 to the last; result
 // pixel o of a column goes to result row o. Reports (x, sW) after every 20th
 // column. REQUIRES: one depth, result.width == sW, result.height <= sH.
 void BoxShrinkVertical(const pixels::RowLayout &source, const pixels::RowLayout &result,
                        const pixels::ProgressSink &sink);
+void BoxShrinkVerticalPlain(const pixels::RowLayout &source, const pixels::RowLayout &result,
+                            const pixels::ProgressSink &sink);
+
+// ---- Shared by both forms ----------------------------------------------------------
+
+// A truncated channel value as a byte. The formulas never leave 0..255; the
+// clamp only keeps a byte a byte.
+inline uint8_t ChannelByte(double value) {
+    const double truncated = std::trunc(value);
+    return static_cast<uint8_t>(truncated < 0.0 ? 0.0 : truncated > 255.0 ? 255.0 : truncated);
+}
+
+// Layouts that the routines accept: one colour depth, both non-empty.
+inline bool IsColorPair(const pixels::RowLayout &source, const pixels::RowLayout &result) {
+    return (source.bytesPerPixel == 3 || source.bytesPerPixel == 4) &&
+           result.bytesPerPixel == source.bytesPerPixel && source.width > 0 && source.height > 0 &&
+           result.width > 0 && result.height > 0;
+}
 
 }  // namespace vok::effects3

@@ -1,0 +1,488 @@
+// The fast forms of the scaling routines. They do the same double
+// operations in the same order as the plain rules; what they save is work
+// that the rules repeat:
+// - every result column of an enlargement maps onto the same source columns
+//   and weights in every row, so the mapping is made once per call;
+// - the horizontal interpolation of a source row, wx × p1 + (1 − wx) × p0,
+//   is the same double for every result row that reads that source row, so
+//   it is made once per source row and kept;
+// - the box positions and weights of a line depend only on its length and
+//   the result length, so they are made once per call, and the vertical box
+//   filter walks rows in storage order with one sum per column.
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "color_store.h"
+#include "scale_rows.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
+#include <immintrin.h>
+#define VOK_SCALE_AVX2 1
+#endif
+
+namespace vok::effects3 {
+namespace {
+
+// ChannelByte without the library call std::trunc becomes on SSE2: clamping
+// first and converting (which truncates) gives the same byte for every
+// double but NaN, which no formula here produces.
+inline uint8_t Byte(double value) {
+    return static_cast<uint8_t>(static_cast<int32_t>(value < 0.0     ? 0.0
+                                                     : value > 255.0 ? 255.0
+                                                                     : value));
+}
+
+// ---- Bilinear ------------------------------------------------------------------------
+
+// Result column x's source columns (as byte offsets) and weights.
+struct ColumnMap {
+    std::vector<size_t> offset0, offset1;
+    std::vector<double> weight, complement;  // wx and 1 − wx
+};
+
+ColumnMap MapColumns(int32_t sW, int32_t dW, size_t bytesPerPixel) {
+    ColumnMap map;
+    map.offset0.resize(dW);
+    map.offset1.resize(dW);
+    map.weight.resize(dW);
+    map.complement.resize(dW);
+    const double xr = static_cast<double>(sW) / dW;
+    for (int32_t x = 0; x < dW; ++x) {
+        const double fx = x * xr;
+        int32_t x0 = static_cast<int32_t>(std::trunc(fx));
+        if (x0 > sW - 1) x0 = sW - 1;
+        const int32_t x1 = x0 + 1 < sW ? x0 + 1 : x0;
+        const double wx = fx - x0;
+        map.offset0[x] = static_cast<size_t>(x0) * bytesPerPixel;
+        map.offset1[x] = static_cast<size_t>(x1) * bytesPerPixel;
+        map.weight[x] = wx;
+        map.complement[x] = 1.0 - wx;
+    }
+    return map;
+}
+
+// wx × p1 + (1 − wx) × p0 of every result column of one source row, laid
+// out like result pixels (`bytesPerPixel` lanes a pixel; the fourth lane of
+// a 32-bit pixel interpolates the fourth bytes, which are never stored).
+// `rowBytes` bounds the pixel bytes of the row.
+void InterpolateRow(const uint8_t *row, size_t rowBytes, const ColumnMap &map, size_t bytesPerPixel,
+                    double *lanes) {
+    const size_t count = map.weight.size();
+    size_t x = 0;
+#if defined(__SSE2__)
+    // A pixel's bytes as four doubles, from a four-byte load: for 24-bit
+    // pixels only while that load stays within the row.
+    const __m128i zero = _mm_setzero_si128();
+    for (; x < count && map.offset1[x] + 4 <= rowBytes; ++x, lanes += bytesPerPixel) {
+        int32_t bytes0, bytes1;
+        std::memcpy(&bytes0, row + map.offset0[x], 4);
+        std::memcpy(&bytes1, row + map.offset1[x], 4);
+        const __m128i p0 =
+            _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes0), zero), zero);
+        const __m128i p1 =
+            _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes1), zero), zero);
+        const __m128d wx = _mm_set1_pd(map.weight[x]);
+        const __m128d complement = _mm_set1_pd(map.complement[x]);
+        const __m128d low = _mm_add_pd(_mm_mul_pd(wx, _mm_cvtepi32_pd(p1)),
+                                       _mm_mul_pd(complement, _mm_cvtepi32_pd(p0)));
+        const __m128d high =
+            _mm_add_pd(_mm_mul_pd(wx, _mm_cvtepi32_pd(_mm_srli_si128(p1, 8))),
+                       _mm_mul_pd(complement, _mm_cvtepi32_pd(_mm_srli_si128(p0, 8))));
+        _mm_storeu_pd(lanes, low);
+        if (bytesPerPixel == 4)
+            _mm_storeu_pd(lanes + 2, high);
+        else
+            _mm_store_sd(lanes + 2, high);
+    }
+#endif
+    for (; x < count; ++x, lanes += bytesPerPixel) {
+        const uint8_t *p0 = row + map.offset0[x];
+        const uint8_t *p1 = row + map.offset1[x];
+        const double wx = map.weight[x], complement = map.complement[x];
+        lanes[0] = wx * p1[0] + complement * p0[0];
+        lanes[1] = wx * p1[1] + complement * p0[1];
+        lanes[2] = wx * p1[2] + complement * p0[2];
+        if (bytesPerPixel == 4) lanes[3] = wx * p1[3] + complement * p0[3];
+    }
+}
+
+// ChannelByte(wy × lower + (1 − wy) × upper) of every lane.
+void BlendRows(const double *lower, const double *upper, double wy, double complement, size_t count,
+               uint8_t *out) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    // cvttpd truncates as std::trunc does for every value that fits 32 bits;
+    // the two saturating packs then clamp to 0..255 as ChannelByte does.
+    const __m128d a = _mm_set1_pd(wy), b = _mm_set1_pd(complement);
+    auto blend = [&](size_t j) {
+        return _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(a, _mm_loadu_pd(lower + j)),
+                                           _mm_mul_pd(b, _mm_loadu_pd(upper + j))));
+    };
+    for (; i + 8 <= count; i += 8) {
+        const __m128i low = _mm_unpacklo_epi64(blend(i), blend(i + 2));
+        const __m128i high = _mm_unpacklo_epi64(blend(i + 4), blend(i + 6));
+        const __m128i words = _mm_packs_epi32(low, high);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(words, words));
+    }
+#endif
+    for (; i < count; ++i) out[i] = Byte(wy * lower[i] + complement * upper[i]);
+}
+
+#if defined(VOK_SCALE_AVX2)
+// The same two routines four doubles at a time, for processors with AVX2
+// (chosen at run time). The same operations on every lane.
+__attribute__((target("avx2"))) void InterpolateRowAvx2(const uint8_t *row, size_t rowBytes,
+                                                        const ColumnMap &map, size_t bytesPerPixel,
+                                                        double *lanes) {
+    const size_t count = map.weight.size();
+    size_t x = 0;
+    const __m256i lastLane = _mm256_set_epi64x(0, -1, -1, -1);
+    for (; x < count && map.offset1[x] + 4 <= rowBytes; ++x, lanes += bytesPerPixel) {
+        int32_t bytes0, bytes1;
+        std::memcpy(&bytes0, row + map.offset0[x], 4);
+        std::memcpy(&bytes1, row + map.offset1[x], 4);
+        const __m256d p0 = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes0)));
+        const __m256d p1 = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes1)));
+        const __m256d value = _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(map.weight[x]), p1),
+                                            _mm256_mul_pd(_mm256_set1_pd(map.complement[x]), p0));
+        if (bytesPerPixel == 4)
+            _mm256_storeu_pd(lanes, value);
+        else
+            _mm256_maskstore_pd(lanes, lastLane, value);
+    }
+    for (; x < count; ++x, lanes += bytesPerPixel) {
+        const uint8_t *p0 = row + map.offset0[x];
+        const uint8_t *p1 = row + map.offset1[x];
+        const double wx = map.weight[x], complement = map.complement[x];
+        lanes[0] = wx * p1[0] + complement * p0[0];
+        lanes[1] = wx * p1[1] + complement * p0[1];
+        lanes[2] = wx * p1[2] + complement * p0[2];
+        if (bytesPerPixel == 4) lanes[3] = wx * p1[3] + complement * p0[3];
+    }
+}
+
+__attribute__((target("avx2"))) void BlendRowsAvx2(const double *lower, const double *upper,
+                                                   double wy, double complement, size_t count,
+                                                   uint8_t *out) {
+    const __m256d a = _mm256_set1_pd(wy), b = _mm256_set1_pd(complement);
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i low =
+            _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(a, _mm256_loadu_pd(lower + i)),
+                                              _mm256_mul_pd(b, _mm256_loadu_pd(upper + i))));
+        const __m128i high =
+            _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(a, _mm256_loadu_pd(lower + i + 4)),
+                                              _mm256_mul_pd(b, _mm256_loadu_pd(upper + i + 4))));
+        const __m128i words = _mm_packs_epi32(low, high);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(words, words));
+    }
+    for (; i < count; ++i) out[i] = Byte(wy * lower[i] + complement * upper[i]);
+}
+
+VectorLevel DetectedLevel() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? VectorLevel::Avx2 : VectorLevel::Sse2;
+}
+#else
+VectorLevel DetectedLevel() { return VectorLevel::Sse2; }
+#endif
+
+VectorLevel &ChosenLevel() {
+    static VectorLevel level = DetectedLevel();
+    return level;
+}
+
+void Interpolate(const uint8_t *row, size_t rowBytes, const ColumnMap &map, size_t bytesPerPixel,
+                 double *lanes) {
+#if defined(VOK_SCALE_AVX2)
+    if (ChosenLevel() == VectorLevel::Avx2)
+        return InterpolateRowAvx2(row, rowBytes, map, bytesPerPixel, lanes);
+#endif
+    InterpolateRow(row, rowBytes, map, bytesPerPixel, lanes);
+}
+
+void Blend(const double *lower, const double *upper, double wy, double complement, size_t count,
+           uint8_t *out) {
+#if defined(VOK_SCALE_AVX2)
+    if (ChosenLevel() == VectorLevel::Avx2)
+        return BlendRowsAvx2(lower, upper, wy, complement, count, out);
+#endif
+    BlendRows(lower, upper, wy, complement, count, out);
+}
+
+// Two interpolated source rows, kept while result rows read them.
+class RowCache {
+public:
+    RowCache(const pixels::RowLayout &source, const ColumnMap &map, size_t lanes)
+        : source_(source), map_(map), lanes_(lanes), buffer_(2 * lanes) {}
+
+    // The interpolated row `sy`, made unless held; the slot holding `keep`
+    // is not reused.
+    const double *Fetch(int32_t sy, int32_t keep) {
+        for (int s = 0; s < 2; ++s)
+            if (held_[s] == sy) return Slot(s);
+        const int s = held_[0] == keep ? 1 : 0;
+        Interpolate(source_.Row(sy), source_.rowBytes, map_, source_.bytesPerPixel, Slot(s));
+        held_[s] = sy;
+        return Slot(s);
+    }
+
+private:
+    double *Slot(int s) { return buffer_.data() + static_cast<size_t>(s) * lanes_; }
+
+    const pixels::RowLayout &source_;
+    const ColumnMap &map_;
+    size_t lanes_;
+    std::vector<double> buffer_;
+    int32_t held_[2] = {-1, -1};
+};
+
+// ---- Box filter ----------------------------------------------------------------------
+
+// Where the boxes of a line of `inCount` pixels shrunk to `outCount` close:
+// closes[i] is true when pixel i closes a box, with the part `inside` of it
+// that belongs to the closing box and the part `beyond` that starts the
+// next; `last` is pos after the last pixel, the width of the final partial
+// box. The same pos arithmetic as the plain rule.
+struct BoxSchedule {
+    double ratio = 1.0;
+    std::vector<uint8_t> closes;
+    std::vector<double> inside, beyond;
+    double last = 0.0;
+};
+
+BoxSchedule ScheduleBoxes(int32_t inCount, int32_t outCount) {
+    BoxSchedule schedule;
+    schedule.ratio = static_cast<double>(inCount) / outCount;
+    schedule.closes.assign(inCount, 0);
+    schedule.inside.assign(inCount, 0.0);
+    schedule.beyond.assign(inCount, 0.0);
+    double pos = 0.0;
+    for (int32_t i = 0; i < inCount; ++i) {
+        pos += 1.0;
+        if (pos < schedule.ratio) continue;
+        const double e = pos - schedule.ratio;
+        schedule.closes[i] = 1;
+        schedule.inside[i] = 1.0 - e;
+        schedule.beyond[i] = e;
+        pos = e;
+    }
+    schedule.last = pos;
+    return schedule;
+}
+
+// Sums are held in 32 bits: a box of at most `ratio` + 1 pixels of 255 fits
+// while the ratio stays below 2^22. Longer boxes take the plain rule, whose
+// sums are 64-bit.
+constexpr double kLargestFastRatio = 4194304.0;
+
+// trunc(v × w) for a byte v and 0 <= w <= 1, as the integer the rule adds.
+inline int32_t Part(uint8_t v, double w) { return static_cast<int32_t>(v * w); }
+
+// Byte(sum / ratio) of every sum a box can reach, 255 x (ratio + 2) at
+// most: the same division, made once per call instead of once per channel
+// of every result pixel. Ratios up to 256 get a table; longer boxes divide.
+class BoxQuotients {
+public:
+    explicit BoxQuotients(double ratio) : ratio_(ratio) {
+        if (ratio > 256.0) return;
+        const int32_t largest = 255 * (static_cast<int32_t>(ratio) + 2);
+        table_.resize(static_cast<size_t>(largest) + 1);
+        for (int32_t s = 0; s <= largest; ++s) table_[s] = Byte(s / ratio);
+    }
+    uint8_t operator()(int32_t sum) const {
+        return static_cast<size_t>(sum) < table_.size() ? table_[sum] : Byte(sum / ratio_);
+    }
+
+private:
+    double ratio_;
+    std::vector<uint8_t> table_;
+};
+
+// Columns per strip of the vertical filter: its sums stay in the first-level
+// cache while the rows are walked, and the reports of a strip's columns
+// follow the strip.
+constexpr int32_t kStripColumns = 512;
+
+// Interpolated rows wider than this many lanes (two are kept, 8 bytes a
+// lane) take the plain rule, which needs no working memory.
+constexpr size_t kLargestCachedLanes = size_t{1} << 21;
+
+}  // namespace
+
+VectorLevel BilinearVectorLevel() { return ChosenLevel(); }
+
+bool SetBilinearVectorLevel(VectorLevel level) {
+    if (level == VectorLevel::Avx2 && DetectedLevel() != VectorLevel::Avx2) return false;
+    ChosenLevel() = level;
+    return true;
+}
+
+namespace {
+
+void BilinearResampleFast(const pixels::RowLayout &source, const pixels::RowLayout &result,
+                          const pixels::ProgressSink &sink) {
+    if (!IsColorPair(source, result)) return;
+    const int32_t sH = source.height;
+    const int32_t dW = result.width, dH = result.height;
+    const size_t bytesPerPixel = source.bytesPerPixel;
+    const size_t lanes = static_cast<size_t>(dW) * bytesPerPixel;
+    if (lanes > kLargestCachedLanes) {
+        BilinearResamplePlain(source, result, sink);
+        return;
+    }
+    const ColumnMap map = MapColumns(source.width, dW, bytesPerPixel);
+    RowCache cache(source, map, lanes);
+    std::vector<uint8_t> colors(lanes);
+    const double yr = static_cast<double>(sH) / dH;
+    for (int32_t y = 0; y < dH; ++y) {
+        const double fy = y * yr;
+        int32_t y0 = static_cast<int32_t>(std::trunc(fy));
+        if (y0 > sH - 1) y0 = sH - 1;
+        const int32_t y1 = y0 + 1 < sH ? y0 + 1 : y0;
+        const double wy = fy - y0;
+        const double *upper = cache.Fetch(y0, y1);
+        const double *lower = cache.Fetch(y1, y0);
+        Blend(lower, upper, wy, 1.0 - wy, lanes, colors.data());
+        StoreColorBytes(colors.data(), result.Row(y), static_cast<size_t>(dW), bytesPerPixel);
+        pixels::ReportRowProgress(sink, y, dH);
+    }
+}
+
+void BoxShrinkHorizontalFast(const pixels::RowLayout &source, const pixels::RowLayout &result,
+                             const pixels::ProgressSink &sink) {
+    if (!IsColorPair(source, result) || result.height != source.height ||
+        result.width > source.width)
+        return;
+    const int32_t sW = source.width, dW = result.width;
+    const BoxSchedule schedule = ScheduleBoxes(sW, dW);
+    if (schedule.ratio > kLargestFastRatio) {
+        BoxShrinkHorizontalPlain(source, result, sink);
+        return;
+    }
+    const size_t bytesPerPixel = source.bytesPerPixel;
+    const BoxQuotients quotient(schedule.ratio);
+    pixels::WalkRows(source.height, sink, source.height, [&](int32_t y) {
+        const uint8_t *in = source.Row(y);
+        uint8_t *out = result.Row(y);
+        int32_t sum0 = 0, sum1 = 0, sum2 = 0;
+        int32_t o = 0;
+        for (int32_t i = 0; i < sW; ++i, in += bytesPerPixel) {
+            if (!schedule.closes[i]) {
+                sum0 += in[0];
+                sum1 += in[1];
+                sum2 += in[2];
+                continue;
+            }
+            const double w = schedule.inside[i], e = schedule.beyond[i];
+            sum0 += Part(in[0], w);
+            sum1 += Part(in[1], w);
+            sum2 += Part(in[2], w);
+            out[0] = quotient(sum0);
+            out[1] = quotient(sum1);
+            out[2] = quotient(sum2);
+            out += bytesPerPixel;
+            // Boxes that close after the last result pixel write nothing,
+            // and the final partial box is then not written either.
+            if (++o == dW) return;
+            sum0 = Part(in[0], e);
+            sum1 = Part(in[1], e);
+            sum2 = Part(in[2], e);
+        }
+        if (schedule.last > 0.0) {
+            out[0] = Byte(sum0 / schedule.last);
+            out[1] = Byte(sum1 / schedule.last);
+            out[2] = Byte(sum2 / schedule.last);
+        }
+    });
+}
+
+void BoxShrinkVerticalFast(const pixels::RowLayout &source, const pixels::RowLayout &result,
+                           const pixels::ProgressSink &sink) {
+    if (!IsColorPair(source, result) || result.width != source.width ||
+        result.height > source.height)
+        return;
+    const int32_t sW = source.width, sH = source.height, dH = result.height;
+    const BoxSchedule schedule = ScheduleBoxes(sH, dH);
+    if (schedule.ratio > kLargestFastRatio) {
+        BoxShrinkVerticalPlain(source, result, sink);
+        return;
+    }
+    const size_t bytesPerPixel = source.bytesPerPixel;
+    const BoxQuotients quotient(schedule.ratio);
+    // One sum per lane of a strip (the fourth lane of 32-bit pixels is summed
+    // too and never stored).
+    std::vector<int32_t> sums(static_cast<size_t>(kStripColumns) * bytesPerPixel);
+    std::vector<uint8_t> colors(sums.size());
+    for (int32_t x0 = 0; x0 < sW; x0 += kStripColumns) {
+        const int32_t columns = sW - x0 < kStripColumns ? sW - x0 : kStripColumns;
+        const size_t lanes = static_cast<size_t>(columns) * bytesPerPixel;
+        const size_t offset = static_cast<size_t>(x0) * bytesPerPixel;
+        int32_t *sum = sums.data();
+        uint8_t *color = colors.data();
+        for (size_t j = 0; j < lanes; ++j) sum[j] = 0;
+        int32_t o = 0;
+        for (int32_t i = 0; i < sH && o < dH; ++i) {
+            const uint8_t *in = source.Row(i) + offset;
+            if (!schedule.closes[i]) {
+                for (size_t j = 0; j < lanes; ++j) sum[j] += in[j];
+                continue;
+            }
+            const double w = schedule.inside[i], e = schedule.beyond[i];
+            for (size_t j = 0; j < lanes; ++j) {
+                const int32_t closed = sum[j] + Part(in[j], w);
+                color[j] = quotient(closed);
+                sum[j] = Part(in[j], e);
+            }
+            StoreColorBytes(color, result.Row(o) + offset, static_cast<size_t>(columns),
+                            bytesPerPixel);
+            ++o;
+        }
+        if (o < dH && schedule.last > 0.0) {
+            for (size_t j = 0; j < lanes; ++j) color[j] = Byte(sum[j] / schedule.last);
+            StoreColorBytes(color, result.Row(o) + offset, static_cast<size_t>(columns),
+                            bytesPerPixel);
+        }
+        const int32_t end = x0 + columns;
+        for (int32_t x = x0; x < end; ++x) pixels::ReportRowProgress(sink, x, sW);
+    }
+}
+
+}  // namespace
+
+// Each fast form takes all its working memory before it writes or reports
+// anything; when that memory cannot be had, the plain rule, which needs
+// none, does the work.
+void BilinearResample(const pixels::RowLayout &source, const pixels::RowLayout &result,
+                      const pixels::ProgressSink &sink) {
+    try {
+        BilinearResampleFast(source, result, sink);
+    } catch (const std::bad_alloc &) {
+        BilinearResamplePlain(source, result, sink);
+    }
+}
+
+void BoxShrinkHorizontal(const pixels::RowLayout &source, const pixels::RowLayout &result,
+                         const pixels::ProgressSink &sink) {
+    try {
+        BoxShrinkHorizontalFast(source, result, sink);
+    } catch (const std::bad_alloc &) {
+        BoxShrinkHorizontalPlain(source, result, sink);
+    }
+}
+
+void BoxShrinkVertical(const pixels::RowLayout &source, const pixels::RowLayout &result,
+                       const pixels::ProgressSink &sink) {
+    try {
+        BoxShrinkVerticalFast(source, result, sink);
+    } catch (const std::bad_alloc &) {
+        BoxShrinkVerticalPlain(source, result, sink);
+    }
+}
+
+}  // namespace vok::effects3

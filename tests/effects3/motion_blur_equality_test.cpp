@@ -1,0 +1,219 @@
+// The table readings of MotionBlurRows against the plain rule: the same bytes
+// everywhere in the result and the same progress reports, on random pictures
+// and paths of every kind, with and without masks; and DivideSamples against
+// the integer division over its whole domain.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "motion_blur_rows.h"
+
+namespace vok::effects3 {
+namespace {
+
+struct Rows {
+    std::vector<uint8_t> bytes;
+    pixels::RowLayout layout;
+};
+
+Rows RandomRows(std::mt19937 &rng, int32_t width, int32_t height, size_t bytesPerPixel,
+                size_t padding, bool bottomUp) {
+    Rows rows;
+    rows.layout.width = width;
+    rows.layout.height = height;
+    rows.layout.bytesPerPixel = bytesPerPixel;
+    rows.layout.depth = static_cast<uint32_t>(bytesPerPixel * 8);
+    rows.layout.rowBytes = static_cast<size_t>(width) * bytesPerPixel;
+    rows.layout.rowPadding = padding;
+    rows.layout.rowStride = rows.layout.rowBytes + padding;
+    rows.layout.bottomUp = bottomUp;
+    rows.bytes.resize(rows.layout.rowStride * static_cast<size_t>(height));
+    for (uint8_t &b : rows.bytes) b = static_cast<uint8_t>(rng());
+    rows.layout.firstRow = rows.bytes.data();
+    return rows;
+}
+
+Rows Copy(const Rows &rows) {
+    Rows copy = rows;
+    copy.layout.firstRow = copy.bytes.data();
+    return copy;
+}
+
+// A random mask of at least width x height, its stride padded.
+struct Mask {
+    std::vector<uint8_t> bytes;
+    pixels::MaskBits bits;
+};
+Mask RandomMask(std::mt19937 &rng, int32_t width, int32_t height) {
+    Mask mask;
+    mask.bits.width = width + static_cast<int32_t>(rng() % 9);
+    mask.bits.height = height + static_cast<int32_t>(rng() % 3);
+    mask.bits.rowStride = (static_cast<size_t>(mask.bits.width) + 7) / 8 + rng() % 4;
+    mask.bytes.resize(mask.bits.rowStride * static_cast<size_t>(mask.bits.height));
+    // Mostly set, mostly clear or mixed.
+    const uint32_t style = rng() % 3;
+    for (uint8_t &b : mask.bytes) {
+        const uint8_t r = static_cast<uint8_t>(rng());
+        b = style == 0   ? r
+            : style == 1 ? static_cast<uint8_t>(r | (rng() & 0xFF))
+                         : static_cast<uint8_t>(r & (rng() & 0xFF));
+    }
+    mask.bits.firstRow = mask.bytes.data();
+    return mask;
+}
+
+using Reports = std::vector<std::pair<int32_t, int32_t>>;
+void Record(VokObject handler, int32_t value, int32_t total) {
+    reinterpret_cast<Reports *>(handler)->emplace_back(value, total);
+}
+
+enum class Form { Dispatched, Shifted, Gather, SpinEstimated, SpinExact };
+
+// The result bytes and reports of one form on a copy of `result`.
+std::pair<std::vector<uint8_t>, Reports> RunForm(Form form, const BlurPath &path,
+                                                 const Rows &source, const Rows &result,
+                                                 const pixels::MaskBits *mask, bool plain) {
+    Rows out = Copy(result);
+    Reports reports;
+    pixels::ProgressSink sink;
+    sink.onProgress = &Record;
+    sink.handler = reinterpret_cast<VokObject>(&reports);
+    if (plain)
+        MotionBlurRowsPlain(path, source.layout, out.layout, mask, sink);
+    else if (form == Form::Dispatched)
+        MotionBlurRows(path, source.layout, out.layout, mask, sink);
+    else if (form == Form::SpinEstimated || form == Form::SpinExact)
+        MotionBlurRowsSpin(
+            path, source.layout, out.layout, mask, sink,
+            form == Form::SpinEstimated ? SpinSampling::Estimated : SpinSampling::Exact);
+    else
+        MotionBlurRowsByTables(
+            path, source.layout, out.layout, mask, sink,
+            form == Form::Shifted ? TableReading::Shifted : TableReading::Gather);
+    return {out.bytes, reports};
+}
+
+// Angles where the steps hit whole columns and rows exactly, or nearly.
+double PickAngle(std::mt19937 &rng) {
+    const double special[] = {0.0,  90.0,  180.0,  270.0, 360.0, 720.0, -90.0,
+                              45.0, 135.0, -180.0, 1e6,   30.0,  1e-300};
+    if (rng() % 2) return special[rng() % (sizeof special / sizeof special[0])];
+    return std::uniform_real_distribution<double>(-1000.0, 1000.0)(rng);
+}
+
+int32_t PickDistance(std::mt19937 &rng, BlurKind kind) {
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    switch (pick(0, 4)) {
+        case 0:
+            return 0;
+        case 1:
+            return pick(-3, 3);
+        case 2:
+            return kind == BlurKind::Zoom ? pick(-300, 300) : pick(-40, 40);
+        case 3:
+            return pick(0, 1) ? std::numeric_limits<int32_t>::max()
+                              : std::numeric_limits<int32_t>::min();
+        default:
+            return pick(-12, 12);
+    }
+}
+
+TEST(MotionBlurEquality, TablesEqualThePlainRule) {
+    std::mt19937 rng(4101);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    int tabled = 0, spun = 0;
+    for (int run = 0; run < 1500; ++run) {
+        const BlurKind kind = static_cast<BlurKind>(pick(0, 2));
+        const size_t bytesPerPixel = pick(0, 1) ? 4 : 3;
+        const bool bottomUp = pick(0, 1) != 0;
+        const int32_t width = pick(0, 2) ? pick(1, 20) : pick(1, 140);
+        const int32_t height = pick(0, 2) ? pick(1, 20) : pick(1, 70);
+        const int32_t repetitions = pick(0, 5) == 0   ? pick(-3, 1)
+                                    : pick(0, 5) == 0 ? pick(250, 300)
+                                                      : pick(2, 14);
+        const double angle = PickAngle(rng);
+        const int32_t distance = PickDistance(rng, kind);
+        double reduced = 0.0;
+        ASSERT_TRUE(ReduceBlurAngle(angle, bottomUp, &reduced));
+        const BlurPath path = MakeBlurPath(kind, repetitions, reduced, distance, width, height);
+        const Rows source = RandomRows(rng, width, height, bytesPerPixel, pick(0, 5), bottomUp);
+        const Rows result =
+            RandomRows(rng, width, height, bytesPerPixel, source.layout.rowPadding, bottomUp);
+        const bool masked = pick(0, 3) == 0;
+        const Mask mask = RandomMask(rng, width, height);
+        const pixels::MaskBits *bits = masked ? &mask.bits : nullptr;
+        SCOPED_TRACE(::testing::Message()
+                     << "run " << run << ": kind " << static_cast<int>(kind) << ", " << width << "x"
+                     << height << "x" << bytesPerPixel << (bottomUp ? " bottom-up" : "")
+                     << ", repetitions " << repetitions << ", angle " << angle << ", distance "
+                     << distance << (masked ? ", masked" : ""));
+        const auto plain = RunForm(Form::Dispatched, path, source, result, bits, true);
+        ASSERT_EQ(RunForm(Form::Dispatched, path, source, result, bits, false), plain);
+        if (FitsSpinEstimates(path)) {
+            ++spun;
+            ASSERT_EQ(RunForm(Form::SpinEstimated, path, source, result, bits, false), plain);
+            ASSERT_EQ(RunForm(Form::SpinExact, path, source, result, bits, false), plain);
+        }
+        if (!FitsSampleTables(path)) continue;
+        ++tabled;
+        ASSERT_EQ(RunForm(Form::Shifted, path, source, result, bits, false), plain);
+        ASSERT_EQ(RunForm(Form::Gather, path, source, result, bits, false), plain);
+    }
+    EXPECT_GT(tabled, 700);
+    EXPECT_GT(spun, 300);
+}
+
+// Spins on larger pictures, where most samples are estimated and a few lie
+// close enough to a whole number to follow the rule.
+TEST(MotionBlurEquality, SpinEstimatesEqualThePlainRule) {
+    std::mt19937 rng(4102);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int run = 0; run < 40; ++run) {
+        const int32_t width = pick(1, 160), height = pick(1, 120);
+        const size_t bytesPerPixel = pick(0, 1) ? 4 : 3;
+        const int32_t distance = pick(0, 3) == 0 ? pick(-2000, 2000) : pick(-9, 9);
+        const int32_t repetitions = pick(2, 24);
+        const BlurPath path =
+            MakeBlurPath(BlurKind::Spin, repetitions, 0.0, distance, width, height);
+        if (!FitsSpinEstimates(path)) continue;
+        SCOPED_TRACE(::testing::Message()
+                     << "run " << run << ": " << width << "x" << height << ", repetitions "
+                     << repetitions << ", distance " << distance);
+        const Rows source = RandomRows(rng, width, height, bytesPerPixel, pick(0, 3), false);
+        const Rows result = RandomRows(rng, width, height, bytesPerPixel, 0, false);
+        const auto plain = RunForm(Form::Dispatched, path, source, result, nullptr, true);
+        ASSERT_EQ(RunForm(Form::SpinEstimated, path, source, result, nullptr, false), plain);
+    }
+}
+
+// Every sum that k samples of bytes can reach, for every count the tables
+// allow, divides as the integer division does.
+TEST(MotionBlurEquality, DivideSamplesIsTheIntegerDivision) {
+    for (int32_t count = 1; count <= kLargestTableSteps; ++count) {
+        for (int32_t sum = 0; sum <= 255 * count; ++sum) {
+            if (DivideSamples(sum, count) != sum / count) {
+                FAIL() << sum << " / " << count << " gives " << DivideSamples(sum, count);
+            }
+            const float reciprocal = 1.0f / static_cast<float>(count);
+            if (DivideByReciprocal(sum, reciprocal) != sum / count) {
+                FAIL() << sum << " x 1 / " << count << " gives "
+                       << DivideByReciprocal(sum, reciprocal);
+            }
+        }
+    }
+}
+
+TEST(MotionBlurEquality, TablesOnlyForLinearAndZoomWithinTheirSize) {
+    const BlurPath linear = MakeBlurPath(BlurKind::Linear, 257, 0.0, 1, 100, 100);
+    EXPECT_TRUE(FitsSampleTables(linear));
+    EXPECT_FALSE(FitsSampleTables(MakeBlurPath(BlurKind::Linear, 258, 0.0, 1, 100, 100)));
+    EXPECT_TRUE(FitsSampleTables(MakeBlurPath(BlurKind::Zoom, 10, 0.0, 1, 100, 100)));
+    EXPECT_FALSE(FitsSampleTables(MakeBlurPath(BlurKind::Spin, 10, 0.0, 2, 100, 100)));
+    EXPECT_FALSE(FitsSampleTables(MakeBlurPath(BlurKind::Zoom, 200, 0.0, 1, 100000, 1000)));
+}
+
+}  // namespace
+}  // namespace vok::effects3
