@@ -1170,8 +1170,9 @@ void Session::Move() {
     const std::vector<uint8_t> before = FixedBytes(*c);
     const size_t first = events_.size();
     const int actions = actions_;
+    const bool enabled = c->enabled;  // a handler the move raises may change it
     host_.MouseMoveControl(c->handle, x, y);
-    if (!c->enabled) {
+    if (!enabled) {
         if (events_.size() != first || FixedBytes(*c) != before)
             Failed("a move over disabled " + Name(*c) + " did something");
         return;
