@@ -73,6 +73,87 @@ Bytes Version5Bmp() {
     return b;
 }
 
+// A BMP of any kind the reader converts: the file header, an info header of
+// `headerSize` bytes (12 for OS/2) with `masks` in it or after it, `entries`
+// grey colour table entries and `pixels` as the pixel data.
+Bytes KindBmp(uint32_t headerSize, int32_t width, int32_t height, uint16_t depth,
+              uint32_t compression, const std::vector<uint32_t> &masks, uint32_t entries,
+              const Bytes &pixels) {
+    Bytes b(14 + headerSize, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    PutU32(b, 14, headerSize);
+    if (headerSize == 12) {
+        b[18] = uint8_t(width);
+        b[19] = uint8_t(width >> 8);
+        b[20] = uint8_t(height);
+        b[21] = uint8_t(height >> 8);
+        b[22] = 1;
+        b[24] = uint8_t(depth);
+    } else {
+        PutU32(b, 18, uint32_t(width));
+        PutU32(b, 22, uint32_t(height));
+        b[26] = 1;
+        b[28] = uint8_t(depth);
+        PutU32(b, 30, compression);
+        PutU32(b, 46, entries);
+    }
+    for (size_t i = 0; i < masks.size(); ++i) {
+        if (headerSize == 40) b.resize(b.size() + 4);
+        PutU32(b, headerSize == 40 ? b.size() - 4 : 54 + 4 * i, masks[i]);
+    }
+    for (uint32_t i = 0; i < entries; ++i) {
+        const uint8_t grey = uint8_t(i * 255 / (entries > 1 ? entries - 1 : 1));
+        b.insert(b.end(), {grey, uint8_t(255 - grey), uint8_t(i * 40)});
+        if (headerSize != 12) b.push_back(0);
+    }
+    const size_t offset = b.size();
+    b.insert(b.end(), pixels.begin(), pixels.end());
+    PutU32(b, 2, uint32_t(b.size()));
+    PutU32(b, 10, uint32_t(offset));
+    return b;
+}
+
+// `count` pattern bytes, each below `limit`.
+Bytes PatternBytes(size_t count, unsigned limit) {
+    Bytes b(count);
+    for (size_t i = 0; i < count; ++i) b[i] = uint8_t((i * 37 + 11) % limit);
+    return b;
+}
+
+void WriteBmpKindSeeds(const std::string &files) {
+    // 5 x 3 palette pictures: rows of 4 bytes (4 bits) and 8 bytes (8 bits).
+    Write(files, "bmp-4bit-5x3.bmp", KindBmp(40, 5, 3, 4, 0, {}, 16, PatternBytes(12, 256)));
+    Write(files, "bmp-8bit-5x3-top-down.bmp",
+          KindBmp(40, 5, -3, 8, 0, {}, 16, PatternBytes(24, 16)));
+    Write(files, "bmp-8bit-v5-header.bmp", KindBmp(124, 5, 3, 8, 0, {}, 16, PatternBytes(24, 16)));
+    // Encoded runs, an absolute run with its padding, a delta, end of line
+    // and end of bitmap.
+    Write(files, "bmp-rle8-6x4.bmp",
+          KindBmp(40, 6, 4, 8, 1, {}, 16,
+                  {4, 3, 2, 9, 0, 0, 0, 3, 1, 2, 5, 0, 2, 7, 0, 2, 0, 1, 1, 4, 0, 0, 6, 15, 0, 1}));
+    Write(files, "bmp-rle4-7x3.bmp",
+          KindBmp(40, 7, 3, 4, 2, {}, 16,
+                  {7, 0x12, 0, 0, 0, 5, 0x34, 0x56, 0x70, 0, 0, 2, 1, 0, 0, 0, 2, 0xAB, 0, 1}));
+    Write(files, "bmp-16bit-555-4x2.bmp", KindBmp(40, 4, 2, 16, 0, {}, 0, PatternBytes(16, 256)));
+    Write(files, "bmp-16bit-565-masks-3x2.bmp",
+          KindBmp(40, 3, 2, 16, 3, {0xF800, 0x07E0, 0x001F}, 0, PatternBytes(16, 256)));
+    Write(files, "bmp-16bit-4444-v4-header.bmp",
+          KindBmp(108, 3, -2, 16, 3, {0x0F00, 0x00F0, 0x000F, 0xF000}, 0, PatternBytes(16, 256)));
+    Write(files, "bmp-32bit-10bit-masks.bmp",
+          KindBmp(40, 2, 2, 32, 3, {0x3FF00000, 0x000FFC00, 0x000003FF}, 0, PatternBytes(16, 256)));
+    Write(files, "bmp-32bit-rgba-alpha-masks.bmp",
+          KindBmp(40, 2, 2, 32, 6, {0xFF000000, 0x00FF0000, 0x0000FF00, 0x000000FF}, 0,
+                  PatternBytes(16, 256)));
+    Write(files, "bmp-32bit-56-byte-header.bmp",
+          KindBmp(56, 2, 2, 32, 3, {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000}, 0,
+                  PatternBytes(16, 256)));
+    Write(files, "bmp-os2-1bit-9x2.bmp", KindBmp(12, 9, 2, 1, 0, {}, 2, PatternBytes(8, 256)));
+    Write(files, "bmp-os2-4bit-3x2.bmp", KindBmp(12, 3, 2, 4, 0, {}, 16, PatternBytes(8, 256)));
+    Write(files, "bmp-os2-8bit-3x2.bmp", KindBmp(12, 3, 2, 8, 0, {}, 16, PatternBytes(8, 16)));
+    Write(files, "bmp-os2-24bit-2x2.bmp", KindBmp(12, 2, 2, 24, 0, {}, 0, PatternBytes(16, 256)));
+}
+
 // ---- PNG -----------------------------------------------------------------------
 
 struct PngOut {
@@ -786,6 +867,7 @@ int main(int argc, char **argv) {
     Write(files, "bmp-32bit-2x2.bmp", vok::cli::EncodeBmp(Pattern(2, 2, 32, true)));
     Write(files, "bmp-32bit-bitfields.bmp", BitfieldsBmp());
     Write(files, "bmp-24bit-v5-header.bmp", Version5Bmp());
+    WriteBmpKindSeeds(files);
     Write(files, "png-rgb-4x3.png", MakePng(4, 3, 8, PNG_COLOR_TYPE_RGB, false));
     Write(files, "png-palette-1bit-9x2.png", MakePng(9, 2, 1, PNG_COLOR_TYPE_PALETTE, false));
     Write(files, "png-grey-16bit-3x3.png", MakePng(3, 3, 16, PNG_COLOR_TYPE_GRAY, false));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -35,14 +36,27 @@ const std::string kName = "fuzz-input";
 
 uint32_t BigEndian16(const uint8_t *p) { return uint32_t(p[0]) << 8 | p[1]; }
 uint32_t BigEndian32(const uint8_t *p) { return BigEndian16(p) << 16 | BigEndian16(p + 2); }
+uint32_t LittleEndian32(const uint8_t *p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
-// The size a PNG or JPEG file announces before any pixel is decoded, when it
+// The size a PNG, JPEG or RLE-compressed BMP file announces before any pixel is decoded, when it
 // can be found cheaply; 0 otherwise (the decoder then decides).
 uint64_t AnnouncedPixels(const std::vector<uint8_t> &file, ImageFormat format) {
     if (format == ImageFormat::Png) {
         // The IHDR chunk comes first: width and height at bytes 16 and 20.
         if (file.size() < 24) return 0;
         return uint64_t{BigEndian32(&file[16])} * BigEndian32(&file[20]);
+    }
+    if (format == ImageFormat::Bmp) {
+        // Only run-length data can announce more pixels than the file holds.
+        if (file.size() < 34 || file[14] != 40 || file[15] != 0 || file[16] != 0 || file[17] != 0)
+            return 0;
+        const uint32_t compression = LittleEndian32(&file[30]);
+        if (compression != 1 && compression != 2) return 0;
+        const int64_t width = int32_t(LittleEndian32(&file[18]));
+        const int64_t height = int32_t(LittleEndian32(&file[22]));
+        return uint64_t(std::abs(width)) * uint64_t(std::abs(height));
     }
     if (format != ImageFormat::Jpeg) return 0;
     // Walk the marker segments to the first frame header (SOF0..SOF15 but
@@ -123,6 +137,31 @@ void CheckRoundTrips(const Dib &dib) {
           "PNG round trip changed colours");
 }
 
+// A BMP read in the other forms the command asks for: a kind that is kept
+// as it is ignores them, a converted one shows the same colours in each.
+void CheckBmpConversions(const std::vector<uint8_t> &file, const Dib &dib) {
+    if (uint64_t(dib.width) * uint64_t(dib.height) > kMaxRoundTripPixels) return;
+    const ColourImage shown = vok::cli::ColourFromDib(dib);
+    for (const vok::cli::BmpConversion conversion :
+         {vok::cli::BmpConversion{24, false}, vok::cli::BmpConversion{1, true}}) {
+        const Dib other = vok::cli::DecodeBmp(file, kName, conversion);
+        CheckWellFormed(other, "DecodeBmp with a conversion");
+        if (other.depth == dib.depth && other.bottomUp == dib.bottomUp) {
+            Check(other.pixels == dib.pixels, "DecodeBmp's conversion changed a kept picture");
+            continue;
+        }
+        Check(dib.depth == 32 && dib.bottomUp, "DecodeBmp converted to another form by default");
+        Check(other.depth == conversion.depth && other.bottomUp == conversion.bottomUp,
+              "DecodeBmp ignored its conversion");
+        if (other.depth == 24)
+            Check(vok::cli::ColourFromDib(other).bgr == shown.bgr,
+                  "DecodeBmp's conversions show different colours");
+        else
+            Check(other.pixels == vok::cli::DibFromColour(shown, 1, true).pixels,
+                  "DecodeBmp's 1-bit conversion differs from the command's");
+    }
+}
+
 void CheckDecodedColours(const ColourImage &image) {
     CheckColourImage(image, "decoder");
     bool small = uint64_t(image.width) * uint64_t(image.height) <= kMaxRoundTripPixels;
@@ -177,6 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             if (Decoded(dib, [&] { return vok::cli::DecodeBmp(file, kName); })) {
                 CheckWellFormed(dib, "DecodeBmp");
                 CheckRoundTrips(dib);
+                CheckBmpConversions(file, dib);
             }
             break;
         }

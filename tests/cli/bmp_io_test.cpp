@@ -108,14 +108,18 @@ TEST_P(BmpCorrupt, FailsWithItsMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Headers, BmpCorrupt,
     ::testing::Values(
-        CorruptCase{"16 bits",
+        CorruptCase{"7 bits",
                     28,
-                    {16, 0},
-                    "bad.bmp: unsupported BMP depth 16 (vok reads 1, 24 and 32 bits)"},
-        CorruptCase{
-            "8 bits", 28, {8, 0}, "bad.bmp: unsupported BMP depth 8 (vok reads 1, 24 and 32 bits)"},
-        CorruptCase{
-            "run-length compression", 30, {1, 0, 0, 0}, "bad.bmp: unsupported BMP compression 1"},
+                    {7, 0},
+                    "bad.bmp: unsupported BMP depth 7 (vok reads 1, 4, 8, 16, 24 and 32 bits)"},
+        CorruptCase{"8 bits without a colour table",
+                    28,
+                    {8, 0},
+                    "bad.bmp: corrupt BMP file: colour table overlaps the pixels"},
+        CorruptCase{"run-length compression of 24 bits",
+                    30,
+                    {1, 0, 0, 0},
+                    "bad.bmp: corrupt BMP file: RLE8 compression with 24 bits"},
         CorruptCase{"zero width", 18, {0, 0, 0, 0}, "bad.bmp: corrupt BMP file: width 0"},
         CorruptCase{
             "negative width", 18, {0xFF, 0xFF, 0xFF, 0xFF}, "bad.bmp: corrupt BMP file: width -1"},
@@ -129,8 +133,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {0xFF, 0xFF, 0xFF, 0x7F},
                     "bad.bmp: BMP picture too large (2147483647 x 3)"},
         CorruptCase{"tiny header", 14, {16, 0, 0, 0}, "bad.bmp: corrupt BMP file: header size 16"},
-        CorruptCase{
-            "OS/2 header", 14, {12, 0, 0, 0}, "bad.bmp: unsupported BMP format (OS/2 header)"},
+        CorruptCase{"OS/2 header size in a 40-byte header, depth 0",
+                    14,
+                    {12, 0, 0, 0},
+                    "bad.bmp: unsupported BMP depth 0 (vok reads 1, 4, 8 and 24 bits with an OS/2 "
+                    "header)"},
         CorruptCase{"pixels inside the header",
                     10,
                     {20, 0, 0, 0},

@@ -67,14 +67,14 @@ TEST(VokRun, FileErrorsNameTheFileAndTheFault) {
     WriteBytes(folder.File("cut.png"), std::vector<uint8_t>(png.begin(), png.end() - 20));
     WriteBytes(folder.File("photo.png"), {'G', 'I', 'F', '8', '9', 'a', 0, 0});
     std::vector<uint8_t> deep = HandMadeBmp(2, 2, 24, true);
-    deep[28] = 16;
+    deep[28] = 7;
     WriteBytes(folder.File("deep.bmp"), deep);
 
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"cut.bmp", "truncated BMP file"},
         {"cut.png", "truncated PNG file"},
         {"photo.png", "not a PNG, BMP or JPEG file"},
-        {"deep.bmp", "unsupported BMP depth 16 (vok reads 1, 24 and 32 bits)"},
+        {"deep.bmp", "unsupported BMP depth 7 (vok reads 1, 4, 8, 16, 24 and 32 bits)"},
         {"missing.png", "cannot open: No such file or directory"},
     };
     for (const auto &[name, fault] : cases) {
