@@ -4,6 +4,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 namespace vok::rotation {
@@ -265,7 +266,20 @@ void TurnBandBlocks(int32_t H, int32_t first, int32_t count, const ResultRows &r
     const int32_t tiles = count / kTile;
     const int32_t tiledColumns = tiles > 0 ? H - H % kTile : 0;
     alignas(16) uint8_t tile[kTile][kLine];
+    // The bytes of each source row that the band reads.
+    size_t bandLow = 0, bandHigh = 0;
+    if (tiles > 0) {
+        const size_t a = sourceColumn(first), b = sourceColumn(first + tiles * kTile - 4);
+        bandLow = a < b ? a : b;
+        bandHigh = (a < b ? b : a) + 16;
+    }
     for (int32_t j = 0; j < tiledColumns; j += kTile) {
+        // The next 16 source rows are fetched while these are turned: their
+        // lines lie a whole row apart, which the processor does not foresee.
+        if (j + 2 * kTile <= tiledColumns)
+            for (int32_t r = j + kTile; r < j + 2 * kTile; ++r)
+                for (size_t at = bandLow; at < bandHigh; at += 64)
+                    _mm_prefetch(reinterpret_cast<const char *>(sourceRow(r) + at), _MM_HINT_T0);
         // Each source row is read at rising addresses: the three-quarter
         // turn takes its tiles, and the groups within them, from the last.
         for (int32_t tt = 0; tt < tiles; ++tt) {

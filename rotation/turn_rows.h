@@ -76,9 +76,9 @@ struct ResultRows {
 // once, as QuarterTurnRow and ThreeQuarterTurnRow write them one by one:
 // 16 x 16 pixel tiles of 4 x 4 transposes, which read each cache line of
 // the source and write each of the result once. A band of kTurnBandRows rows
-// (256 bytes of every source row) is the intended size. REQUIRES: 0 <=
+// (512 bytes of every source row) is the intended size. REQUIRES: 0 <=
 // first, first + count <= source width.
-constexpr int32_t kTurnBandRows = 64;
+constexpr int32_t kTurnBandRows = 128;
 void QuarterTurnBand(const SourcePixels &source, int32_t first, int32_t count,
                      const ResultRows &result);
 void ThreeQuarterTurnBand(const SourcePixels &source, int32_t first, int32_t count,
