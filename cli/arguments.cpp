@@ -49,7 +49,7 @@ host::Value PictureArgument(ArgumentContext &context, const std::string &word,
     std::string path = word == kStandardStream ? word : ResolvePath(context, word);
     Dib dib = LoadPictureFile(path, context.decode);
     return host::Value::Object(
-        owned.Keep(NewHostPicture(context.host, dib, context.section, InputName(path))));
+        owned.Keep(NewHostPicture(context.host, std::move(dib), context.section, InputName(path))));
 }
 
 host::Value PointArgument(ArgumentContext &context, const host::RegisteredMethod &method,

@@ -34,6 +34,7 @@ const std::map<std::string, std::vector<std::string>> &OptionCommands() {
         {"--top-down", {"call"}},
         {"--section", {"call"}},
         {"--quality", {"call"}},
+        {"--max-pixels", {"call"}},
         {"--format", {"call"}},
         {"--out", {"demo"}},
         {"--today", {"calendar"}},
@@ -68,9 +69,9 @@ bool IsCalendarStep(const std::string &option) {
 bool TakesValue(const std::string &option) {
     if (option == "--exit") return false;
     return option == "--host-version" || option == "--plugins" || option == "-o" ||
-           option == "--depth" || option == "--quality" || option == "--format" ||
-           option == "--out" || option == "--today" || option == "--size" || option == "--scale" ||
-           IsCalendarStep(option);
+           option == "--depth" || option == "--quality" || option == "--max-pixels" ||
+           option == "--format" || option == "--out" || option == "--today" || option == "--size" ||
+           option == "--scale" || IsCalendarStep(option);
 }
 
 // "vok call" or "vok call and vok calendar", for messages.
@@ -103,6 +104,11 @@ void Apply(Options &options, const std::string &option, const std::string &value
         if (!quality || *quality < kMinJpegQuality || *quality > kMaxJpegQuality)
             throw UsageError("--quality: must be a whole number 1 to 100, not " + value);
         options.quality = *quality;
+    } else if (option == "--max-pixels") {
+        auto limit = ParseInteger(value);
+        if (!limit || *limit < 1)
+            throw UsageError("--max-pixels: must be a whole number 1 to 2147483647, not " + value);
+        options.maxPixels = *limit;
     } else if (option == "--format") {
         if (FormatNamed(value) == ImageFormat::Unknown)
             throw UsageError("--format: must be png, bmp or jpeg, not " + value);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "declared_size.h"
 #include "jpeg_io.h"
 
 namespace vok::cli {
@@ -33,6 +34,7 @@ struct Options {
     bool topDown = false;                   // --top-down
     bool section = false;                   // --section: input pictures as DIB sections
     int32_t quality = kDefaultJpegQuality;  // --quality N, 1 to 100: JPEG output
+    int64_t maxPixels = kDefaultMaxPixels;  // --max-pixels N: larger input is refused
     std::string format;  // --format png|bmp|jpeg: what -o - writes; empty: not given
 
     // vok demo

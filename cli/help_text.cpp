@@ -26,6 +26,8 @@ const char kHelpText[] =
     "                   standard output; other results print on stdout\n"
     "    --format F     with -o -: the format written, png, bmp or jpeg\n"
     "    --quality N    JPEG output quality, 1 to 100 (default 90)\n"
+    "    --max-pixels N refuse input whose header declares more than N pixels\n"
+    "                   (default 178956970), before anything is decoded\n"
     "    --depth N      PNG and JPEG input as 32 (default), 24 or 1 bit pictures\n"
     "    --top-down     PNG and JPEG input stored top-down (default bottom-up);\n"
     "                   a BMP keeps its own depth and row order\n"

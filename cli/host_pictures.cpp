@@ -7,7 +7,7 @@
 
 namespace vok::cli {
 
-VokPicture NewHostPicture(host::Host &host, const Dib &dib, bool section, const std::string &name) {
+VokPicture NewHostPicture(host::Host &host, Dib &&dib, bool section, const std::string &name) {
     host::PictureRecipe recipe;
     recipe.width = dib.width;
     recipe.height = dib.height;
@@ -15,7 +15,7 @@ VokPicture NewHostPicture(host::Host &host, const Dib &dib, bool section, const 
     recipe.storage = section ? host::PictureStorage::DibSection : host::PictureStorage::PackedDib;
     recipe.bottomUp = dib.bottomUp;
     recipe.stride = dib.stride;
-    recipe.pixels = dib.pixels;
+    recipe.pixels = std::move(dib.pixels);
     std::memcpy(recipe.colorTable, dib.colorTable.data(), sizeof recipe.colorTable);
     try {
         return host.NewPicture(recipe);

@@ -100,15 +100,19 @@ int PerformCall(ArgumentContext &context, const CallRequest &request, std::ostre
                 std::ostream &err) {
     const host::RegisteredMethod &method =
         CheckCallRequest(context.host, request, context.outputFormat);
-    OwnedObjects owned(context.host);
+    OwnedObjects owned(context.host), ownedResult(context.host);
     try {
         std::vector<host::Value> arguments =
             ConvertArguments(context, method, request.words, owned);
         host::Value result = context.host.CallMethod(method, arguments);
         const bool nil = result.kind == host::ValueKind::Object && !result.object;
         if (context.bar) nil ? context.bar->Clear() : context.bar->Finish();
+        if (result.kind == host::ValueKind::Object) ownedResult.Keep(result.object);
+        // The arguments go before the result is written, so that writing a
+        // large picture does not hold the source pictures as well.
+        arguments.clear();
+        owned.ReleaseAll();
         if (result.kind == host::ValueKind::Object) {
-            owned.Keep(result.object);
             if (nil) {
                 err << request.method << " returned nil\n";
                 return kExitNilResult;
@@ -140,6 +144,7 @@ int RunCall(const Options &options, std::ostream &out, std::ostream &err) {
     ArgumentContext context(*host);
     context.decode.depth = options.depth;
     context.decode.bottomUp = !options.topDown;
+    context.decode.maxPixels = options.maxPixels;
     context.section = options.section;
     context.encode.quality = options.quality;
     context.outputFormat = options.format;

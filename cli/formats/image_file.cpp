@@ -87,9 +87,15 @@ void WriteFileBytes(const std::string &path, const std::vector<uint8_t> &bytes) 
 
 Dib DecodePictureBytes(const std::vector<uint8_t> &bytes, const std::string &name,
                        const DecodeOptions &options) {
+    if (auto size = ReadDeclaredSize(bytes); size && size->Pixels() > options.maxPixels)
+        throw FileError(name, "the picture is " + std::to_string(size->width) + " x " +
+                                  std::to_string(size->height) + " = " +
+                                  std::to_string(size->Pixels()) + " pixels, more than " +
+                                  std::to_string(options.maxPixels) +
+                                  " (--max-pixels raises the limit)");
     switch (SniffImageFormat(bytes)) {
         case ImageFormat::Bmp:
-            return DecodeBmp(bytes, name);
+            return DecodeBmp(bytes, name, BmpConversion{options.depth, options.bottomUp});
         case ImageFormat::Png:
             return DibFromColour(DecodePng(bytes, name), options.depth, options.bottomUp);
         case ImageFormat::Jpeg:

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "declared_size.h"
 #include "dib.h"
 #include "jpeg_io.h"
 
@@ -25,6 +26,8 @@ ImageFormat SniffImageFormat(const std::vector<uint8_t> &bytes);
 struct DecodeOptions {
     int32_t depth = 32;  // 32, 24 or 1
     bool bottomUp = true;
+    // Any file whose header declares more pixels is refused before decoding.
+    int64_t maxPixels = kDefaultMaxPixels;
 };
 
 // How a picture is encoded: the JPEG quality, 1 to 100.
@@ -47,7 +50,9 @@ std::string InputName(const std::string &path);
 std::string OutputName(const std::string &path);
 
 // Decodes a picture file of any supported format from its bytes. Throws
-// CliError naming `name` for an unknown, truncated or corrupt file.
+// CliError naming `name` for an unknown, truncated or corrupt file, and,
+// before anything is decoded, for a header declaring more pixels than
+// options.maxPixels.
 Dib DecodePictureBytes(const std::vector<uint8_t> &bytes, const std::string &name,
                        const DecodeOptions &options);
 

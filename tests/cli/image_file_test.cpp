@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "bmp_io.h"
+#include "bmp_kinds.h"
 #include "cli_error.h"
 #include "cli_test_files.h"
 
@@ -78,6 +79,21 @@ INSTANTIATE_TEST_SUITE_P(
                       DepthCase{24, false, {255, 255, 255, 60, 60, 60, 0, 0}},
                       // 1 bit: white where the luminance is at least half; (200, 10, 20) is dark.
                       DepthCase{1, true, {0x00, 0, 0, 0}}, DepthCase{1, false, {0x80, 0, 0, 0}}));
+
+// A BMP that cannot keep its form (here 8 bits) is converted as --depth and
+// --top-down ask, like PNG and JPEG.
+TEST(ImageFile, AConvertedBmpTakesTheAskedDepthAndRowOrder) {
+    TempFolder folder;
+    const TestPicture picture{2, 2, {0xC80A14, 0xFFFFFF, 0x3C3C3C, 0x000000}};
+    const BmpKind kind{"8-bit", 40, 8, 0, 0, 0, 0, 0, true};
+    WriteBytes(folder.File("in.bmp"), WriteBmpKind(kind, picture));
+    cli::Dib dib = cli::LoadPictureFile(folder.File("in.bmp"), {24, false});
+    EXPECT_EQ(dib.depth, 24);
+    EXPECT_FALSE(dib.bottomUp);
+    EXPECT_EQ(std::vector<uint8_t>(dib.pixels.begin(), dib.pixels.begin() + 6),
+              (std::vector<uint8_t>{0x14, 0x0A, 0xC8, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(cli::LoadPictureFile(folder.File("in.bmp"), {}).depth, 32);
+}
 
 TEST(ImageFile, JpegLoadsAsThirtyTwoBitsBottomUpByDefault) {
     TempFolder folder;
