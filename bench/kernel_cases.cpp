@@ -221,14 +221,19 @@ Kernel KernelSet::For(const CaseInfo &info) {
             const rotation::SourcePixels p = TurnSource(s);
             const CaseId id = info.id;
             return plugIn([p, d, id] {
-                EachRow(d.height, [&](int32_t i) {
+                if (id == CaseId::Rotate180) {
+                    EachRow(d.height, [&](int32_t i) { rotation::HalfTurnRow(p, i, d.Row(i)); });
+                    return;
+                }
+                // The quarter turns in bands of rows, as the plug-in writes them.
+                const rotation::ResultRows rows{d.firstRow, static_cast<ptrdiff_t>(d.rowStride)};
+                for (int32_t first = 0; first < d.height; first += rotation::kTurnBandRows) {
+                    const int32_t count = std::min(rotation::kTurnBandRows, d.height - first);
                     if (id == CaseId::Rotate90)
-                        rotation::QuarterTurnRow(p, i, d.Row(i));
-                    else if (id == CaseId::Rotate180)
-                        rotation::HalfTurnRow(p, i, d.Row(i));
+                        rotation::QuarterTurnBand(p, first, count, rows);
                     else
-                        rotation::ThreeQuarterTurnRow(p, i, d.Row(i));
-                });
+                        rotation::ThreeQuarterTurnBand(p, first, count, rows);
+                }
             });
         }
         case CaseId::Rotate30Nearest:
