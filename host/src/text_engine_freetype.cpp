@@ -71,8 +71,17 @@ public:
             it = faces_.emplace(file, face).first;
         }
         FT_Face face = it->second;
-        if (face == nullptr || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)) != 0)
-            return nullptr;
+        if (face == nullptr) return nullptr;
+        // Setting a size makes FreeType prepare the face's hinting anew, which
+        // costs far more than rendering a glyph: done only when it changes.
+        int32_t &current = sizes_[face];
+        if (current != pixels) {
+            if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)) != 0) {
+                current = 0;
+                return nullptr;
+            }
+            current = pixels;
+        }
         return face;
     }
 
@@ -81,6 +90,7 @@ private:
         if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
     }
     FT_Library library_ = nullptr;
+    std::map<FT_Face, int32_t> sizes_;  // the pixel size each face is set to
     std::map<std::string, FT_Face> faces_;
 };
 

@@ -3,15 +3,13 @@
 // processor. A kernel asks ActiveCpuLevel() once per picture and compiles its
 // wider paths as __attribute__((target("..."))) functions.
 //
-// Tests lower the level to force the narrower paths: in process with
-// ScopedCpuLevelLimit (reaches only the code of the module that includes this
-// header), or for a whole run, plug-ins loaded through the host included, with
-// the environment variable VOK_CPU_LEVEL=sse2|ssse3|sse41|avx2, read once at
-// the first query of each module. A limit never raises the level above what
-// the processor offers.
+// Tests lower the level to force the narrower paths with ScopedCpuLevelLimit,
+// which reaches the code of the module that includes this header (the tests
+// compile the kernels in). The plug-ins read no environment or file, so a
+// plug-in library always runs at the processor's level. A limit never raises
+// the level above what the processor offers.
 #pragma once
 
-#include <cstdlib>
 #include <cstring>
 
 namespace vok::pixels {
@@ -56,14 +54,10 @@ struct CpuLevelState {
     CpuLevel limit;
 };
 
-// One state per module, made at the first query: the detected level and the
-// limit from VOK_CPU_LEVEL (none: the highest level).
+// One state per module, made at the first query: the detected level, and no
+// limit (the highest level).
 inline CpuLevelState &State() {
-    static CpuLevelState state = [] {
-        CpuLevelState made{DetectCpuLevel(), CpuLevel::Avx2};
-        CpuLevelFromName(std::getenv("VOK_CPU_LEVEL"), &made.limit);
-        return made;
-    }();
+    static CpuLevelState state{DetectCpuLevel(), CpuLevel::Avx2};
     return state;
 }
 
