@@ -434,7 +434,32 @@ void BoxShrinkVerticalFast(const pixels::RowLayout &source, const pixels::RowLay
                 continue;
             }
             const double w = schedule.inside[i], e = schedule.beyond[i];
-            for (size_t j = 0; j < lanes; ++j) {
+            size_t j = 0;
+#if defined(__SSE2__)
+            // Part() of four lanes at a time: cvttpd truncates v x w as the
+            // conversion in Part does (the products lie in 0..255).
+            const __m128d inside = _mm_set1_pd(w), beyond = _mm_set1_pd(e);
+            const __m128i zero = _mm_setzero_si128();
+            for (; j + 4 <= lanes; j += 4) {
+                int32_t bytes;
+                std::memcpy(&bytes, in + j, 4);
+                const __m128i v =
+                    _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
+                const __m128d low = _mm_cvtepi32_pd(v),
+                              high = _mm_cvtepi32_pd(_mm_srli_si128(v, 8));
+                auto parts = [&](__m128d weight) {
+                    return _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_mul_pd(low, weight)),
+                                              _mm_cvttpd_epi32(_mm_mul_pd(high, weight)));
+                };
+                __m128i *lane = reinterpret_cast<__m128i *>(sum + j);
+                alignas(16) int32_t closed[4];
+                _mm_store_si128(reinterpret_cast<__m128i *>(closed),
+                                _mm_add_epi32(_mm_loadu_si128(lane), parts(inside)));
+                _mm_storeu_si128(lane, parts(beyond));
+                for (int q = 0; q < 4; ++q) color[j + q] = quotient(closed[q]);
+            }
+#endif
+            for (; j < lanes; ++j) {
                 const int32_t closed = sum[j] + Part(in[j], w);
                 color[j] = quotient(closed);
                 sum[j] = Part(in[j], e);
