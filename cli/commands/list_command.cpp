@@ -24,8 +24,20 @@ void AppendClass(std::string &text, const host::Host &host, const std::string &p
     text += "  " + kind + " " + name + "\n";
     for (const auto &registered : host.classes()) {
         if (registered.plugin != plugin || registered.name != name) continue;
-        for (const auto &property : registered.properties)
-            text += "    property " + property.name + " as " + property.type + "\n";
+        for (const auto &property : registered.properties) {
+            text += "    property " + property.name + " as " + property.type;
+            // Named values, as the design environment offers them: 0 = first label.
+            const PropertyDefinition *d = property.definition;
+            if (d != nullptr && d->labelCount > 0 && d->labels != nullptr) {
+                text += " (";
+                for (int32_t k = 0; k < d->labelCount; ++k) {
+                    if (k > 0) text += ", ";
+                    text += std::to_string(k) + " " + (d->labels[k] ? d->labels[k] : "");
+                }
+                text += ")";
+            }
+            text += "\n";
+        }
         for (const auto &method : registered.methods)
             text += "    method " + method.declarationText + "\n";
         for (const auto &event : registered.events)

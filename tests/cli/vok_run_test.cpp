@@ -205,6 +205,20 @@ TEST(VokRun, ListShowsEveryPlugInAndItsDeclarations) {
         << r.out;
 }
 
+TEST(VokRun, ListShowsTheCalendarWithItsNamedValuesAndEvents) {
+    VokResult r = RunVok({"list"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    for (const char *line :
+         {"  class DateDictionary\n", "  control CalendarControl\n",
+          "    property MarkStyle as Integer (0 Red Under Mark, 1 Bold)\n",
+          "    property SpecialWDayStyle as Integer (0 Days, 1 DayHeaders, 2 Both)\n",
+          "    property SelectedDate as Date\n", "    property SpecialDays as DateDictionary\n",
+          "    method DayName(dayNo as Integer) as String\n",
+          "    event QueryDayEnabled(day as Integer,month as Integer,year as Integer) as Boolean\n",
+          "    method Item(index as Integer) as Variant\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line;
+}
+
 TEST(VokRun, ListAtAnOldHostShowsTheProgressInterface) {
     VokResult r = RunVok({"--host-version", "5.0", "list"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
