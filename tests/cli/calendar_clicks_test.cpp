@@ -155,7 +155,10 @@ struct UsageCase {
     const char *err;
 };
 
-void PrintTo(const UsageCase &c, std::ostream *os) { *os << c.err; }
+// The case's option words, on one line (the test lists name cases by it).
+void PrintTo(const UsageCase &c, std::ostream *os) {
+    for (size_t k = 0; k < c.words.size(); ++k) *os << (k > 0 ? " " : "") << c.words[k];
+}
 
 class VokCalendarClickUsage : public ::testing::TestWithParam<UsageCase> {};
 
