@@ -18,6 +18,9 @@ typedef struct GlobalBlock {
 } GlobalBlock;
 
 static HandleTable global_handles = HANDLE_TABLE_INIT;
+/* What VokGlobalMemoryInUse answers; kept under the table's lock. */
+static SIZE_T live_blocks = 0;
+static SIZE_T live_bytes = 0;
 
 HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
     /* Sizes a pointer difference cannot span are refused, as malloc would. */
@@ -38,6 +41,10 @@ HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
     }
     handle_table_lock(&global_handles);
     HGLOBAL handle = handle_table_insert(&global_handles, block);
+    if (handle != NULL) {
+        live_blocks++;
+        live_bytes += bytes;
+    }
     handle_table_unlock(&global_handles);
     if (handle == NULL) {
         free(block->memory);
@@ -50,6 +57,10 @@ HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
 HGLOBAL WINAPI GlobalFree(HGLOBAL memory) {
     handle_table_lock(&global_handles);
     GlobalBlock *block = handle_table_remove(&global_handles, memory);
+    if (block != NULL) {
+        live_blocks--;
+        live_bytes -= block->bytes;
+    }
     handle_table_unlock(&global_handles);
     if (block == NULL) {
         return memory;
@@ -103,4 +114,14 @@ UINT WINAPI GlobalFlags(HGLOBAL memory) {
     }
     handle_table_unlock(&global_handles);
     return flags;
+}
+
+SIZE_T WINAPI VokGlobalMemoryInUse(SIZE_T *blocks) {
+    handle_table_lock(&global_handles);
+    SIZE_T bytes = live_bytes;
+    if (blocks != NULL) {
+        *blocks = live_blocks;
+    }
+    handle_table_unlock(&global_handles);
+    return bytes;
 }

@@ -246,6 +246,29 @@ TEST(GlobalMemory, ThreadsMayUseHandlesAtOnce) {
     EXPECT_EQ(all.size(), static_cast<size_t>(kThreads * kRounds));
 }
 
+TEST(GlobalMemory, InUseCountsLiveBlocksAndTheirBytes) {
+    SIZE_T blocksBefore = 0;
+    const SIZE_T bytesBefore = VokGlobalMemoryInUse(&blocksBefore);
+    HGLOBAL a = GlobalAlloc(GMEM_MOVEABLE, 100);
+    HGLOBAL b = GlobalAlloc(GHND, 0);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    SIZE_T blocks = 0;
+    EXPECT_EQ(VokGlobalMemoryInUse(&blocks), bytesBefore + 100);
+    EXPECT_EQ(blocks, blocksBefore + 2);
+    EXPECT_EQ(GlobalAlloc(GMEM_MOVEABLE, SIZE_MAX), nullptr);  // a refused block counts nothing
+    EXPECT_EQ(VokGlobalMemoryInUse(nullptr), bytesBefore + 100);
+
+    ASSERT_EQ(GlobalFree(a), nullptr);
+    EXPECT_EQ(VokGlobalMemoryInUse(&blocks), bytesBefore);
+    EXPECT_EQ(blocks, blocksBefore + 1);
+    EXPECT_EQ(GlobalFree(a), a);  // freeing again changes nothing
+    EXPECT_EQ(VokGlobalMemoryInUse(&blocks), bytesBefore);
+    ASSERT_EQ(GlobalFree(b), nullptr);
+    EXPECT_EQ(VokGlobalMemoryInUse(&blocks), bytesBefore);
+    EXPECT_EQ(blocks, blocksBefore);
+}
+
 TEST(GlobalMemory, HeaderWorksFromC) { EXPECT_EQ(vok_platform_header_round_trip_in_c(), 1); }
 
 }  // namespace

@@ -182,6 +182,10 @@ VOK_PLATFORM_API DWORD WINAPI GetTickCount(void);
  * steers GetTickCount. While `steered` is TRUE, GetTickCount answers `ticks`;
  * FALSE gives the monotonic clock back. */
 VOK_PLATFORM_API void WINAPI VokSteerTickCount(BOOL steered, DWORD ticks);
+/* Not Win32: the bytes of every global-memory block allocated and not yet
+ * freed, and (when `blocks` is not null) how many blocks that is. For leak
+ * checks in tests. */
+VOK_PLATFORM_API SIZE_T WINAPI VokGlobalMemoryInUse(SIZE_T *blocks);
 
 #define COLOR_SCROLLBAR 0
 #define COLOR_BACKGROUND 1
