@@ -170,7 +170,7 @@ int64_t Host::IdOf(VokObject object) const {
 
 size_t Host::LiveObjectCount() const {
     size_t n = 0;
-    for (const auto &[address, r] : state_->objects) n += r->alive ? 1 : 0;
+    for (const auto &[address, r] : state_->live) n += r->alive ? 1 : 0;
     return n;
 }
 
@@ -248,7 +248,7 @@ void Host::WatchUnchanged(VokPicture picture) {
 // has a problem: a clean audit of a long-lived host builds no strings.
 std::vector<std::string> Host::AuditProblems(bool expectNoLiveObjects) const {
     std::vector<std::string> problems = state_->violations;
-    for (const auto &entry : state_->objects) {
+    for (const auto &entry : state_->live) {
         const ObjectRecord &r = *entry.second;
         if (!r.alive) continue;
         const auto name = [&r] {

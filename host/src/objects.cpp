@@ -41,6 +41,7 @@ ObjectRecord &Host::State::Create(ObjectKind kind, size_t dataSize, int32_t data
     if (record->block == nullptr) throw HostError("out of memory for a host object");
     std::memcpy(record->block, "VOKOBJ", 6);
     ObjectRecord &ref = *record;
+    live[reinterpret_cast<uintptr_t>(record->block)] = record.get();
     objects[reinterpret_cast<uintptr_t>(record->block)] = std::move(record);
     return ref;
 }
@@ -108,6 +109,7 @@ void Host::State::Destroy(ObjectRecord &record) {
         destructor(reinterpret_cast<VokObject>(record.block));
     }
     record.alive = false;
+    live.erase(reinterpret_cast<uintptr_t>(record.block));
     record.refCount = 0;
     record.control.handlers.clear();
     if (record.kind == ObjectKind::Picture) {
@@ -138,6 +140,7 @@ void Host::State::DestroyAll() {
         if (record->alive && record->kind == ObjectKind::Instance) Destroy(*record);
     for (auto &[address, record] : objects)
         if (record->alive) Destroy(*record);
+    live.clear();
     objects.clear();
 }
 

@@ -48,8 +48,8 @@ void drawPicturePrimitive(void *context, VokPicture picture, const VokHostRect *
     Host::State &s = S();
     auto *ctx = static_cast<GraphicsData::DrawingContext *>(context);
     ObjectRecord *g = nullptr;
-    for (auto &[address, r] : s.objects)
-        if (r->alive && r->kind == ObjectKind::Graphics && &r->graphics.context == ctx) g = r.get();
+    for (auto &[address, r] : s.live)
+        if (r->alive && r->kind == ObjectKind::Graphics && &r->graphics.context == ctx) g = r;
     const std::vector<int32_t> arguments{rect ? rect->top : -1, rect ? rect->left : -1,
                                          rect ? rect->bottom : -1, rect ? rect->right : -1, flag};
     s.LogCall("drawPicturePrimitive", {s.Id(picture), arguments[0], arguments[1], arguments[2],

@@ -134,6 +134,9 @@ struct Host::State {
     Host *host = nullptr;
     ObjectArena arena;  // declared first: outlives the object table
     std::map<uintptr_t, std::unique_ptr<ObjectRecord>> objects;  // by handle address
+    // The live ones among them, in the same order: the audit and the live
+    // count walk only these, so their cost does not grow with the host's age.
+    std::map<uintptr_t, ObjectRecord *> live;
     int64_t nextId = 1;
 
     std::vector<PluginLibrary> plugins;

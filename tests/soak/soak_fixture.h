@@ -18,17 +18,16 @@ namespace vok::soak {
 #endif
 #endif
 
-// Calls per picture method. The host keeps a record of every object it ever
-// made and the audit after each call walks them all, so a soak's time grows
-// with the square of its calls: 600 a method is a few seconds in an optimised
-// native build (34000 calls took two minutes); fewer under the sanitizers
-// and wine, to stay within a few seconds there too.
+// Calls per picture method: tens of thousands of calls in all within a few
+// seconds of an optimised native build (the audit after each call walks only
+// the live objects); fewer under the sanitizers and wine, to stay within a
+// few seconds there too.
 #if defined(VOK_SOAK_SANITIZED)
-constexpr int64_t kCallsPerMethod = 400;
-#elif defined(_WIN32)
-constexpr int64_t kCallsPerMethod = 400;
-#else
 constexpr int64_t kCallsPerMethod = 600;
+#elif defined(_WIN32)
+constexpr int64_t kCallsPerMethod = 600;
+#else
+constexpr int64_t kCallsPerMethod = 2400;
 #endif
 
 // The bytes and blocks of live global memory, where the platform layer can
