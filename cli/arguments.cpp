@@ -47,9 +47,8 @@ host::Value PictureArgument(ArgumentContext &context, const std::string &word,
                             OwnedObjects &owned) {
     if (word == "nil") return host::Value::Object(nullptr);
     std::string path = word == kStandardStream ? word : ResolvePath(context, word);
-    Dib dib = LoadPictureFile(path, context.decode);
     return host::Value::Object(
-        owned.Keep(NewHostPicture(context.host, std::move(dib), context.section, InputName(path))));
+        owned.Keep(LoadHostPicture(context.host, path, context.decode, context.section)));
 }
 
 host::Value PointArgument(ArgumentContext &context, const host::RegisteredMethod &method,

@@ -44,8 +44,8 @@ void DeliverResult(ArgumentContext &context, const host::RegisteredMethod &metho
                            "host: " + method.declaration.name + " returned a " +
                                (kind.empty() ? std::string("dead or unknown object") : kind) +
                                " where a picture was declared");
-        SavePicture(request.output, OutputFormatOf(request.output, context.outputFormat),
-                    DibFromHostPicture(context.host, result.object), context.encode);
+        SaveHostPicture(context.host, result.object, request.output,
+                        OutputFormatOf(request.output, context.outputFormat), context.encode);
     } else if (kind == "String") {
         out << context.host.StringBytes(result.object) << "\n";
     } else {

@@ -69,13 +69,20 @@ Dib DecodeBmp(const std::vector<uint8_t> &file, const std::string &name) {
 }
 
 std::vector<uint8_t> EncodeBmp(const Dib &dib) {
+    std::vector<uint8_t> out;
+    WriteBmp(dib, [&](const uint8_t *bytes, size_t count) {
+        out.insert(out.end(), bytes, bytes + count);
+    });
+    return out;
+}
+
+void WriteBmp(const Dib &dib, const std::function<void(const uint8_t *, size_t)> &sink) {
     const DibGeometry geometry = ComputeDibGeometry(dib.width, dib.height, dib.depth).value();
     const uint32_t tableBytes = dib.depth == 1 ? 8 : 0;
     const uint32_t pixelOffset = uint32_t(kFileHeaderSize) + kInfoHeaderSize + tableBytes;
     const size_t fileSize = pixelOffset + geometry.pixelBytes;
 
     std::vector<uint8_t> out;
-    out.reserve(fileSize);
     out.push_back('B');
     out.push_back('M');
     PutU32(out, uint32_t(fileSize));
@@ -94,16 +101,16 @@ std::vector<uint8_t> EncodeBmp(const Dib &dib) {
     PutU32(out, dib.depth == 1 ? 2 : 0);
     PutU32(out, 0);
     if (dib.depth == 1) out.insert(out.end(), dib.colorTable.begin(), dib.colorTable.end());
+    sink(out.data(), out.size());
 
     // Rows keep their bytes, padding included; a picture whose stride differs
     // from the file's aligned stride is cut or zero-extended to it.
     const size_t copied = std::min<size_t>(size_t(dib.stride), size_t(geometry.stride));
+    const std::vector<uint8_t> zeros(size_t(geometry.stride) - copied, 0);
     for (int32_t r = 0; r < dib.height; ++r) {
-        const uint8_t *row = dib.Row(r);
-        out.insert(out.end(), row, row + copied);
-        out.insert(out.end(), size_t(geometry.stride) - copied, 0);
+        sink(dib.Row(r), copied);
+        if (!zeros.empty()) sink(zeros.data(), zeros.size());
     }
-    return out;
 }
 
 }  // namespace vok::cli

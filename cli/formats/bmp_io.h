@@ -4,7 +4,9 @@
 // 32 bits, uncompressed. Every size in a file is validated before use.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,5 +33,8 @@ Dib DecodeBmp(const std::vector<uint8_t> &file, const std::string &name);
 // the colour table for 1 bit, then every stored row with its DWORD-aligned
 // stride. REQUIRES: the DIB's geometry is valid.
 std::vector<uint8_t> EncodeBmp(const Dib &dib);
+// The same bytes handed to `sink` in pieces (the headers, then each row), so
+// that no copy of the whole file is made.
+void WriteBmp(const Dib &dib, const std::function<void(const uint8_t *, size_t)> &sink);
 
 }  // namespace vok::cli

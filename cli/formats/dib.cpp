@@ -36,22 +36,24 @@ int Luminance(int blue, int green, int red) {
 
 }  // namespace
 
-Dib DibFromColour(const ColourImage &image, int32_t depth, bool bottomUp) {
-    Dib dib = MakeDib(image.width, image.height, depth, bottomUp);
-    for (int32_t y = 0; y < image.height; ++y) {
-        const uint8_t *in = image.bgr.data() + size_t(y) * size_t(image.width) * 3;
-        uint8_t *out = dib.Row(dib.StoredRow(y));
-        for (int32_t x = 0; x < image.width; ++x, in += 3) {
-            if (depth == 1) {
-                if (Luminance(in[0], in[1], in[2]) >= 128) out[x / 8] |= uint8_t(0x80 >> (x % 8));
-            } else {
-                uint8_t *pixel = out + size_t(x) * size_t(depth / 8);
-                pixel[0] = in[0];
-                pixel[1] = in[1];
-                pixel[2] = in[2];
-            }
+void ColourRowToDib(const uint8_t *in, int32_t width, int32_t depth, uint8_t *out) {
+    for (int32_t x = 0; x < width; ++x, in += 3) {
+        if (depth == 1) {
+            if (Luminance(in[0], in[1], in[2]) >= 128) out[x / 8] |= uint8_t(0x80 >> (x % 8));
+        } else {
+            uint8_t *pixel = out + size_t(x) * size_t(depth / 8);
+            pixel[0] = in[0];
+            pixel[1] = in[1];
+            pixel[2] = in[2];
         }
     }
+}
+
+Dib DibFromColour(const ColourImage &image, int32_t depth, bool bottomUp) {
+    Dib dib = MakeDib(image.width, image.height, depth, bottomUp);
+    for (int32_t y = 0; y < image.height; ++y)
+        ColourRowToDib(image.bgr.data() + size_t(y) * size_t(image.width) * 3, image.width, depth,
+                       dib.Row(dib.StoredRow(y)));
     return dib;
 }
 

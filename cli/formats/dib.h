@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct Dib {
     bool bottomUp = true;
     int32_t stride = 0;           // bytes from one stored row to the next
     std::vector<uint8_t> pixels;  // height rows in storage order
+    // Rows lent by their owner (a host picture) in place of `pixels`, which
+    // then stays empty; valid only while the owner lends them.
+    uint8_t *lentRows = nullptr;
     // 1-bit only: the two entries (blue, green, red, reserved) for bit 0 and 1.
     std::array<uint8_t, 8> colorTable{0, 0, 0, 0, 255, 255, 255, 0};
 
@@ -30,9 +34,11 @@ struct Dib {
     int32_t StoredRow(int32_t screenRow) const {
         return bottomUp ? height - 1 - screenRow : screenRow;
     }
-    uint8_t *Row(int32_t storedRow) { return pixels.data() + size_t(storedRow) * size_t(stride); }
+    uint8_t *Row(int32_t storedRow) {
+        return (lentRows ? lentRows : pixels.data()) + size_t(storedRow) * size_t(stride);
+    }
     const uint8_t *Row(int32_t storedRow) const {
-        return pixels.data() + size_t(storedRow) * size_t(stride);
+        return (lentRows ? lentRows : pixels.data()) + size_t(storedRow) * size_t(stride);
     }
 };
 
@@ -57,6 +63,14 @@ struct ColourImage {
     int32_t height = 0;
     std::vector<uint8_t> bgr;
 };
+
+// Writes one row of decoded colours (width x blue, green, red) into a stored
+// row of `depth` as DibFromColour does. REQUIRES: `out` is zero-filled.
+void ColourRowToDib(const uint8_t *bgr, int32_t width, int32_t depth, uint8_t *out);
+
+// Receives decoded rows top row first: `bgr` holds the row's width x blue,
+// green, red bytes, valid during the call.
+using ColourRowSink = std::function<void(int32_t y, const uint8_t *bgr)>;
 
 // Converts decoded colours into a DIB of `depth` (32: the fourth byte is 0;
 // 1: a pixel is white, bit 1, when its luminance is at least half).

@@ -85,7 +85,18 @@ void WriteFileBytes(const std::string &path, const std::vector<uint8_t> &bytes) 
         throw FileError(path, std::string("cannot write: ") + std::strerror(errno));
 }
 
-Dib DecodePictureBytes(const std::vector<uint8_t> &bytes, const std::string &name,
+bool ReadMoreBytes(std::FILE *stream, const std::string &name, size_t count,
+                   std::vector<uint8_t> &bytes) {
+    const size_t start = bytes.size();
+    bytes.resize(start + count);
+    const size_t n = std::fread(bytes.data() + start, 1, count, stream);
+    bytes.resize(start + n);
+    if (std::ferror(stream))
+        throw FileError(name, std::string("cannot read: ") + std::strerror(errno));
+    return n == count;
+}
+
+void CheckDeclaredSize(const std::vector<uint8_t> &bytes, const std::string &name,
                        const DecodeOptions &options) {
     if (auto size = ReadDeclaredSize(bytes); size && size->Pixels() > options.maxPixels)
         throw FileError(name, "the picture is " + std::to_string(size->width) + " x " +
@@ -93,6 +104,11 @@ Dib DecodePictureBytes(const std::vector<uint8_t> &bytes, const std::string &nam
                                   std::to_string(size->Pixels()) + " pixels, more than " +
                                   std::to_string(options.maxPixels) +
                                   " (--max-pixels raises the limit)");
+}
+
+Dib DecodePictureBytes(const std::vector<uint8_t> &bytes, const std::string &name,
+                       const DecodeOptions &options) {
+    CheckDeclaredSize(bytes, name, options);
     switch (SniffImageFormat(bytes)) {
         case ImageFormat::Bmp:
             return DecodeBmp(bytes, name, BmpConversion{options.depth, options.bottomUp});

@@ -49,6 +49,16 @@ std::string InputName(const std::string &path);
 // The name of a path in messages: "stdout" for "-" when writing.
 std::string OutputName(const std::string &path);
 
+// Throws CliError naming `name` when the header in `bytes` declares more
+// pixels than options.maxPixels.
+void CheckDeclaredSize(const std::vector<uint8_t> &bytes, const std::string &name,
+                       const DecodeOptions &options);
+
+// Reads at most `count` more bytes of `stream` onto `bytes`; false at the end
+// of the stream. Messages name `name`.
+bool ReadMoreBytes(std::FILE *stream, const std::string &name, size_t count,
+                   std::vector<uint8_t> &bytes);
+
 // Decodes a picture file of any supported format from its bytes. Throws
 // CliError naming `name` for an unknown, truncated or corrupt file, and,
 // before anything is decoded, for a header declaring more pixels than

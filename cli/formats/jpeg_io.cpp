@@ -25,6 +25,11 @@ struct JpegReadState {
     char message[JMSG_LENGTH_MAX] = {};
     ColourImage image;
     std::vector<uint8_t> row;
+    // With a sink, rows go to it one by one instead of into `image`.
+    const ColourRowSink *sink = nullptr;
+    int32_t expectedWidth = 0, expectedHeight = 0;
+    bool otherSize = false;
+    std::vector<uint8_t> colours;  // one converted row for the sink
 };
 
 void OnError(j_common_ptr jpeg) {
@@ -65,24 +70,40 @@ bool DecodeInto(JpegReadState *state, const std::vector<uint8_t> *file) {
     }
     const bool cmyk = jpeg.jpeg_color_space == JCS_CMYK || jpeg.jpeg_color_space == JCS_YCCK;
     jpeg.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    const ColourRowSink *sink = state->sink;
+    if (sink != nullptr &&
+        (int64_t(width) != state->expectedWidth || int64_t(height) != state->expectedHeight)) {
+        state->otherSize = true;
+        jpeg_destroy_decompress(&jpeg);
+        return true;
+    }
     jpeg_start_decompress(&jpeg);
-    state->image.width = int32_t(width);
-    state->image.height = int32_t(height);
-    state->image.bgr.resize(size_t(width) * size_t(height) * 3);
+    if (sink == nullptr) {
+        state->image.width = int32_t(width);
+        state->image.height = int32_t(height);
+        state->image.bgr.resize(size_t(width) * size_t(height) * 3);
+    } else {
+        state->colours.resize(size_t(width) * 3);
+    }
     state->row.resize(size_t(width) * size_t(jpeg.output_components));
 
     while (jpeg.output_scanline < height) {
-        uint8_t *out = state->image.bgr.data() + size_t(jpeg.output_scanline) * size_t(width) * 3;
+        const JDIMENSION y = jpeg.output_scanline;
+        uint8_t *out = sink != nullptr ? state->colours.data()
+                                       : state->image.bgr.data() + size_t(y) * size_t(width) * 3;
         JSAMPROW target = cmyk ? state->row.data() : out;
         jpeg_read_scanlines(&jpeg, &target, 1);
-        if (!cmyk) continue;
-        // Adobe writes CMYK inverted, so each channel times K is the colour.
-        const uint8_t *in = state->row.data();
-        for (JDIMENSION x = 0; x < width; ++x, in += 4, out += 3) {
-            out[0] = uint8_t(in[2] * in[3] / 255);
-            out[1] = uint8_t(in[1] * in[3] / 255);
-            out[2] = uint8_t(in[0] * in[3] / 255);
+        if (cmyk) {
+            // Adobe writes CMYK inverted, so each channel times K is the colour.
+            const uint8_t *in = state->row.data();
+            uint8_t *colour = out;
+            for (JDIMENSION x = 0; x < width; ++x, in += 4, colour += 3) {
+                colour[0] = uint8_t(in[2] * in[3] / 255);
+                colour[1] = uint8_t(in[1] * in[3] / 255);
+                colour[2] = uint8_t(in[0] * in[3] / 255);
+            }
         }
+        if (sink != nullptr) (*sink)(int32_t(y), out);
     }
     jpeg_finish_decompress(&jpeg);
     jpeg_destroy_decompress(&jpeg);
@@ -151,12 +172,28 @@ bool EncodeInto(JpegWriteState *state, const Dib *dib, int quality) {
 
 }  // namespace
 
-ColourImage DecodeJpeg(const std::vector<uint8_t> &file, const std::string &name) {
-    JpegReadState state;
-    if (DecodeInto(&state, &file)) return std::move(state.image);
+namespace {
+[[noreturn]] void ThrowReadError(const JpegReadState &state, const std::string &name) {
     if (state.truncated) throw FileError(name, "truncated JPEG file");
     if (state.tooLarge) throw FileError(name, "JPEG picture too large");
     throw FileError(name, std::string("corrupt JPEG file: ") + state.message);
+}
+}  // namespace
+
+ColourImage DecodeJpeg(const std::vector<uint8_t> &file, const std::string &name) {
+    JpegReadState state;
+    if (DecodeInto(&state, &file)) return std::move(state.image);
+    ThrowReadError(state, name);
+}
+
+bool DecodeJpegRows(const std::vector<uint8_t> &file, const std::string &name, int32_t width,
+                    int32_t height, const ColourRowSink &sink) {
+    JpegReadState state;
+    state.sink = &sink;
+    state.expectedWidth = width;
+    state.expectedHeight = height;
+    if (DecodeInto(&state, &file)) return !state.otherSize;
+    ThrowReadError(state, name);
 }
 
 std::vector<uint8_t> EncodeJpeg(const Dib &dib, int quality, const std::string &name) {

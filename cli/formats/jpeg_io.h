@@ -14,6 +14,12 @@ namespace vok::cli {
 // picture. Throws CliError naming `name`.
 ColourImage DecodeJpeg(const std::vector<uint8_t> &file, const std::string &name);
 
+// Decodes as DecodeJpeg but hands each row, top row first, to `sink` instead
+// of keeping the picture; false, before any row, when the file's picture is
+// not width x height. Throws as DecodeJpeg.
+bool DecodeJpegRows(const std::vector<uint8_t> &file, const std::string &name, int32_t width,
+                    int32_t height, const ColourRowSink &sink);
+
 // The quality EncodeJpeg uses unless told otherwise, and its range.
 constexpr int kDefaultJpegQuality = 90;
 constexpr int kMinJpegQuality = 1;

@@ -21,6 +21,11 @@ struct PngReadState {
     std::string message;
     ColourImage image;
     std::vector<png_bytep> rows;
+    // With a sink, rows go to it one by one instead of into `image`.
+    const ColourRowSink *sink = nullptr;
+    int32_t expectedWidth = 0, expectedHeight = 0;
+    bool otherSize = false;
+    std::vector<uint8_t> row;
 };
 
 struct PngWriteState {
@@ -90,9 +95,27 @@ bool DecodeInto(PngReadState *state) {
     png_set_gray_to_rgb(png);
     png_set_strip_alpha(png);
     png_set_bgr(png);
-    png_set_interlace_handling(png);
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != size_t(width) * 3) png_error(png, "unexpected row layout");
+
+    if (state->sink != nullptr) {
+        if (int64_t(width) != state->expectedWidth || int64_t(height) != state->expectedHeight) {
+            state->otherSize = true;
+            png_destroy_read_struct(&png, &info, nullptr);
+            return true;
+        }
+        if (passes == 1) {
+            state->row.resize(size_t(width) * 3);
+            for (png_uint_32 y = 0; y < height; ++y) {
+                png_read_row(png, state->row.data(), nullptr);
+                (*state->sink)(int32_t(y), state->row.data());
+            }
+            png_read_end(png, nullptr);
+            png_destroy_read_struct(&png, &info, nullptr);
+            return true;
+        }
+    }
 
     state->image.width = int32_t(width);
     state->image.height = int32_t(height);
@@ -103,6 +126,11 @@ bool DecodeInto(PngReadState *state) {
     png_read_image(png, state->rows.data());
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
+    if (state->sink != nullptr) {
+        // Interlaced rows are complete only after the last pass.
+        for (png_uint_32 y = 0; y < height; ++y) (*state->sink)(int32_t(y), state->rows[y]);
+        state->image = ColourImage{};
+    }
     return true;
 }
 
@@ -153,14 +181,31 @@ bool EncodeInto(PngWriteState *state, const Dib *dib) {
 
 }  // namespace
 
-ColourImage DecodePng(const std::vector<uint8_t> &file, const std::string &name) {
-    PngReadState state;
-    state.file = &file;
-    if (DecodeInto(&state)) return std::move(state.image);
+namespace {
+[[noreturn]] void ThrowReadError(const PngReadState &state, const std::string &name) {
     if (state.truncated) throw FileError(name, "truncated PNG file");
     if (state.tooLarge) throw FileError(name, "PNG picture too large");
     throw FileError(
         name, "corrupt PNG file: " + (state.message.empty() ? "libpng failed" : state.message));
+}
+}  // namespace
+
+ColourImage DecodePng(const std::vector<uint8_t> &file, const std::string &name) {
+    PngReadState state;
+    state.file = &file;
+    if (DecodeInto(&state)) return std::move(state.image);
+    ThrowReadError(state, name);
+}
+
+bool DecodePngRows(const std::vector<uint8_t> &file, const std::string &name, int32_t width,
+                   int32_t height, const ColourRowSink &sink) {
+    PngReadState state;
+    state.file = &file;
+    state.sink = &sink;
+    state.expectedWidth = width;
+    state.expectedHeight = height;
+    if (DecodeInto(&state)) return !state.otherSize;
+    ThrowReadError(state, name);
 }
 
 std::vector<uint8_t> EncodePng(const Dib &dib, const std::string &name) {

@@ -1,6 +1,7 @@
 // Picture storage: packed DIBs in movable global memory and DIB sections,
 // made from a PictureRecipe and read back as bytes.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 
@@ -27,7 +28,86 @@ BITMAPINFOHEADER MakeHeader(int32_t width, int32_t height, int32_t depth, bool b
     h.biClrUsed = depth == 1 ? 2 : 0;
     return h;
 }
+
+std::atomic<int64_t> liveBytes{0};
+std::atomic<int64_t> peakBytes{0};
+std::atomic<int64_t> allocationCount{0};
+
+int64_t PictureMemoryBytes(const PictureData &p) {
+    return int64_t(kHeaderBytes + ColorTableBytes(p.depth)) + int64_t{p.stride} * p.height;
+}
+
+void CountAllocation(int64_t bytes) {
+    int64_t now = liveBytes += bytes;
+    ++allocationCount;
+    int64_t peak = peakBytes.load();
+    while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
+    }
+}
+
+using RowFiller = std::function<void(const PictureRows &rows)>;
+
+VokPicture CreateFilledPicture(Host::State &state, const PictureRecipe &recipe,
+                               const RowFiller *fill, std::string *error);
 }  // namespace
+
+PictureMemoryUse Host::PictureMemory() {
+    PictureMemoryUse use;
+    use.live = liveBytes.load();
+    use.peak = peakBytes.load();
+    use.allocations = allocationCount.load();
+    return use;
+}
+
+void Host::ResetPictureMemoryPeak() {
+    peakBytes = liveBytes.load();
+    allocationCount = 0;
+}
+
+VokPicture Host::NewPicture(const PictureRecipe &recipe, const RowFiller &fill) {
+    if (!recipe.pixels.empty()) throw HostError("cannot make the picture: pixels and a row writer");
+    std::string error;
+    VokPicture p = CreateFilledPicture(*state_, recipe, &fill, &error);
+    if (p == nullptr) throw HostError("cannot make the picture: " + error);
+    return p;
+}
+
+void Host::ReadRows(
+    VokPicture picture,
+    const std::function<void(const PictureInfo &layout, const PictureRows &rows)> &read) const {
+    ObjectRecord *r = state_->Find(picture);
+    if (r == nullptr || !r->alive || r->kind != ObjectKind::Picture)
+        throw HostError("not a live picture");
+    const PictureData &p = r->picture;
+    PictureInfo layout;
+    layout.width = p.width;
+    layout.height = p.height;
+    layout.depth = p.depth;
+    layout.storage = p.storage;
+    layout.bottomUp = p.bottomUp;
+    layout.stride = p.stride;
+    PictureRows rows;
+    rows.stride = p.stride;
+    rows.height = p.height;
+    if (p.storage == PictureStorage::PackedDib) {
+        auto *base = static_cast<uint8_t *>(GlobalLock(p.global));
+        if (base == nullptr) throw HostError("cannot lock the picture's memory");
+        struct Unlock {
+            HGLOBAL global;
+            ~Unlock() { GlobalUnlock(global); }
+        } unlock{p.global};
+        if (p.depth == 1) std::memcpy(layout.colorTable, base + kHeaderBytes, 8);
+        rows.base = base + kHeaderBytes + ColorTableBytes(p.depth);
+        read(layout, rows);
+        return;
+    }
+    // The section's colour table is not in DIBSECTION; a section keeps black
+    // and white.
+    const uint8_t table[8] = {0, 0, 0, 0, 255, 255, 255, 0};
+    if (p.depth == 1) std::memcpy(layout.colorTable, table, 8);
+    rows.base = p.sectionBits;
+    read(layout, rows);
+}
 
 int32_t DefaultStride(int32_t width, int32_t depth) {
     if (width <= 0 || (depth != 1 && depth != 24 && depth != 32)) return 0;
@@ -49,6 +129,12 @@ uint8_t *PackedAddress(HGLOBAL global) {
 }
 
 VokPicture CreatePicture(Host::State &state, const PictureRecipe &recipe, std::string *error) {
+    return CreateFilledPicture(state, recipe, nullptr, error);
+}
+
+namespace {
+VokPicture CreateFilledPicture(Host::State &state, const PictureRecipe &recipe,
+                               const RowFiller *fill, std::string *error) {
     auto fail = [&](const std::string &why) -> VokPicture {
         if (error) *error = why;
         return nullptr;
@@ -93,6 +179,15 @@ VokPicture CreatePicture(Host::State &state, const PictureRecipe &recipe, std::s
             std::memset(pixels, recipe.fill, static_cast<size_t>(pixelBytes));
         else
             std::memcpy(pixels, recipe.pixels.data(), recipe.pixels.size());
+        if (fill != nullptr) {
+            try {
+                (*fill)(PictureRows{pixels, stride, recipe.height});
+            } catch (...) {
+                GlobalUnlock(data.global);
+                GlobalFree(data.global);
+                throw;
+            }
+        }
         GlobalUnlock(data.global);
     } else {
         if (stride != minStride) return fail("a DIB section has DWORD-aligned rows");
@@ -111,11 +206,21 @@ VokPicture CreatePicture(Host::State &state, const PictureRecipe &recipe, std::s
             std::memset(bits, recipe.fill, static_cast<size_t>(pixelBytes));
         else
             std::memcpy(bits, recipe.pixels.data(), recipe.pixels.size());
+        if (fill != nullptr) {
+            try {
+                (*fill)(PictureRows{data.sectionBits, stride, recipe.height});
+            } catch (...) {
+                DeleteObject(data.section);
+                throw;
+            }
+        }
     }
+    CountAllocation(PictureMemoryBytes(data));
     ObjectRecord &record = state.Create(ObjectKind::Picture, 0, state.host->ObjectDataOffset());
     record.picture = std::move(data);
     return reinterpret_cast<VokPicture>(record.block);
 }
+}  // namespace
 
 std::vector<uint8_t> PictureBytes(const ObjectRecord &record) {
     const PictureData &p = record.picture;
@@ -149,6 +254,7 @@ std::vector<uint8_t> PictureBytes(const ObjectRecord &record) {
 
 void FreePictureMemory(Host::State &state, ObjectRecord &record) {
     PictureData &p = record.picture;
+    if (p.global != nullptr || p.section != nullptr) liveBytes -= PictureMemoryBytes(p);
     if (p.global != nullptr) {
         UINT locks = GlobalFlags(p.global) & GMEM_LOCKCOUNT;
         if (locks != 0)

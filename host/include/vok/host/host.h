@@ -193,6 +193,11 @@ public:
     // ---- Objects --------------------------------------------------------------
     // Every creator returns one reference owned by the caller.
     VokPicture NewPicture(const PictureRecipe &recipe);
+    // A new picture of `recipe` (whose pixels must be empty) whose rows
+    // `fill` writes in place after `recipe.fill` has set them. When `fill`
+    // throws, the picture is freed and the exception passes on.
+    VokPicture NewPicture(const PictureRecipe &recipe,
+                          const std::function<void(const PictureRows &rows)> &fill);
     VokString NewString(const std::string &bytes, uint32_t encoding = 0);
     VokDate NewDate(int32_t year, int32_t month, int32_t day);
     // A plain host object with `data` at ObjectDataOffset (a stand-in for class
@@ -322,6 +327,16 @@ public:
     PictureInfo Inspect(VokPicture picture) const;  // throws HostError for a non-picture
     // The packed DIB bytes (header, colour table, pixels) of a picture.
     std::vector<uint8_t> PackedDib(VokPicture picture) const;
+    // Lends a live picture's rows in place to `read`, with its geometry and
+    // colour table in `layout` (whose pixels stay empty); nothing is copied.
+    // Throws HostError for a non-picture.
+    void ReadRows(
+        VokPicture picture,
+        const std::function<void(const PictureInfo &layout, const PictureRows &rows)> &read) const;
+    // The picture memory of every host in the process, and a new high-water
+    // mark and allocation count starting from what is live now.
+    static PictureMemoryUse PictureMemory();
+    static void ResetPictureMemoryPeak();
     // Changes what lockPictureDescription / REALLockPictureDescription report
     // for this picture (failure injection: type 0, height 0, a bad handle...).
     void OverrideDescription(VokPicture picture, std::function<void(PictureDescription &)> edit);

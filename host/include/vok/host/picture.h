@@ -2,6 +2,7 @@
 // a DIB section; 1, 24 or 32 bits; bottom-up or top-down; any row stride.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -47,6 +48,26 @@ struct PictureInfo {
     // Byte k (0 blue, 1 green, 2 red, 3 fourth) of the pixel at stored row r,
     // column x, for 24 and 32 bits; the bit value for 1 bit (k ignored).
     uint8_t At(int32_t r, int32_t x, int k = 0) const;
+};
+
+// A live picture's pixel rows lent in place: stored row r starts at
+// base + r * stride. Valid only during the call that lends them.
+struct PictureRows {
+    uint8_t *base = nullptr;
+    int32_t stride = 0;
+    int32_t height = 0;
+    uint8_t *Row(int32_t storedRow) const {
+        return base + static_cast<size_t>(storedRow) * static_cast<size_t>(stride);
+    }
+};
+
+// Picture memory the host holds for live pictures, process-wide, in bytes
+// (header, colour table and rows); `peak` is the high-water mark since the
+// last reset and `allocations` the pictures made since then.
+struct PictureMemoryUse {
+    int64_t live = 0;
+    int64_t peak = 0;
+    int64_t allocations = 0;
 };
 
 // The DWORD-aligned stride of a row; 0 when it overflows.
