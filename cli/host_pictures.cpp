@@ -195,6 +195,39 @@ VokPicture LoadHostPicture(host::Host &host, const std::string &path, const Deco
     return DecodeWhole(host, stream, name, head, options, section);
 }
 
+namespace {
+
+// A result picture whose description the command cannot write is the host's
+// fault: exit 3 with what the host described. `rowsPresent`: the caller's
+// own check of the rows it was given.
+void RequireUsableLayout(const host::PictureInfo &info, bool rowsPresent) {
+    auto geometry = ComputeDibGeometry(info.width, info.height, info.depth);
+    const bool consistent = geometry && info.stride > 0 &&
+                            int64_t(info.stride) * 8 >= int64_t(info.width) * info.depth &&
+                            rowsPresent;
+    if (!consistent)
+        throw CliError(kExitAudit, "host: the result picture has an unusable layout (" +
+                                       std::to_string(info.width) + " x " +
+                                       std::to_string(info.height) + ", " +
+                                       std::to_string(info.depth) + " bits, stride " +
+                                       std::to_string(info.stride) + ")");
+}
+
+// A Dib of the picture's size, depth, row order, stride and colour table,
+// without pixels.
+Dib DibShapeOf(const host::PictureInfo &info) {
+    Dib dib;
+    dib.width = info.width;
+    dib.height = info.height;
+    dib.depth = info.depth;
+    dib.bottomUp = info.bottomUp;
+    dib.stride = info.stride;
+    std::copy(std::begin(info.colorTable), std::end(info.colorTable), dib.colorTable.begin());
+    return dib;
+}
+
+}  // namespace
+
 Dib DibFromHostPicture(const host::Host &host, VokPicture picture) {
     host::PictureInfo info;
     try {
@@ -203,48 +236,18 @@ Dib DibFromHostPicture(const host::Host &host, VokPicture picture) {
         throw CliError(kExitAudit,
                        std::string("host: cannot read the result picture: ") + error.what());
     }
-    auto geometry = ComputeDibGeometry(info.width, info.height, info.depth);
-    const bool consistent = geometry && info.stride > 0 &&
-                            int64_t(info.stride) * 8 >= int64_t(info.width) * info.depth &&
-                            uint64_t(info.stride) * uint64_t(info.height) == info.pixels.size();
-    if (!consistent)
-        throw CliError(kExitAudit, "host: the result picture has an unusable layout (" +
-                                       std::to_string(info.width) + " x " +
-                                       std::to_string(info.height) + ", " +
-                                       std::to_string(info.depth) + " bits, stride " +
-                                       std::to_string(info.stride) + ")");
-    Dib dib;
-    dib.width = info.width;
-    dib.height = info.height;
-    dib.depth = info.depth;
-    dib.bottomUp = info.bottomUp;
-    dib.stride = info.stride;
+    RequireUsableLayout(info, uint64_t(info.stride) * uint64_t(info.height) == info.pixels.size());
+    Dib dib = DibShapeOf(info);
     dib.pixels = std::move(info.pixels);
-    std::copy(std::begin(info.colorTable), std::end(info.colorTable), dib.colorTable.begin());
     return dib;
 }
 
 void SaveHostPicture(const host::Host &host, VokPicture picture, const std::string &path,
                      ImageFormat format, const EncodeOptions &options) {
     auto write = [&](const host::PictureInfo &info, const host::PictureRows &rows) {
-        auto geometry = ComputeDibGeometry(info.width, info.height, info.depth);
-        const bool consistent = geometry && info.stride > 0 &&
-                                int64_t(info.stride) * 8 >= int64_t(info.width) * info.depth &&
-                                rows.base != nullptr;
-        if (!consistent)
-            throw CliError(kExitAudit, "host: the result picture has an unusable layout (" +
-                                           std::to_string(info.width) + " x " +
-                                           std::to_string(info.height) + ", " +
-                                           std::to_string(info.depth) + " bits, stride " +
-                                           std::to_string(info.stride) + ")");
-        Dib dib;
-        dib.width = info.width;
-        dib.height = info.height;
-        dib.depth = info.depth;
-        dib.bottomUp = info.bottomUp;
-        dib.stride = info.stride;
+        RequireUsableLayout(info, rows.base != nullptr);
+        Dib dib = DibShapeOf(info);
         dib.lentRows = rows.base;
-        std::copy(std::begin(info.colorTable), std::end(info.colorTable), dib.colorTable.begin());
         if (format == ImageFormat::Bmp)
             WriteBmpFile(path, dib);
         else
