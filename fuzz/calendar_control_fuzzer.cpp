@@ -27,14 +27,6 @@
 // QueryDayEnabled once for each day of the shown month; the getters' answers.
 // Once everything is released the host has as many live objects as before
 // the input and its audit is clean.
-#include <limits.h>
-#include <unistd.h>
-
-#ifdef VOK_LIBFUZZER
-#include <dlfcn.h>
-#include <link.h>
-#endif
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -49,6 +41,7 @@
 
 #include "fuzz_check.h"
 #include "fuzz_input.h"
+#include "fuzz_plugins.h"
 #include "vok/host/host.h"
 #include "vok/host/invoke.h"
 #include "vok/win32.h"
@@ -195,23 +188,7 @@ std::string KindText(const HostKind &k) {
     return text;
 }
 
-std::string PluginFolder() {
-    char path[PATH_MAX] = {};
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string exe(path, n > 0 ? static_cast<size_t>(n) : 0);
-    return exe.substr(0, exe.find_last_of('/')) + "/../plugins";
-}
-
 #ifdef VOK_LIBFUZZER
-// libFuzzer keeps reading the coverage counters of every library it has seen
-// loaded, so the plug-in's private copies stay mapped when a host unloads them.
-int PinPluginCopy(dl_phdr_info *info, size_t, void *) {
-    const char *name = info->dlpi_name;
-    if (name != nullptr && std::strstr(name, "/vokhost-") != nullptr) {
-        if (void *again = dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(again);
-    }
-    return 0;
-}
 // A new host is a new copy of the plug-in, whose counters look new.
 constexpr int kInputsPerHost = 300;
 #else
@@ -261,13 +238,11 @@ HostSlot &HostFor(uint8_t choice, uint8_t fillChoice) {
     slot.kind = wanted;
     slot.inputs = 1;
     try {
-        slot.host->LoadPlugin(PluginFolder() + "/VokCalCtrl.so");
+        slot.host->LoadPlugin(vok::fuzz::PluginFolder() + "/VokCalCtrl.so");
     } catch (const vok::host::HostError &e) {
         Fail(std::string("cannot load VokCalCtrl: ") + e.what());
     }
-#ifdef VOK_LIBFUZZER
-    dl_iterate_phdr(PinPluginCopy, nullptr);
-#endif
+    vok::fuzz::KeepPluginCopiesMapped();
     slot.control = slot.host->FindClass("CalendarControl");
     if (slot.control == nullptr || !slot.control->isControl)
         Fail("VokCalCtrl registers no control CalendarControl");

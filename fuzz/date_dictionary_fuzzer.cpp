@@ -19,14 +19,6 @@
 // operation its reference count must be 1 while the input holds it, plus one
 // per live entry that stores it. Once the input has released everything, the
 // host has as many live objects as before and its audit is clean.
-#include <limits.h>
-#include <unistd.h>
-
-#ifdef VOK_LIBFUZZER
-#include <dlfcn.h>
-#include <link.h>
-#endif
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -41,6 +33,7 @@
 
 #include "fuzz_check.h"
 #include "fuzz_input.h"
+#include "fuzz_plugins.h"
 #include "vok/host/host.h"
 
 namespace {
@@ -177,23 +170,7 @@ struct ModelTable {
 
 // ---- The host --------------------------------------------------------------------
 
-std::string PluginFolder() {
-    char path[PATH_MAX] = {};
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string exe(path, n > 0 ? static_cast<size_t>(n) : 0);
-    return exe.substr(0, exe.find_last_of('/')) + "/../plugins";
-}
-
 #ifdef VOK_LIBFUZZER
-// libFuzzer keeps reading the coverage counters of every library it has seen
-// loaded, so the plug-in's private copies stay mapped when a host unloads them.
-int PinPluginCopy(dl_phdr_info *info, size_t, void *) {
-    const char *name = info->dlpi_name;
-    if (name != nullptr && std::strstr(name, "/vokhost-") != nullptr) {
-        if (void *again = dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(again);
-    }
-    return 0;
-}
 // A new host means a new copy of the plug-in, whose counters look new and
 // swell the corpus, but a long-lived host audits slowly (at 1000 inputs a
 // host, 45 inputs a second): renewed less often than the replay driver's.
@@ -232,13 +209,11 @@ HostSlot &CurrentHost() {
     slot.inputs = 0;
     slot.host = std::make_unique<Host>();
     try {
-        slot.host->LoadPlugin(PluginFolder() + "/VokCalCtrl.so");
+        slot.host->LoadPlugin(vok::fuzz::PluginFolder() + "/VokCalCtrl.so");
     } catch (const vok::host::HostError &e) {
         Fail(std::string("cannot load VokCalCtrl: ") + e.what());
     }
-#ifdef VOK_LIBFUZZER
-    dl_iterate_phdr(PinPluginCopy, nullptr);
-#endif
+    vok::fuzz::KeepPluginCopiesMapped();
     const RegisteredClass *c = slot.host->FindClass("DateDictionary");
     if (c == nullptr) Fail("VokCalCtrl registers no DateDictionary");
     for (const char *declaration : kDictionaryDeclarations) {

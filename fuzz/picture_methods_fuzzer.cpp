@@ -13,11 +13,6 @@
 // Whatever comes in, a call must return nil or a live picture, and once every
 // object is released the host's audit must be clean: no protocol error, no
 // lock left, no object leaked, no source picture changed.
-#include <dlfcn.h>
-#include <limits.h>
-#include <link.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -32,6 +27,7 @@
 
 #include "fuzz_check.h"
 #include "fuzz_input.h"
+#include "fuzz_plugins.h"
 #include "vok/host/host.h"
 #include "vok/win32.h"
 
@@ -68,13 +64,6 @@ const std::set<std::string> kMissingServices[] = {
 };
 constexpr size_t kHostKinds = std::size(kVersions) * std::size(kMissingServices);
 
-std::string PluginFolder() {
-    char path[PATH_MAX] = {};
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string exe(path, n > 0 ? static_cast<size_t>(n) : 0);
-    return exe.substr(0, exe.find_last_of('/')) + "/../plugins";
-}
-
 // One host lives across inputs, as the real host serves many calls; a new one
 // is started when an input asks for another version or service set, and
 // after kInputsPerHost inputs, since a host remembers every object it ever
@@ -96,19 +85,6 @@ struct HostSlot {
     std::vector<const RegisteredMethod *> pictureMethods;
 };
 
-#ifdef VOK_LIBFUZZER
-// libFuzzer keeps reading the coverage counters of every library it has seen
-// loaded, so the plug-ins' private copies must stay mapped when a host
-// unloads them: each is made undeletable once loaded.
-int PinPluginCopy(dl_phdr_info *info, size_t, void *) {
-    const char *name = info->dlpi_name;
-    if (name != nullptr && std::strstr(name, "/vokhost-") != nullptr) {
-        if (void *again = dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(again);
-    }
-    return 0;
-}
-#endif
-
 bool TakesPicture(const RegisteredMethod &m) {
     for (const auto &p : m.declaration.parameters)
         if (p.type == "Picture") return true;
@@ -126,13 +102,11 @@ HostSlot &HostFor(size_t key) {
     config.missingServices = kMissingServices[key / std::size(kVersions)];
     slot.host = std::make_unique<Host>(config);
     try {
-        slot.host->LoadPluginFolder(PluginFolder());
+        slot.host->LoadPluginFolder(vok::fuzz::PluginFolder());
     } catch (const vok::host::HostError &e) {
         Fail(std::string("cannot load the plug-ins: ") + e.what());
     }
-#ifdef VOK_LIBFUZZER
-    dl_iterate_phdr(PinPluginCopy, nullptr);
-#endif
+    vok::fuzz::KeepPluginCopiesMapped();
     slot.key = key;
     slot.baselineObjects = slot.host->LiveObjectCount();
     for (const auto &m : slot.host->methods())
