@@ -140,22 +140,32 @@ VokObject GetMarkedDays(VokControl instance, int32_t) {
     return WrapDateTable(StateOf(instance).markedDays);
 }
 
-void SetSpecialDays(VokControl instance, int32_t, VokObject dictionary) {
+namespace {
+
+// Makes the dictionary's table the control's special days (marked days with
+// `marked`), giving back the table held before. Reached by direct member
+// access: the block may lie only 4-byte aligned.
+void TakeTable(VokControl instance, VokObject dictionary, bool marked) {
     DateTable *table = TableOf(dictionary);
     if (table == nullptr) return;
     CalendarState &s = StateOf(instance);
     table->AddRef();  // first, in case it is the table held already
-    if (DateTable *old = s.specialDays) old->Release();
-    s.specialDays = table;
+    DateTable *old = marked ? s.markedDays : s.specialDays;
+    if (old != nullptr) old->Release();
+    if (marked)
+        s.markedDays = table;
+    else
+        s.specialDays = table;
+}
+
+}  // namespace
+
+void SetSpecialDays(VokControl instance, int32_t, VokObject dictionary) {
+    TakeTable(instance, dictionary, false);
 }
 
 void SetMarkedDays(VokControl instance, int32_t, VokObject dictionary) {
-    DateTable *table = TableOf(dictionary);
-    if (table == nullptr) return;
-    CalendarState &s = StateOf(instance);
-    table->AddRef();
-    if (DateTable *old = s.markedDays) old->Release();
-    s.markedDays = table;
+    TakeTable(instance, dictionary, true);
 }
 
 }  // namespace vok::calendar

@@ -13,6 +13,7 @@
 #include "date_table.h"
 #include "dates.h"
 #include "events.h"
+#include "month_grid.h"
 
 namespace vok::calendar {
 
@@ -206,15 +207,7 @@ void DrawDayCell(VokControl instance, VokGraphics p, int32_t column, int32_t row
     int32_t n, y, m;
     if (d < 0) {
         n = -d;
-        y = s.shownYear;
-        m = s.shownMonth + (k <= 16 ? -1 : 1);
-        if (m < 1) {
-            m = 12;
-            y = WrappingAdd(y, -1);
-        } else if (m > 12) {
-            m = 1;
-            y = WrappingAdd(y, 1);
-        }
+        NeighbourMonth(s, k > 16, y, m);
         SetForeColor(p, IsSpecialDay(s, w, y, m, n) ? kSpecialUnselectable : g_grayTextColor);
         if (!s.drawOutOfBounds) return;
     } else {

@@ -97,6 +97,18 @@ void UpdateNavigationLimits(CalendarState &s) {
     }
 }
 
+void NeighbourMonth(const CalendarState &s, bool next, int32_t &year, int32_t &month) {
+    year = s.shownYear;
+    month = s.shownMonth + (next ? 1 : -1);
+    if (month > 12) {
+        month = 1;
+        year = WrappingAdd(year, 1);
+    } else if (month < 1) {
+        month = 12;
+        year = WrappingAdd(year, -1);
+    }
+}
+
 void ShowMonth(CalendarState &s, int32_t year, int32_t month) {
     if (month >= 1 && month <= 12) {
         s.shownYear = year;

@@ -30,6 +30,10 @@ void SetShownMonth(VokControl instance, int32_t m, bool announce);
 // number; redraws and raises SelectedChanged. The caller tests the flags.
 void StepShownYear(VokControl instance, int32_t step);
 
+// The month after (`next`) or before the shown one, the year carried across
+// December and January.
+void NeighbourMonth(const CalendarState &s, bool next, int32_t &year, int32_t &month);
+
 // Shows (year, month); a month outside 1 to 12 is carried into the year by
 // the host's Date (and ignored without a usable Date).
 void ShowMonth(CalendarState &s, int32_t year, int32_t month);

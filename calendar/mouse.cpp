@@ -140,14 +140,8 @@ void ClickNeighbourDay(VokControl instance, int32_t cell, int32_t n, int w, bool
     if (!s.clickableOutOfBounds || !s.drawOutOfBounds) return;
     const bool next = cell > 21;
     if (next ? s.nextMonthBlocked : s.prevMonthBlocked) return;
-    int32_t month = s.shownMonth + (next ? 1 : -1), year = s.shownYear;
-    if (month > 12) {
-        month = 1;
-        year = WrappingAdd(year, 1);
-    } else if (month < 1) {
-        month = 12;
-        year = WrappingAdd(year, -1);
-    }
+    int32_t year, month;
+    NeighbourMonth(s, next, year, month);
     if (isDouble && HasHandler(instance, kDayDoubleClicked)) {
         RaiseDayDoubleClicked(instance, n, month, year, w);
         return;

@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "fuzz_host_audit.h"
 #include "fuzz_input.h"
 #include "fuzz_plugins.h"
 #include "vok/host/host.h"
@@ -1532,16 +1533,8 @@ void Session::Run() {
     for (const Held &h : held_)
         if (host_.IsAlive(h.handle))
             Failed("object #" + std::to_string(host_.IdOf(h.handle)) + " outlived every reference");
-    const size_t before = slot_.baselineObjects;
-    std::vector<std::string> problems = host_.AuditProblems(before == 0);
-    if (before != 0 && host_.LiveObjectCount() != before)
-        problems.push_back(std::to_string(host_.LiveObjectCount()) + " objects alive, " +
-                           std::to_string(before) + " before the input");
-    if (!problems.empty()) {
-        std::string all = "host audit once everything is released:";
-        for (const auto &p : problems) all += "\n  " + p;
-        Failed(all);
-    }
+    const std::string problems = vok::fuzz::ProblemsAfterRelease(host_, slot_.baselineObjects);
+    if (!problems.empty()) Failed(problems);
 }
 
 }  // namespace

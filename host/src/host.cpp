@@ -168,11 +168,7 @@ int64_t Host::IdOf(VokObject object) const {
     return r ? r->id : 0;
 }
 
-size_t Host::LiveObjectCount() const {
-    size_t n = 0;
-    for (const auto &[address, r] : state_->live) n += r->alive ? 1 : 0;
-    return n;
-}
+size_t Host::LiveObjectCount() const { return state_->live.size(); }
 
 std::string Host::StringBytes(VokString s) const {
     ObjectRecord *r = state_->Find(s);
@@ -250,7 +246,6 @@ std::vector<std::string> Host::AuditProblems(bool expectNoLiveObjects) const {
     std::vector<std::string> problems = state_->violations;
     for (const auto &entry : state_->live) {
         const ObjectRecord &r = *entry.second;
-        if (!r.alive) continue;
         const auto name = [&r] {
             if (r.kind == ObjectKind::Instance && r.instanceClass)
                 return r.instanceClass->name + " #" + std::to_string(r.id);

@@ -114,10 +114,10 @@ void unlockPictureDescription(VokPicture picture) {
 
 // The picture whose packed memory starts at `dib`, or null.
 ObjectRecord *PictureAt(Host::State &s, const void *dib) {
-    for (auto &[address, r] : s.objects) {
-        if (!r->alive || r->kind != ObjectKind::Picture) continue;
+    for (auto &[address, r] : s.live) {
+        if (r->kind != ObjectKind::Picture) continue;
         for (HGLOBAL g : {r->picture.global, r->picture.packedCopy})
-            if (g != nullptr && PackedAddress(g) == dib) return r.get();
+            if (g != nullptr && PackedAddress(g) == dib) return r;
     }
     return nullptr;
 }
