@@ -14,6 +14,7 @@
 #include "demo_command.h"
 #include "help_text.h"
 #include "list_command.h"
+#include "serve_command.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ int Run(const std::vector<std::string> &arguments) {
     if (options.command == "call") return RunCall(options, std::cout, std::cerr);
     if (options.command == "calendar") return RunCalendar(options, std::cout, std::cerr);
     if (options.command == "demo") return RunDemo(options, std::cout, std::cerr);
+    if (options.command == "serve") return RunServe(options, std::cout, std::cerr);
     throw UsageError("unknown command " + options.command + " (see vok --help)");
 }
 

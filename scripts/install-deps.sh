@@ -14,12 +14,15 @@ esac
 
 packages=(cmake g++ make file binutils locales
           googletest libgtest-dev libgmock-dev
-          libpng-dev libjpeg62-turbo-dev libfreetype-dev fonts-dejavu-core)
+          libpng-dev libjpeg62-turbo-dev libfreetype-dev fonts-dejavu-core
+          libcpp-httplib-dev)
 if [ "$native_only" = 0 ]; then
     # libc6-dbg: sanitizer reports (and their suppressions) name glibc's own functions.
     packages+=(libbenchmark-dev clang-format libc6-dbg
                gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686
-               wine wine64 wine32:i386)
+               wine wine64 wine32:i386
+               # the browser test of vok serve
+               chromium chromium-driver python3-selenium)
 fi
 
 missing=()
