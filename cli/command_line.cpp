@@ -34,9 +34,11 @@ const std::map<std::string, std::vector<std::string>> &OptionCommands() {
         {"--top-down", {"call"}},
         {"--section", {"call"}},
         {"--quality", {"call"}},
-        {"--max-pixels", {"call"}},
+        {"--max-pixels", {"call", "serve"}},
         {"--format", {"call"}},
-        {"--out", {"demo"}},
+        {"--out", {"demo", "serve"}},
+        {"--port", {"serve"}},
+        {"--host", {"serve"}},
         {"--today", {"calendar"}},
         {"--set", {"calendar"}},
         {"--special", {"calendar"}},
@@ -70,8 +72,9 @@ bool TakesValue(const std::string &option) {
     if (option == "--exit") return false;
     return option == "--host-version" || option == "--plugins" || option == "-o" ||
            option == "--depth" || option == "--quality" || option == "--max-pixels" ||
-           option == "--format" || option == "--out" || option == "--today" || option == "--size" ||
-           option == "--scale" || IsCalendarStep(option);
+           option == "--format" || option == "--out" || option == "--port" || option == "--host" ||
+           option == "--today" || option == "--size" || option == "--scale" ||
+           IsCalendarStep(option);
 }
 
 // "vok call" or "vok call and vok calendar", for messages.
@@ -119,6 +122,14 @@ void Apply(Options &options, const std::string &option, const std::string &value
         options.section = true;
     } else if (option == "--out") {
         options.outFolder = value;
+    } else if (option == "--port") {
+        auto port = ParseInteger(value);
+        if (!port || *port < 0 || *port > 65535)
+            throw UsageError("--port: must be a whole number 0 to 65535, not " + value);
+        options.port = *port;
+    } else if (option == "--host") {
+        if (value.empty()) throw UsageError("--host: needs an address, e.g. 127.0.0.1");
+        options.bindAddress = value;
     } else if (option == "--today") {
         if (!ParseDate(value)) throw UsageError("--today: not a day YYYY-MM-DD: " + value);
         options.today = value;

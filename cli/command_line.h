@@ -19,7 +19,7 @@ struct CalendarOption {
 };
 
 struct Options {
-    std::string command;  // "list", "call", "calendar", "demo", "help"; empty: none given
+    std::string command;  // "list", "call", "calendar", "demo", "serve", "help"; empty: none given
     std::vector<std::string> positionals;  // the words after the command
     bool help = false;                     // --help / -h
 
@@ -37,8 +37,13 @@ struct Options {
     int64_t maxPixels = kDefaultMaxPixels;  // --max-pixels N: larger input is refused
     std::string format;  // --format png|bmp|jpeg: what -o - writes; empty: not given
 
-    // vok demo
+    // vok demo, and vok serve (the gallery it serves, made there when missing)
     std::string outFolder = "demo-out";  // --out DIR
+
+    // vok serve
+    int32_t port = 8080;  // --port N, 0 to 65535; 0: any free port
+    std::string bindAddress =
+        "127.0.0.1";  // --host ADDR: where the server listens; a warning unless loopback
 
     // vok calendar
     std::string today;  // --today YYYY-MM-DD, checked as a real day; empty: not given
