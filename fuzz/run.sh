@@ -3,29 +3,47 @@
 # missing) in build/fuzz and runs each for a while.
 #   fuzz/run.sh [SECONDS] [TARGET...]   default: 300 s; picture_file text_values
 #                                       picture_methods date_dictionary calendar_control
-# VOK_FUZZ_BUILD names another build folder (default build/fuzz).
-# Everything in the tree is built with coverage, address and undefined-
-# behaviour instrumentation. New inputs go to build/fuzz/corpus/TARGET (seeded
-# from fuzz/corpus/TARGET), crashes to build/fuzz/artifacts/TARGET/. A crash
-# that is kept becomes a named file in fuzz/crashers/TARGET/, which the replay
-# tests run in every native build.
-# picture_methods runs one process per host kind in VOK_HOSTS (see
-# kVersions and kMissingServices in picture_methods_fuzzer.cpp: kind =
-# version index + 6 x service-set index).
+# VOK_FUZZ_BUILD names another build folder (default build/fuzz), VOK_FUZZ_LOGS
+# the folder of the logs (default the build folder).
+# Everything in the tree is built with address and undefined-behaviour
+# instrumentation; coverage instrumentation leaves out the substitute host
+# (coverage.ignore): its drawing loops are not what is searched, and their
+# comparisons cost more than the plug-ins' own work. New inputs go to
+# build/fuzz/corpus/TARGET (seeded from fuzz/corpus/TARGET), crashes to
+# build/fuzz/artifacts/TARGET/. A crash that is kept becomes a named file in
+# fuzz/crashers/TARGET/, which the replay tests run in every native build.
+#
+# Processes: each target runs under libFuzzer's -fork with VOK_FUZZ_PROCS
+# workers (default 1; VOK_FUZZ_PROCS_TARGET, e.g. VOK_FUZZ_PROCS_picture_file,
+# for one target), which keep going past a crash (-ignore_crashes) so that a
+# long run collects every crasher. picture_methods runs one such group per
+# host kind in VOK_HOSTS (see kVersions and kMissingServices in
+# picture_methods_fuzzer.cpp: kind = version index + 6 x service-set index),
+# since a process keeps its one host.
 # date_dictionary and calendar_control keep one host across inputs, whose
 # record of every object it made grows with each input: libFuzzer's leak
 # check would take that for a leak and rerun every input under LeakSanitizer,
 # so they run with -detect_leaks=0 (their own audit finds objects left alive).
 # Other settings of the targets pass through the environment, e.g.
 # VOK_FUZZ_YEARS for calendar_control (see README.md).
+#
+# Figures: at the end, a run of at least VOK_FUZZ_FIGURES_MIN seconds
+# (default 600; 0 for every run) rewrites the rows of the targets it ran in
+# the table of fuzz/README.md between its two marker lines (executions summed
+# over every process of the target, wall seconds, executions a second, corpus
+# files, crash inputs found); the other rows and the rest of the README stay.
 set -euo pipefail
+# The whole script is one block, read before it runs: a run takes hours, and
+# bash would otherwise read an edited script from the middle.
+{
 cd "$(dirname "$0")/.."
 root=$PWD
 
 seconds=${1:-300}
 [ $# -gt 0 ] && shift
+all_targets=(picture_file text_values picture_methods date_dictionary calendar_control)
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(picture_file text_values picture_methods date_dictionary calendar_control)
+[ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
 hosts=${VOK_HOSTS:-"0 1 2 3 4 5 6 10 12 22"}
 
 if ! command -v clang++ >/dev/null; then
@@ -35,43 +53,53 @@ fi
 # The host's invoker calls plug-in entry points through one generic pointer
 # type by design, which -fsanitize=function would report on every call.
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+flags+=" -fsanitize-coverage-ignorelist=$root/fuzz/coverage.ignore"
 build=${VOK_FUZZ_BUILD:-$root/build/fuzz}
+logs=${VOK_FUZZ_LOGS:-$build}
+mkdir -p "$logs"
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVOK_BUILD_TESTS=ON -DVOK_FUZZ=ON \
     "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" \
     -DCMAKE_SHARED_LINKER_FLAGS=-shared-libasan -DCMAKE_MODULE_LINKER_FLAGS=-shared-libasan \
     -DCMAKE_EXE_LINKER_FLAGS=-shared-libasan >/dev/null
-cmake --build "$build" -j 8 --target "${targets[@]/#/fuzz_}"
+cmake --build "$build" -j "${VOK_FUZZ_JOBS:-6}" --target "${targets[@]/#/fuzz_}"
 
-# One sanitizer runtime for the fuzzer and the plug-ins it loads.
-export LD_PRELOAD=$(clang++ -print-file-name=libclang_rt.asan-x86_64.so)
+# One sanitizer runtime for the fuzzer and the plug-ins it loads; given to
+# the fuzzers alone (the tools this script runs would report their own leaks).
+asan_runtime=$(clang++ -print-file-name=libclang_rt.asan-x86_64.so)
 # The plug-ins carry their own static C++ runtime, whose emergency exception
 # pool is never freed when a host unloads them.
 export LSAN_OPTIONS=suppressions=$root/fuzz/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1
 
+started=$(date +%s)
 pids=()
 for target in "${targets[@]}"; do
     corpus=$build/corpus/$target
     artifacts=$build/artifacts/$target
-    mkdir -p "$corpus" "$artifacts"
+    mkdir -p "$corpus" "$artifacts" "$root/fuzz/crashers/$target"
     cp -n "$root/fuzz/corpus/$target/"* "$corpus/" 2>/dev/null || true
+    ls "$artifacts" >"$logs/$target.artifacts-before"
     kinds=(none)
     [ "$target" != picture_methods ] || kinds=($hosts)
+    procs_var=VOK_FUZZ_PROCS_$target
+    procs=${!procs_var:-${VOK_FUZZ_PROCS:-1}}
+    echo $((procs * ${#kinds[@]})) >"$logs/$target.processes"
     options=()
     case $target in
         date_dictionary | calendar_control) options=(-detect_leaks=0) ;;
     esac
     for kind in "${kinds[@]}"; do
-        log=$build/$target-$kind.log
+        log=$logs/$target-$kind.log
         label=$target
         [ "$kind" = none ] || label="$target, host kind $kind"
-        echo "== $label for $seconds s (log $log)"
+        echo "== $label for $seconds s, $procs processes (log $log)"
         (
             [ "$kind" = none ] || export VOK_FUZZ_HOST=$kind
             cd "$artifacts"
-            "$build/bin/fuzz_$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
-                -print_final_stats=1 -artifact_prefix="$artifacts/" "${options[@]}" \
+            LD_PRELOAD=$asan_runtime exec "$build/bin/fuzz_$target" -fork="$procs" -ignore_crashes=1 -ignore_timeouts=1 \
+                -ignore_ooms=1 -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3072 \
+                -artifact_prefix="$artifacts/" "${options[@]}" \
                 "$corpus" "$root/fuzz/crashers/$target" \
                 >"$log" 2>&1
         ) &
@@ -80,10 +108,60 @@ for target in "${targets[@]}"; do
 done
 status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+elapsed=$(($(date +%s) - started))
 
-echo "== done"
+# The fork parent's last status line counts the executions of all its workers:
+# "#EXECUTIONS: cov: ... exec/s: ... oom/timeout/crash: O/T/C time: Ns ...".
+executions_of() {
+    local target=$1 total=0 n log
+    for log in "$logs/$target"-*.log; do
+        n=$(grep -aoE '^#[0-9]+: cov:' "$log" | tail -1 | tr -dc '0-9')
+        total=$((total + ${n:-0}))
+    done
+    echo "$total"
+}
+
+echo "== done in $elapsed s"
+rows=()
 for target in "${targets[@]}"; do
-    found=$(ls "$build/artifacts/$target" 2>/dev/null | wc -l)
-    echo "$target: $(ls "$build/corpus/$target" | wc -l) inputs in the corpus, $found crash or slow inputs in build/fuzz/artifacts/$target"
+    artifacts=$build/artifacts/$target
+    corpus_size=$(ls "$build/corpus/$target" | wc -l)
+    found=$(ls "$artifacts" | grep -cvxFf "$logs/$target.artifacts-before" || true)
+    crashes=$(ls "$artifacts" | grep -E '^(crash|leak|oom|timeout)-' |
+        grep -cvxFf "$logs/$target.artifacts-before" || true)
+    executions=$(executions_of "$target")
+    processes=$(cat "$logs/$target.processes")
+    rate=$((elapsed > 0 ? executions / elapsed : 0))
+    echo "$target: $executions executions in $elapsed s ($rate a second, $processes processes), $corpus_size inputs in the corpus, $found new crash or slow inputs in $artifacts"
+    rows+=("| \`$target\` | $(date -u +%Y-%m-%d) | $processes | $executions | $elapsed | $rate | $((rate / processes)) | $corpus_size | $crashes |")
 done
+
+readme=$root/fuzz/README.md
+begin='<!-- run.sh figures: begin -->'
+end='<!-- run.sh figures: end -->'
+if [ "$elapsed" -ge "${VOK_FUZZ_FIGURES_MIN:-600}" ] && grep -qxF "$begin" "$readme" &&
+    grep -qxF "$end" "$readme"; then
+    # The rows of this run replace those of its targets; the others stay, in
+    # the order of all_targets.
+    old=$(sed -n "/^$begin\$/,/^$end\$/p" "$readme")
+    table="$begin"$'\n'
+    table+='| Target | Date (UTC) | Processes | Executions | Seconds | Executions a second | A second per process | Corpus | Crashes |'$'\n'
+    table+='|---|---|---|---|---|---|---|---|---|'$'\n'
+    for target in "${all_targets[@]}"; do
+        row=""
+        for r in "${rows[@]}"; do
+            [[ $r == "| \`$target\` |"* ]] && row=$r
+        done
+        [ -n "$row" ] || row=$(grep -F "| \`$target\` |" <<<"$old" || true)
+        [ -z "$row" ] || table+="$row"$'\n'
+    done
+    table+="$end"
+    awk -v begin="$begin" -v end="$end" -v table="$table" '
+        $0 == begin { print table; skipping = 1; next }
+        $0 == end { skipping = 0; next }
+        !skipping { print }' "$readme" >"$readme.new"
+    mv "$readme.new" "$readme"
+    echo "== figures written to $readme"
+fi
 exit $status
+}
