@@ -192,6 +192,27 @@ void MotionBlurRowsSpin(const BlurPath &path, const pixels::RowLayout &source,
                         const pixels::RowLayout &result, const pixels::MaskBits *mask,
                         const pixels::ProgressSink &sink, SpinSampling sampling);
 
+// sum / count for the sums of `count` bytes as a 16-bit multiply-high and a
+// shift: (sum x multiplier) >> shift, shift >= 16. With multiplier =
+// ceil(2^shift / count) and e = multiplier x count - 2^shift (0 <= e < count),
+// sum x multiplier / 2^shift = sum / count + sum x e / (count x 2^shift); for
+// sum = q x count + rest the excess (rest + sum x e / 2^shift) / count stays
+// below 1 whenever sum x e < 2^shift, which 255 x count x e < 2^shift grants
+// for every sum up to 255 x count. `exact` is false for the counts where no
+// 16-bit multiplier passes that test (1, and some counts above 185): those
+// divide otherwise.
+struct SampleDivisor {
+    uint32_t multiplier = 0;
+    int32_t shift = 16;
+    bool exact = false;
+};
+SampleDivisor MakeSampleDivisor(int32_t count);
+
+inline int32_t DivideByMultiplier(int32_t sum, const SampleDivisor &divisor) {
+    return static_cast<int32_t>((static_cast<uint32_t>(sum) * divisor.multiplier) >>
+                                divisor.shift);
+}
+
 // sum / count, truncated, as the tables' averages compute it: a float
 // division, which is exact for 0 <= sum < 2^24 and count >= 1.
 inline int32_t DivideSamples(int32_t sum, int32_t count) {

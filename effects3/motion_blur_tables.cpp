@@ -2,7 +2,10 @@
 // The positions come from SamplePosition itself, once per column and once
 // per row instead of once per sample; the sums are integer sums of the same
 // bytes (in any order, as integer addition is exact) and the averages are
-// DivideSamples, which equals the integer division of the rule.
+// DivideSamples or DivideByMultiplier, which equal the integer division of
+// the rule. Where every step shifts all columns alike, the columns that take
+// all of a row's steps are averaged a vector of lanes at a time (SSE2, or
+// AVX2 when the processor has it).
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -10,8 +13,14 @@
 #include "color_store.h"
 #include "motion_blur_rows.h"
 
+#include "vok/pixels/cpu_features.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
+#include <immintrin.h>
+#define VOK_BLUR_AVX2 1
 #endif
 
 namespace vok::effects3 {
@@ -19,6 +28,11 @@ namespace {
 
 // Table entries (steps x (width + height)) beyond which the plain rule runs.
 constexpr int64_t kLargestTableEntries = int64_t{1} << 22;
+// Widths beyond which the plain rule runs. Besides the tables, a call keeps
+// per-column counts (8 bytes a column) and one row of colour bytes (1 byte a
+// lane): some 12 bytes a column of 32-bit pixels, however few steps are
+// taken, so a width of 2^20 takes about 12 MiB.
+constexpr int32_t kLargestTableWidth = int32_t{1} << 20;
 
 int32_t StepCount(const BlurPath &path) { return path.repetitions > 1 ? path.repetitions - 1 : 0; }
 
@@ -141,48 +155,126 @@ void KeepSourceWhereUnblurred(const SampleTables &t, int32_t rowSteps, const uin
     }
 }
 
-// colors[i] = sums[i] / min(laneSteps[i], rowSteps) for every lane whose
-// count is at least 1; other lanes get any value. `laneReciprocals` holds
-// 1 / laneSteps[i] as a float.
-void Average(const uint16_t *sums, const float *laneSteps, const float *laneReciprocals,
-             int32_t rowSteps, size_t lanes, uint8_t *colors) {
-    size_t i = 0;
+// ---- Averages of whole spans ----------------------------------------------------
+//
+// out[i] = (rows[0][i] + ... + rows[n - 1][i]) / n for i < lanes: the lanes of
+// a span of columns that all take the row's n steps, each rows[k] already
+// moved by step k's shift. The sums are 16-bit (n <= kLargestTableSteps); the
+// division is DivideByMultiplier where the divisor is exact, and
+// DivideSamples otherwise.
+
+void AverageSpanPlain(const uint8_t *const *rows, int32_t n, size_t begin, size_t lanes,
+                      const SampleDivisor &divisor, uint8_t *out) {
+    for (size_t i = begin; i < lanes; ++i) {
+        int32_t sum = 0;
+        for (int32_t k = 0; k < n; ++k) sum += rows[k][i];
+        out[i] = static_cast<uint8_t>(divisor.exact ? DivideByMultiplier(sum, divisor)
+                                                    : DivideSamples(sum, n));
+    }
+}
+
 #if defined(__SSE2__)
-    // The lane's reciprocal is the row's where the row allows fewer steps
-    // than the column; DivideByReciprocal's float operations lane by lane,
-    // cvttps truncating as its conversion does, the packs only narrowing
-    // values of 0..255.
-    const __m128 rowCount = _mm_set1_ps(static_cast<float>(rowSteps));
-    const __m128 rowReciprocal = _mm_set1_ps(1.0f / static_cast<float>(rowSteps));
-    const __m128 half = _mm_set1_ps(0.5f);
+// Sixteen lanes at a time; a last partial block is taken again from
+// lanes - 16 (its lanes get the same values twice).
+void AverageSpanSse2(const uint8_t *const *rows, int32_t n, size_t lanes,
+                     const SampleDivisor &divisor, uint8_t *out) {
+    if (lanes < 16) return AverageSpanPlain(rows, n, 0, lanes, divisor, out);
     const __m128i zero = _mm_setzero_si128();
-    auto quotients = [&](__m128i words, size_t at) {
-        const __m128 own = _mm_loadu_ps(laneReciprocals + at);
-        const __m128 rowFewer = _mm_cmpge_ps(_mm_loadu_ps(laneSteps + at), rowCount);
-        const __m128 reciprocal =
-            _mm_or_ps(_mm_and_ps(rowFewer, rowReciprocal), _mm_andnot_ps(rowFewer, own));
-        return _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(words), half), reciprocal));
-    };
-    for (; i + 8 <= lanes; i += 8) {
-        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i *>(sums + i));
-        const __m128i q = _mm_packs_epi32(quotients(_mm_unpacklo_epi16(words, zero), i),
-                                          quotients(_mm_unpackhi_epi16(words, zero), i + 4));
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(colors + i), _mm_packus_epi16(q, q));
+    const __m128i multiplier = _mm_set1_epi16(static_cast<int16_t>(divisor.multiplier));
+    const __m128i shift = _mm_cvtsi32_si128(divisor.shift - 16);
+    for (size_t i = 0;; i += 16) {
+        if (i + 16 > lanes) i = lanes - 16;
+        __m128i low = zero, high = zero;
+        for (int32_t k = 0; k < n; ++k) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[k] + i));
+            low = _mm_add_epi16(low, _mm_unpacklo_epi8(bytes, zero));
+            high = _mm_add_epi16(high, _mm_unpackhi_epi8(bytes, zero));
+        }
+        low = _mm_srl_epi16(_mm_mulhi_epu16(low, multiplier), shift);
+        high = _mm_srl_epi16(_mm_mulhi_epu16(high, multiplier), shift);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(low, high));
+        if (i + 16 == lanes) break;
     }
+}
 #endif
-    for (; i < lanes; ++i) {
-        const int32_t count = std::min(static_cast<int32_t>(laneSteps[i]), rowSteps);
-        if (count > 0) colors[i] = static_cast<uint8_t>(DivideSamples(sums[i], count));
+
+#if defined(VOK_BLUR_AVX2)
+// Thirty-two lanes at a time, the last block again from lanes - 32; spans
+// shorter than that go to the SSE2 form.
+__attribute__((target("avx2"))) void AverageSpanAvx2(const uint8_t *const *rows, int32_t n,
+                                                     size_t lanes, const SampleDivisor &divisor,
+                                                     uint8_t *out) {
+    if (lanes < 32) return AverageSpanSse2(rows, n, lanes, divisor, out);
+    const __m256i multiplier = _mm256_set1_epi16(static_cast<int16_t>(divisor.multiplier));
+    const __m128i shift = _mm_cvtsi32_si128(divisor.shift - 16);
+    for (size_t i = 0;; i += 32) {
+        if (i + 32 > lanes) i = lanes - 32;
+        __m256i low = _mm256_setzero_si256(), high = _mm256_setzero_si256();
+        for (int32_t k = 0; k < n; ++k) {
+            const uint8_t *from = rows[k] + i;
+            low = _mm256_add_epi16(
+                low, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from))));
+            high = _mm256_add_epi16(high, _mm256_cvtepu8_epi16(_mm_loadu_si128(
+                                              reinterpret_cast<const __m128i *>(from + 16))));
+        }
+        low = _mm256_srl_epi16(_mm256_mulhi_epu16(low, multiplier), shift);
+        high = _mm256_srl_epi16(_mm256_mulhi_epu16(high, multiplier), shift);
+        // packus works within 128-bit halves: low's 16 words then high's,
+        // back in lane order after the 64-bit permutation.
+        const __m256i packed =
+            _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i), packed);
+        if (i + 32 == lanes) break;
     }
+}
+#endif
+
+void AverageSpan(const uint8_t *const *rows, int32_t n, size_t lanes,
+                 const SampleDivisor &divisor, bool wide, uint8_t *out) {
+    if (n == 1) {  // one sample: its bytes
+        std::memcpy(out, rows[0], lanes);
+        return;
+    }
+    if (!divisor.exact) return AverageSpanPlain(rows, n, 0, lanes, divisor, out);
+#if defined(VOK_BLUR_AVX2)
+    if (wide) return AverageSpanAvx2(rows, n, lanes, divisor, out);
+#endif
+    (void)wide;
+#if defined(__SSE2__)
+    AverageSpanSse2(rows, n, lanes, divisor, out);
+#else
+    AverageSpanPlain(rows, n, 0, lanes, divisor, out);
+#endif
 }
 
 }  // namespace
 
+SampleDivisor MakeSampleDivisor(int32_t count) {
+    SampleDivisor divisor;
+    if (count < 2 || count > kLargestTableSteps) return divisor;
+    // The largest shift whose multiplier still fits 16 bits leaves the
+    // smallest relative excess; any shift that passes the test will do.
+    for (int32_t shift = 16; shift < 32; ++shift) {
+        const uint64_t power = uint64_t{1} << shift;
+        const uint64_t multiplier = (power + static_cast<uint64_t>(count) - 1) / count;
+        if (multiplier > 0xFFFF) break;
+        const uint64_t excess = multiplier * static_cast<uint64_t>(count) - power;
+        if (255 * static_cast<uint64_t>(count) * excess < power) {
+            divisor.multiplier = static_cast<uint32_t>(multiplier);
+            divisor.shift = shift;
+            divisor.exact = true;
+        }
+    }
+    return divisor;
+}
+
 bool FitsSampleTables(const BlurPath &path) {
     if (path.kind == BlurKind::Spin) return false;
     const int32_t K = StepCount(path);
-    return K <= kLargestTableSteps &&
-           int64_t{K} * (int64_t{path.width} + path.height) <= kLargestTableEntries;
+    // A path without steps still makes the per-row and per-column tables:
+    // it is measured as one step.
+    return K <= kLargestTableSteps && path.width <= kLargestTableWidth &&
+           int64_t{std::max(K, 1)} * (int64_t{path.width} + path.height) <= kLargestTableEntries;
 }
 
 void MotionBlurRowsByTables(const BlurPath &path, const pixels::RowLayout &source,
@@ -194,13 +286,11 @@ void MotionBlurRowsByTables(const BlurPath &path, const pixels::RowLayout &sourc
     const int32_t K = t.steps;
     const size_t lanes = static_cast<size_t>(W) * bytesPerPixel;
     std::vector<uint8_t> colors(lanes);
-    std::vector<uint16_t> sums(t.shifted ? lanes : 0);
-    std::vector<float> laneSteps(t.shifted ? lanes : 0), laneReciprocals(laneSteps.size());
-    for (size_t i = 0; i < laneSteps.size(); ++i) {
-        laneSteps[i] = static_cast<float>(t.leadingColumns[i / bytesPerPixel]);
-        laneReciprocals[i] = 1.0f / laneSteps[i];  // infinite where no step is taken
-    }
-    std::vector<const uint8_t *> rows(K);
+    std::vector<SampleDivisor> divisors(t.shifted ? K + 1 : 0);
+    for (int32_t n = 1; n < static_cast<int32_t>(divisors.size()); ++n)
+        divisors[n] = MakeSampleDivisor(n);
+    const bool wide = pixels::CpuHas(pixels::CpuLevel::Avx2);
+    std::vector<const uint8_t *> rows(K), spanRows(K);
 
     pixels::WalkRows(source.height, sink, source.height, [&](int32_t r) {
         const uint8_t *in = source.Row(r);
@@ -211,20 +301,41 @@ void MotionBlurRowsByTables(const BlurPath &path, const pixels::RowLayout &sourc
             rows[k] = source.Row(t.rowIndex[static_cast<size_t>(r) * K + k]);
 
         if (t.shifted) {
-            // Step k adds the source row it samples, moved by its shift, to
-            // the span of columns that take it.
-            std::memset(sums.data(), 0, lanes * sizeof(uint16_t));
-            for (int32_t k = 0; k < rowSteps; ++k) {
-                const int32_t start = t.spanStart[k], end = t.spanEnd[k];
-                if (start >= end) break;
-                const uint8_t *from =
-                    rows[k] + static_cast<size_t>(start + t.shift[k]) * bytesPerPixel;
-                uint16_t *to = sums.data() + static_cast<size_t>(start) * bytesPerPixel;
-                const size_t count = static_cast<size_t>(end - start) * bytesPerPixel;
-                for (size_t j = 0; j < count; ++j) to[j] = static_cast<uint16_t>(to[j] + from[j]);
+            // The columns that take all of the row's steps (spanStart and
+            // spanEnd of its last step) average whole spans, each step's row
+            // moved by its shift; every other column takes fewer steps and
+            // is summed on its own.
+            int32_t start = 0, end = 0;
+            if (rowSteps > 0) {
+                start = t.spanStart[rowSteps - 1];
+                end = t.spanEnd[rowSteps - 1];
             }
-            Average(sums.data(), laneSteps.data(), laneReciprocals.data(), rowSteps, lanes,
-                    colors.data());
+            if (start < end) {
+                for (int32_t k = 0; k < rowSteps; ++k)
+                    spanRows[k] = rows[k] + static_cast<size_t>(start + t.shift[k]) * bytesPerPixel;
+                AverageSpan(spanRows.data(), rowSteps,
+                            static_cast<size_t>(end - start) * bytesPerPixel, divisors[rowSteps],
+                            wide, colors.data() + static_cast<size_t>(start) * bytesPerPixel);
+            }
+            auto edge = [&](int32_t c) {
+                const int32_t n = std::min(t.leadingColumns[c], rowSteps);
+                if (n == 0) return;
+                int32_t blue = 0, green = 0, red = 0;
+                for (int32_t k = 0; k < n; ++k) {
+                    const uint8_t *sample =
+                        rows[k] + static_cast<size_t>(c + t.shift[k]) * bytesPerPixel;
+                    blue += sample[0];
+                    green += sample[1];
+                    red += sample[2];
+                }
+                uint8_t *color = colors.data() + static_cast<size_t>(c) * bytesPerPixel;
+                color[0] = static_cast<uint8_t>(DivideSamples(blue, n));
+                color[1] = static_cast<uint8_t>(DivideSamples(green, n));
+                color[2] = static_cast<uint8_t>(DivideSamples(red, n));
+            };
+            if (start >= end) start = end = W;  // no full span: every column on its own
+            for (int32_t c = 0; c < start; ++c) edge(c);
+            for (int32_t c = end; c < W; ++c) edge(c);
         } else {
             for (int32_t c = 0; c < W; ++c) {
                 const int32_t n = std::min(t.leadingColumns[c], rowSteps);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "motion_blur_rows.h"
+#include "vok/pixels/cpu_features.h"
 
 namespace vok::effects3 {
 namespace {
@@ -204,6 +205,75 @@ TEST(MotionBlurEquality, DivideSamplesIsTheIntegerDivision) {
             }
         }
     }
+}
+
+// Linear blurs whose steps shift every column alike (whole-pixel steps along
+// the axes and diagonals), on widths around the 16 and 32 lanes of the span
+// averages, steps from 1 to past the counts without an exact multiplier, at
+// every vector level: the span averages, the columns at the ends of the
+// spans and the rows that take fewer steps, against the plain rule.
+TEST(MotionBlurEquality, ShiftedSpansEqualThePlainRuleAtEveryLevel) {
+    std::mt19937 rng(4103);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const double angles[] = {0.0, 90.0, 180.0, 270.0, 360.0, 45.0, 135.0, -90.0, 1e-300};
+    int shifted = 0;
+    for (int run = 0; run < 600; ++run) {
+        const size_t bytesPerPixel = pick(0, 1) ? 4 : 3;
+        const bool bottomUp = pick(0, 1) != 0;
+        const int32_t width = pick(0, 2) == 0 ? pick(1, 300) : pick(1, 24);
+        const int32_t height = pick(0, 3) == 0 ? pick(1, 300) : pick(1, 30);
+        const int32_t repetitions = pick(0, 9) == 0 ? pick(180, 258) : pick(-1, 24);
+        const double angle = angles[rng() % (sizeof angles / sizeof angles[0])];
+        const int32_t distance = pick(0, 5) == 0 ? pick(-40, 40) : pick(-3, 3);
+        double reduced = 0.0;
+        ASSERT_TRUE(ReduceBlurAngle(angle, bottomUp, &reduced));
+        const BlurPath path =
+            MakeBlurPath(BlurKind::Linear, repetitions, reduced, distance, width, height);
+        if (!FitsSampleTables(path)) continue;
+        const Rows source = RandomRows(rng, width, height, bytesPerPixel, pick(0, 5), bottomUp);
+        const Rows result =
+            RandomRows(rng, width, height, bytesPerPixel, source.layout.rowPadding, bottomUp);
+        const bool masked = pick(0, 4) == 0;
+        const Mask mask = RandomMask(rng, width, height);
+        const pixels::MaskBits *bits = masked ? &mask.bits : nullptr;
+        SCOPED_TRACE(::testing::Message()
+                     << "run " << run << ": " << width << "x" << height << "x" << bytesPerPixel
+                     << (bottomUp ? " bottom-up" : "") << ", repetitions " << repetitions
+                     << ", angle " << angle << ", distance " << distance
+                     << (masked ? ", masked" : ""));
+        const auto plain = RunForm(Form::Dispatched, path, source, result, bits, true);
+        for (pixels::CpuLevel level : {pixels::CpuLevel::Avx2, pixels::CpuLevel::Sse2}) {
+            pixels::ScopedCpuLevelLimit limit(level);
+            SCOPED_TRACE(::testing::Message() << "level " << static_cast<int>(level));
+            ASSERT_EQ(RunForm(Form::Dispatched, path, source, result, bits, false), plain);
+            ASSERT_EQ(RunForm(Form::Shifted, path, source, result, bits, false), plain);
+        }
+        ++shifted;
+    }
+    EXPECT_GT(shifted, 500);
+}
+
+// The multipliers of the span averages: every count up to the tables'
+// largest but 1 and a few above 185 has one, and each divides every sum of
+// that many bytes as the integer division does.
+TEST(MotionBlurEquality, SampleDivisorsAreTheIntegerDivision) {
+    for (int32_t count = 1; count <= kLargestTableSteps; ++count) {
+        const SampleDivisor divisor = MakeSampleDivisor(count);
+        if (count >= 2 && count <= 185) {
+            EXPECT_TRUE(divisor.exact) << count;
+        }
+        if (!divisor.exact) continue;
+        ASSERT_LE(divisor.multiplier, 0xFFFFu) << count;
+        ASSERT_GE(divisor.shift, 16) << count;
+        for (int32_t sum = 0; sum <= 255 * count; ++sum) {
+            if (DivideByMultiplier(sum, divisor) != sum / count) {
+                FAIL() << sum << " / " << count << " gives " << DivideByMultiplier(sum, divisor);
+            }
+        }
+    }
+    EXPECT_FALSE(MakeSampleDivisor(1).exact);
+    EXPECT_FALSE(MakeSampleDivisor(0).exact);
+    EXPECT_FALSE(MakeSampleDivisor(kLargestTableSteps + 1).exact);
 }
 
 TEST(MotionBlurEquality, TablesOnlyForLinearAndZoomWithinTheirSize) {
