@@ -106,10 +106,10 @@ const host::RegisteredProperty &CheckRead(const host::RegisteredClass &c, const 
     return property;
 }
 
+}  // namespace
+
 // ---- Host objects -------------------------------------------------------------------
 
-// A property value as the setter takes it. Objects made for it are kept in
-// `owned`, which releases the command's references once the setter has run.
 host::Value HostValue(host::Host &host, const PropertyValue &value, OwnedObjects &owned) {
     switch (value.type) {
         case PropertyType::Date:
@@ -122,6 +122,8 @@ host::Value HostValue(host::Host &host, const PropertyValue &value, OwnedObjects
             return value.simple;
     }
 }
+
+namespace {
 
 // Calls the method of class `className` with exactly this declaration on
 // `instance`. DateDictionary declares "Item(day as Date)" before
@@ -143,13 +145,15 @@ host::Value CallDeclared(host::Host &host, const std::string &className, VokObje
                              host::KindOfType(method->declaration.returnType));
 }
 
-// What a property getter gives back: the plug-in's own getter hands the
-// caller one reference, the host's own getter the stored handle without one.
+}  // namespace
+
 VokObject KeepGot(const host::RegisteredProperty &property, const host::Value &got,
                   OwnedObjects &owned) {
     if (!ByOffset(property.definition->getter)) owned.Keep(got.object);
     return got.object;
 }
+
+namespace {
 
 // The text a dictionary entry holds: the String of its Variant.
 std::string EntryText(host::Host &host, VokObject variant) {
@@ -177,6 +181,68 @@ std::string DictionaryText(host::Host &host, VokObject dictionary) {
     return text;
 }
 
+}  // namespace
+
+std::string PropertyText(host::Host &host, VokObject control,
+                         const host::RegisteredProperty &property) {
+    OwnedObjects owned(host);
+    const host::Value got = host.GetProperty(control, property.name);
+    if (got.kind != host::ValueKind::Object) return FormatSimpleValue(got);
+    VokObject object = KeepGot(property, got, owned);
+    switch (PropertyTypeOf(property.type)) {
+        case PropertyType::Date:
+            return object ? FormatDate(host.DateValue(object)) : "nil";
+        case PropertyType::String:
+            return object ? host.StringBytes(object) : "nil";
+        case PropertyType::DateDictionary:
+            return DictionaryText(host, object);
+        default:
+            return object ? "(" + host.KindOf(object) + " object)" : "nil";
+    }
+}
+
+namespace {
+
+// The control's DateDictionary `dictionary`, kept in `owned` when the getter
+// gave a reference. Throws HostError when it is nil.
+VokObject DictionaryOf(host::Host &host, VokObject control,
+                       const host::RegisteredProperty &dictionary, OwnedObjects &owned) {
+    const host::Value got = host.GetProperty(control, dictionary.name);
+    VokObject object = KeepGot(dictionary, got, owned);
+    if (!object)
+        throw host::HostError(host.KindOf(control) + "." + dictionary.name +
+                              " gave nil after the control opened");
+    return object;
+}
+
+}  // namespace
+
+void AddDictionaryDay(host::Host &host, VokObject control,
+                      const host::RegisteredProperty &dictionary, const host::CalendarDate &day,
+                      const std::string &text) {
+    OwnedObjects owned(host);
+    VokObject object = DictionaryOf(host, control, dictionary, owned);
+    VokObject value = owned.Keep(host.NewString(text));
+    VokObject variant = owned.Keep(host.NewVariant(host::Value::Object(value)));
+    // Add(data as Variant,day as Integer,month as Integer,year as Integer)
+    host.CallInstanceMethod(object, "Add",
+                            {host::Value::Object(variant), host::Value::Int(day.day),
+                             host::Value::Int(day.month), host::Value::Int(day.year)});
+}
+
+void RemoveDictionaryDay(host::Host &host, VokObject control,
+                         const host::RegisteredProperty &dictionary,
+                         const host::CalendarDate &day) {
+    OwnedObjects owned(host);
+    VokObject object = DictionaryOf(host, control, dictionary, owned);
+    // Remove(day as Integer,month as Integer,year as Integer)
+    host.CallInstanceMethod(
+        object, "Remove",
+        {host::Value::Int(day.day), host::Value::Int(day.month), host::Value::Int(day.year)});
+}
+
+namespace {
+
 // ---- The steps ------------------------------------------------------------------------
 
 CalendarStep SetStep(const Setting &setting) {
@@ -196,50 +262,15 @@ CalendarStep OpenStep() {
 // here (the table keeps its own reference on the Variant).
 CalendarStep DayStep(const DayEntry &day) {
     return [day](CalendarSession &session) {
-        host::Host &host = session.host;
-        OwnedObjects owned(host);
-        const host::Value got = host.GetProperty(session.control, day.dictionary->name);
-        VokObject dictionary = KeepGot(*day.dictionary, got, owned);
-        if (!dictionary)
-            throw host::HostError(session.controlClass.name + "." + day.dictionary->name +
-                                  " gave nil after the control opened");
-        VokObject text = owned.Keep(host.NewString(day.text));
-        VokObject variant = owned.Keep(host.NewVariant(host::Value::Object(text)));
-        // Add(data as Variant,day as Integer,month as Integer,year as Integer)
-        host.CallInstanceMethod(
-            dictionary, "Add",
-            {host::Value::Object(variant), host::Value::Int(day.date.day),
-             host::Value::Int(day.date.month), host::Value::Int(day.date.year)});
+        AddDictionaryDay(session.host, session.control, *day.dictionary, day.date, day.text);
     };
 }
 
 // Prints PROPERTY=VALUE in the form --set takes (dictionaries: their entries).
 CalendarStep ReadStep(const host::RegisteredProperty &property) {
     return [&property](CalendarSession &session) {
-        host::Host &host = session.host;
-        OwnedObjects owned(host);
-        const host::Value got = host.GetProperty(session.control, property.name);
-        std::string text;
-        if (got.kind != host::ValueKind::Object) {
-            text = FormatSimpleValue(got);
-        } else {
-            VokObject object = KeepGot(property, got, owned);
-            switch (PropertyTypeOf(property.type)) {
-                case PropertyType::Date:
-                    text = object ? FormatDate(host.DateValue(object)) : "nil";
-                    break;
-                case PropertyType::String:
-                    text = object ? host.StringBytes(object) : "nil";
-                    break;
-                case PropertyType::DateDictionary:
-                    text = DictionaryText(host, object);
-                    break;
-                default:
-                    text = object ? "(" + host.KindOf(object) + " object)" : "nil";
-                    break;
-            }
-        }
-        session.out << property.name << "=" << text << std::endl;
+        session.out << property.name << "=" << PropertyText(session.host, session.control, property)
+                    << std::endl;
     };
 }
 

@@ -25,9 +25,30 @@ bool HasProperty(const host::RegisteredClass &c, const std::string &name) {
     return false;
 }
 
-// ACTION of --handle EVENT=ACTION: none, or cancel and an answer, each at
-// most once, joined by commas.
-std::optional<EventResponse> ParseResponse(const std::string &text) {
+EventResponse CheckHandle(const host::RegisteredClass &c, const std::string &assignment,
+                          std::string &event) {
+    const std::string where = "--handle " + assignment;
+    const size_t equals = assignment.find('=');
+    if (equals == std::string::npos || equals == 0)
+        throw UsageError(where + ": expected EVENT=none, cancel, true or false");
+    event = assignment.substr(0, equals);
+    if (!Declares(c, event)) throw UsageError(where + ": " + c.name + " has no event " + event);
+    auto response = ParseEventResponse(assignment.substr(equals + 1));
+    if (!response)
+        throw UsageError(where +
+                         ": not none, cancel, true or false (cancel,true cancels and answers)");
+    if (response->cancels && !HasProperty(c, kCancelProperty))
+        throw UsageError(where + ": " + c.name + " has no property " + kCancelProperty);
+    return *response;
+}
+
+bool SameDay(const host::CalendarDate &a, int32_t day, int32_t month, int32_t year) {
+    return a.day == day && a.month == month && a.year == year;
+}
+
+}  // namespace
+
+std::optional<EventResponse> ParseEventResponse(const std::string &text) {
     if (text == "none") return EventResponse{false, false, std::nullopt};
     EventResponse response;
     std::istringstream words(text);
@@ -46,29 +67,6 @@ std::optional<EventResponse> ParseResponse(const std::string &text) {
     if (count == 0 || text.back() == ',') return std::nullopt;
     return response;
 }
-
-EventResponse CheckHandle(const host::RegisteredClass &c, const std::string &assignment,
-                          std::string &event) {
-    const std::string where = "--handle " + assignment;
-    const size_t equals = assignment.find('=');
-    if (equals == std::string::npos || equals == 0)
-        throw UsageError(where + ": expected EVENT=none, cancel, true or false");
-    event = assignment.substr(0, equals);
-    if (!Declares(c, event)) throw UsageError(where + ": " + c.name + " has no event " + event);
-    auto response = ParseResponse(assignment.substr(equals + 1));
-    if (!response)
-        throw UsageError(where +
-                         ": not none, cancel, true or false (cancel,true cancels and answers)");
-    if (response->cancels && !HasProperty(c, kCancelProperty))
-        throw UsageError(where + ": " + c.name + " has no property " + kCancelProperty);
-    return *response;
-}
-
-bool SameDay(const host::CalendarDate &a, int32_t day, int32_t month, int32_t year) {
-    return a.day == day && a.month == month && a.year == year;
-}
-
-}  // namespace
 
 const EventResponse &EventHandling::ResponseTo(const std::string &event) const {
     static const EventResponse kDefault;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,11 @@
 namespace vok::cli {
 
 extern const char kCancelProperty[];  // "CancelEventAction"
+
+// ACTION of --handle EVENT=ACTION: none (no handler), or cancel and an
+// answer (true, false), each at most once, joined by commas ("cancel,true");
+// nullopt for anything else.
+std::optional<EventResponse> ParseEventResponse(const std::string &text);
 
 // The handling that the --handle EVENT=ACTION and --disable-day DATE options
 // ask for, checked against the events `controlClass` declares. ACTION is
