@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "picture_memory.h"
 #include "state.h"
 
 namespace vok::host {
@@ -34,7 +35,7 @@ std::atomic<int64_t> peakBytes{0};
 std::atomic<int64_t> allocationCount{0};
 
 int64_t PictureMemoryBytes(const PictureData &p) {
-    return int64_t(kHeaderBytes + ColorTableBytes(p.depth)) + int64_t{p.stride} * p.height;
+    return static_cast<int64_t>(PackedByteCount(p));
 }
 
 void CountAllocation(int64_t bytes) {
@@ -47,8 +48,11 @@ void CountAllocation(int64_t bytes) {
 
 using RowFiller = std::function<void(const PictureRows &rows)>;
 
+// The pixel rows come from `copyFrom` (stride x height bytes) when it is
+// given, else from recipe.pixels, else recipe.fill; then `fill` runs, when
+// given, on the rows.
 VokPicture CreateFilledPicture(Host::State &state, const PictureRecipe &recipe,
-                               const RowFiller *fill, std::string *error);
+                               const RowFiller *fill, const uint8_t *copyFrom, std::string *error);
 }  // namespace
 
 PictureMemoryUse Host::PictureMemory() {
@@ -67,7 +71,7 @@ void Host::ResetPictureMemoryPeak() {
 VokPicture Host::NewPicture(const PictureRecipe &recipe, const RowFiller &fill) {
     if (!recipe.pixels.empty()) throw HostError("cannot make the picture: pixels and a row writer");
     std::string error;
-    VokPicture p = CreateFilledPicture(*state_, recipe, &fill, &error);
+    VokPicture p = CreateFilledPicture(*state_, recipe, &fill, nullptr, &error);
     if (p == nullptr) throw HostError("cannot make the picture: " + error);
     return p;
 }
@@ -129,12 +133,18 @@ uint8_t *PackedAddress(HGLOBAL global) {
 }
 
 VokPicture CreatePicture(Host::State &state, const PictureRecipe &recipe, std::string *error) {
-    return CreateFilledPicture(state, recipe, nullptr, error);
+    return CreateFilledPicture(state, recipe, nullptr, nullptr, error);
+}
+
+VokPicture CreatePictureCopying(Host::State &state, const PictureRecipe &recipe,
+                                const uint8_t *pixels) {
+    if (!recipe.pixels.empty() || pixels == nullptr) return nullptr;
+    return CreateFilledPicture(state, recipe, nullptr, pixels, nullptr);
 }
 
 namespace {
 VokPicture CreateFilledPicture(Host::State &state, const PictureRecipe &recipe,
-                               const RowFiller *fill, std::string *error) {
+                               const RowFiller *fill, const uint8_t *copyFrom, std::string *error) {
     auto fail = [&](const std::string &why) -> VokPicture {
         if (error) *error = why;
         return nullptr;
@@ -153,6 +163,10 @@ VokPicture CreateFilledPicture(Host::State &state, const PictureRecipe &recipe,
     if (!recipe.pixels.empty() && static_cast<int64_t>(recipe.pixels.size()) != pixelBytes)
         return fail("pixel bytes do not match stride x height");
 
+    const uint8_t *given = copyFrom != nullptr      ? copyFrom
+                           : !recipe.pixels.empty() ? recipe.pixels.data()
+                                                    : nullptr;
+
     BITMAPINFOHEADER header =
         MakeHeader(recipe.width, recipe.height, recipe.depth, recipe.bottomUp, stride);
     PictureData data;
@@ -166,7 +180,10 @@ VokPicture CreateFilledPicture(Host::State &state, const PictureRecipe &recipe,
     if (recipe.storage == PictureStorage::PackedDib) {
         size_t total =
             kHeaderBytes + ColorTableBytes(recipe.depth) + static_cast<size_t>(pixelBytes);
-        data.global = GlobalAlloc(GMEM_MOVEABLE, total);
+        // A zero fill comes with the allocation: memory the system maps
+        // afresh is zero already, so it is not written twice.
+        const bool zeroFill = given == nullptr && recipe.fill == 0;
+        data.global = GlobalAlloc(GMEM_MOVEABLE | (zeroFill ? GMEM_ZEROINIT : 0), total);
         auto *base = data.global ? static_cast<uint8_t *>(GlobalLock(data.global)) : nullptr;
         if (base == nullptr) {
             if (data.global) GlobalFree(data.global);
@@ -175,10 +192,10 @@ VokPicture CreateFilledPicture(Host::State &state, const PictureRecipe &recipe,
         std::memcpy(base, &header, kHeaderBytes);
         if (recipe.depth == 1) std::memcpy(base + kHeaderBytes, recipe.colorTable, 8);
         pixels = base + kHeaderBytes + ColorTableBytes(recipe.depth);
-        if (recipe.pixels.empty())
+        if (given != nullptr)
+            std::memcpy(pixels, given, static_cast<size_t>(pixelBytes));
+        else if (!zeroFill)
             std::memset(pixels, recipe.fill, static_cast<size_t>(pixelBytes));
-        else
-            std::memcpy(pixels, recipe.pixels.data(), recipe.pixels.size());
         if (fill != nullptr) {
             try {
                 (*fill)(PictureRows{pixels, stride, recipe.height});
@@ -202,10 +219,10 @@ VokPicture CreateFilledPicture(Host::State &state, const PictureRecipe &recipe,
                                         DIB_RGB_COLORS, &bits, nullptr, 0);
         if (data.section == nullptr || bits == nullptr) return fail("cannot create a DIB section");
         data.sectionBits = static_cast<uint8_t *>(bits);
-        if (recipe.pixels.empty())
-            std::memset(bits, recipe.fill, static_cast<size_t>(pixelBytes));
+        if (given != nullptr)
+            std::memcpy(bits, given, static_cast<size_t>(pixelBytes));
         else
-            std::memcpy(bits, recipe.pixels.data(), recipe.pixels.size());
+            std::memset(bits, recipe.fill, static_cast<size_t>(pixelBytes));
         if (fill != nullptr) {
             try {
                 (*fill)(PictureRows{data.sectionBits, stride, recipe.height});
@@ -222,33 +239,47 @@ VokPicture CreateFilledPicture(Host::State &state, const PictureRecipe &recipe,
 }
 }  // namespace
 
-std::vector<uint8_t> PictureBytes(const ObjectRecord &record) {
+size_t PackedByteCount(const PictureData &p) {
+    return kHeaderBytes + ColorTableBytes(p.depth) +
+           static_cast<size_t>(p.stride) * static_cast<size_t>(p.height);
+}
+
+void WritePictureBytes(const ObjectRecord &record, uint8_t *out) {
     const PictureData &p = record.picture;
-    size_t pixelBytes = static_cast<size_t>(p.stride) * static_cast<size_t>(p.height);
-    size_t total = kHeaderBytes + ColorTableBytes(p.depth) + pixelBytes;
-    std::vector<uint8_t> out(total);
+    const size_t total = PackedByteCount(p);
+    const size_t pixelBytes = total - kHeaderBytes - ColorTableBytes(p.depth);
     if (p.storage == PictureStorage::PackedDib) {
+        // Memory that cannot be read whole reads as zeros.
         const uint8_t *base = PackedAddress(p.global);
-        if (base != nullptr && GlobalSize(p.global) >= total) std::memcpy(out.data(), base, total);
-    } else {
-        DIBSECTION ds{};
-        if (GetObjectA(p.section, sizeof ds, &ds) != 0) {
-            BITMAPINFOHEADER h = ds.dsBmih;
-            h.biSizeImage = static_cast<DWORD>(pixelBytes);
-            // A described section always reports a positive height; the host
-            // knows the real row order.
-            h.biHeight = p.bottomUp ? p.height : -p.height;
-            std::memcpy(out.data(), &h, kHeaderBytes);
-        }
-        if (p.depth == 1) {
-            // The section's colour table is not in DIBSECTION; a section keeps
-            // black and white.
-            const uint8_t table[8] = {0, 0, 0, 0, 255, 255, 255, 0};
-            std::memcpy(out.data() + kHeaderBytes, table, 8);
-        }
-        std::memcpy(out.data() + kHeaderBytes + ColorTableBytes(p.depth), p.sectionBits,
-                    pixelBytes);
+        if (base != nullptr && GlobalSize(p.global) >= total)
+            std::memcpy(out, base, total);
+        else
+            std::memset(out, 0, total);
+        return;
     }
+    DIBSECTION ds{};
+    if (GetObjectA(p.section, sizeof ds, &ds) != 0) {
+        BITMAPINFOHEADER h = ds.dsBmih;
+        h.biSizeImage = static_cast<DWORD>(pixelBytes);
+        // A described section always reports a positive height; the host
+        // knows the real row order.
+        h.biHeight = p.bottomUp ? p.height : -p.height;
+        std::memcpy(out, &h, kHeaderBytes);
+    } else {
+        std::memset(out, 0, kHeaderBytes);
+    }
+    if (p.depth == 1) {
+        // The section's colour table is not in DIBSECTION; a section keeps
+        // black and white.
+        const uint8_t table[8] = {0, 0, 0, 0, 255, 255, 255, 0};
+        std::memcpy(out + kHeaderBytes, table, 8);
+    }
+    std::memcpy(out + kHeaderBytes + ColorTableBytes(p.depth), p.sectionBits, pixelBytes);
+}
+
+std::vector<uint8_t> PictureBytes(const ObjectRecord &record) {
+    std::vector<uint8_t> out(PackedByteCount(record.picture));
+    WritePictureBytes(record, out.data());
     return out;
 }
 

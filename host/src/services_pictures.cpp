@@ -8,6 +8,7 @@
 // last description lock is released.
 #include <cstring>
 
+#include "picture_memory.h"
 #include "service_table.h"
 #include "state.h"
 
@@ -60,11 +61,11 @@ void lockPictureDescription(VokPicture picture, PictureDescription *description)
     }
     PictureData &p = r->picture;
     if (p.storage == PictureStorage::DibSection && p.packedCopy == nullptr) {
-        std::vector<uint8_t> bytes = PictureBytes(*r);
-        p.packedCopy = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+        // The section's bytes go straight into the copy.
+        p.packedCopy = GlobalAlloc(GMEM_MOVEABLE, PackedByteCount(p));
         if (auto *base =
                 p.packedCopy ? static_cast<uint8_t *>(GlobalLock(p.packedCopy)) : nullptr) {
-            std::memcpy(base, bytes.data(), bytes.size());
+            WritePictureBytes(*r, base);
             GlobalUnlock(p.packedCopy);
         }
     }
@@ -155,8 +156,7 @@ VokPicture REALBuildPictureFromDIB(void *dib, VokBoolean flag) {
         std::memcpy(recipe.colorTable, bytes + offset, 8);
         offset += 8;
     }
-    recipe.pixels.assign(bytes + offset, bytes + offset + static_cast<size_t>(h.biSizeImage));
-    return CreatePicture(s, recipe, nullptr);
+    return CreatePictureCopying(s, recipe, bytes + offset);
 }
 }  // namespace
 
