@@ -3,6 +3,7 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "pattern.h"
@@ -18,7 +19,20 @@ std::string PluginFolder() {
     return exe.substr(0, exe.find_last_of('/')) + "/../plugins";
 }
 
+// calloc through a pointer the compiler cannot see through, so that the
+// allocation and its page writes are neither folded nor dropped.
+void *(*volatile const kZeroed)(size_t, size_t) = std::calloc;
+
+constexpr size_t kPageBytes = 4096;
+
 }  // namespace
+
+void FreshResult(size_t bytes) {
+    auto *p = static_cast<volatile uint8_t *>(kZeroed(1, bytes));
+    if (p == nullptr) return;
+    for (size_t at = 0; at < bytes; at += kPageBytes) p[at] = 0;
+    std::free(const_cast<uint8_t *>(p));
+}
 
 BenchHost::BenchHost() : host_(std::make_unique<host::Host>()) {
     host_->LoadPluginFolder(PluginFolder());

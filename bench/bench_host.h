@@ -41,4 +41,11 @@ private:
     std::vector<VokObject> owned_;
 };
 
+// What a call pays for the fresh memory of a result of `bytes` pixel bytes,
+// as newPicture makes it with its default zero fill: the block allocated
+// zeroed (recycled memory is cleared; memory the system maps afresh is
+// zero already and costs a page fault at its first write), every page
+// written once, and the block freed.
+void FreshResult(size_t bytes);
+
 }  // namespace vok::bench

@@ -7,8 +7,9 @@
 //           result in fresh memory, as the methods return new pictures
 //   memcpy  of the result's bytes between buffers written beforehand: the
 //           memory bandwidth floor
-//   fresh   allocating, filling and freeing the result's bytes: what a call
-//           pays for its result's fresh memory
+//   fresh   allocating the result's bytes zeroed, touching each page and
+//           freeing them: what a call pays for its result's fresh memory
+//           (bench_host.h)
 //   pixman, opencv  the nearest operation of each library, result in fresh
 //           memory (OpenCV with one thread)
 // A table of medians and ratios follows the benchmark output.
@@ -140,11 +141,6 @@ struct CopyBuffers {
     std::vector<uint8_t> from, to;
 };
 
-// memset through a pointer the compiler cannot see through, so that it
-// neither folds malloc and a fill into a calloc nor drops the fill of memory
-// that is freed at once.
-void *(*volatile const kFill)(void *, int, size_t) = std::memset;
-
 void Configure(benchmark::internal::Benchmark *b) {
     b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
@@ -242,13 +238,7 @@ int main(int argc, char **argv) {
             }));
         Configure(benchmark::RegisterBenchmark((r->key + "/fresh").c_str(),
                                                [bytes](benchmark::State &state) {
-                                                   for (auto _ : state) {
-                                                       void *p = std::malloc(bytes);
-                                                       kFill(p, 0x5A, bytes);
-                                                       benchmark::DoNotOptimize(p);
-                                                       benchmark::ClobberMemory();
-                                                       std::free(p);
-                                                   }
+                                                   for (auto _ : state) FreshResult(bytes);
                                                }));
     }
 

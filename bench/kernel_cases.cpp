@@ -6,6 +6,7 @@
 
 #include "general_turn.h"
 #include "kernel_pictures.h"
+#include "picture_convert.h"
 #include "mirror_rows.h"
 #include "motion_blur_rows.h"
 #include "scale_rows.h"
@@ -77,6 +78,21 @@ Kernel ChannelMapKernel(const RowLayout &s, const RowLayout &d, const pixels::Ch
 }
 #endif
 
+// The host's depth conversion as drawPicturePrimitive runs it for
+// EnsurePictureBits and EnsurePictureCompatible: a run a row, source row r
+// into result row r (both bottom-up), a 1-bit source black and white.
+Kernel ConversionKernel(const RowLayout &s, const RowLayout &d, int32_t from, int32_t to) {
+    const uint8_t blackWhite[8] = {0, 0, 0, 0, 255, 255, 255, 0};
+    auto conversion = std::make_shared<host::PixelConversion>();
+    host::PrepareConversion(from, to, blackWhite, host::ConvertPathFor(pixels::ActiveCpuLevel()),
+                            conversion.get());
+    return {KernelOrigin::Host, [s, d, conversion] {
+                for (int32_t r = 0; r < s.height; ++r)
+                    host::ConvertRun(*conversion, s.Row(r), 0, d.Row(r),
+                                     static_cast<size_t>(s.width));
+            }};
+}
+
 }  // namespace
 
 struct KernelSet::Buffers {
@@ -102,6 +118,8 @@ const char *OriginName(KernelOrigin origin) {
             return "plug-in";
         case KernelOrigin::StandIn:
             return "stand-in";
+        case KernelOrigin::Host:
+            return "host";
         default:
             return "none";
     }
@@ -110,7 +128,13 @@ const char *OriginName(KernelOrigin origin) {
 Kernel KernelSet::For(const CaseInfo &info) {
     Buffers &b = *buffers_;
     const int32_t depth = info.sourceDepth;
-    if (depth == 1 || info.resultDepth != depth) return {};  // the host's depth conversion
+    if (depth == 1 || info.resultDepth != depth) {
+        const Extent e = ResultExtent(info.id, size_);
+        const RowLayout s =
+            depth == 1 ? b.sources.monochrome.rows() : b.sources.Source(depth).rows();
+        return ConversionKernel(s, b.result.Layout(e.width, e.height, info.resultDepth), depth,
+                                info.resultDepth);
+    }
     const RowLayout s = b.sources.Source(depth).rows();
     const Extent e = ResultExtent(info.id, size_);
     const RowLayout d = b.result.Layout(e.width, e.height, depth);

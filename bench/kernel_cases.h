@@ -18,7 +18,8 @@ namespace vok::bench {
 enum class KernelOrigin {
     PlugIn,   // the plug-in's own row routine, compiled in from its sources
     StandIn,  // the plug-in keeps its row routine private: see standin_rows.h
-    None,     // no row routine of a plug-in does the work (the host converts depths)
+    Host,     // the host's own row routine: its depth conversion (picture_convert.h)
+    None,     // no row routine does the work
 };
 
 struct Kernel {

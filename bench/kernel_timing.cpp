@@ -161,8 +161,8 @@ void PrintTable(const std::vector<Row> &rows, const std::map<std::string, double
     std::printf(
         "\norigin: plug-in = the plug-in's row routine compiled in from its sources; stand-in = "
         "the bench's\nown walk with the plug-in's public formula (the plug-in keeps that routine "
-        "private); '-' = no\nrow routine (the host converts depths) or a depth the method "
-        "refuses.\n");
+        "private); host = the\nhost's own depth conversion (EnsurePictureBits, "
+        "EnsurePictureCompatible); '-' = a depth the\nmethod refuses.\n");
 }
 
 Options Parse(int argc, char **argv) {

@@ -57,10 +57,10 @@ const char *kLine = "%-30s %-8s %8s %8s %8s %8s %8s %8s | %7s %7s %7s %7s %7s\n"
 void PrintSummary(const std::vector<std::unique_ptr<TableRow>> &rows, const SummaryReporter &r) {
     std::printf(
         "\nMedian ms per call, one thread. kernel: the row routine alone; call: the whole call "
-        "through the host;\nmemcpy: the result's bytes; fresh: allocating and filling them; "
-        "pixman, opencv: the nearest operation.\nk/mem, c/mem: kernel and call over memcpy; "
-        "c/(k+f): call over kernel plus fresh; k/peer, c/peer:\nkernel and call over the faster of "
-        "pixman and OpenCV. Below 1: faster than the other.\n");
+        "through the host;\nmemcpy: the result's bytes; fresh: allocating them zeroed, writing "
+        "each page, freeing them;\npixman, opencv: the nearest operation. k/mem, c/mem: kernel "
+        "and call over memcpy;\nc/(k+f): call over kernel plus fresh; k/peer, c/peer: kernel and "
+        "call over the faster of\npixman and OpenCV. Below 1: faster than the other.\n");
     int32_t size = -1;
     for (const auto &owned : rows) {
         const TableRow &row = *owned;
@@ -94,8 +94,9 @@ void PrintSummary(const std::vector<std::unique_ptr<TableRow>> &rows, const Summ
     std::printf(
         "\norigin: plug-in = the plug-in's row routine compiled in from its sources; stand-in = "
         "the bench's own\nrow walk with the plug-in's public formula (the plug-in keeps that "
-        "routine private); '-' = no row\nroutine of a plug-in (the host converts depths) or a "
-        "depth the method refuses; nil: the method\nanswers nil at that depth.\n");
+        "routine private); host = the\nhost's own depth conversion, which drawPicturePrimitive "
+        "runs for EnsurePictureBits and\nEnsurePictureCompatible; '-' = a depth the method "
+        "refuses; nil: the method answers nil at that depth.\n");
 }
 
 }  // namespace vok::bench
