@@ -6,7 +6,8 @@
 //
 // Each routine comes twice: the fast one that the methods call, and the
 // plain one that follows the rule pixel by pixel. Both write the same bytes
-// and make the same reports; the tests compare them.
+// and make the same reports; the tests compare them. The fast ones take
+// AVX2 forms where pixels::ActiveCpuLevel() has AVX2, SSE2 forms otherwise.
 #pragma once
 
 #include <cmath>
@@ -26,13 +27,6 @@ void BilinearResample(const pixels::RowLayout &source, const pixels::RowLayout &
                       const pixels::ProgressSink &sink);
 void BilinearResamplePlain(const pixels::RowLayout &source, const pixels::RowLayout &result,
                            const pixels::ProgressSink &sink);
-
-// The instruction set of BilinearResample: chosen once from the processor
-// (AVX2 where it runs, SSE2 otherwise). The tests set each level the
-// processor has; false, with nothing changed, for one it lacks.
-enum class VectorLevel { Sse2, Avx2 };
-VectorLevel BilinearVectorLevel();
-bool SetBilinearVectorLevel(VectorLevel level);
 
 // Shrinks (or copies, at equal width) every source row y into result row y
 // with boxes of sW / dW source pixels, the edge pixels of a box weighted by

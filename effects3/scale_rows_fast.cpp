@@ -9,6 +9,10 @@
 // - the box positions and weights of a line depend only on its length and
 //   the result length, so they are made once per call, and the vertical box
 //   filter walks rows in storage order with one sum per column.
+// On processors with AVX2 the forms of scale_rows_avx2.h take the calls
+// they can prove equal to the rule: enlargement rows and columns that lie on
+// the source grid, and box filters whose weights and quotients 16-bit
+// multipliers reproduce.
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -16,6 +20,9 @@
 
 #include "color_store.h"
 #include "scale_rows.h"
+#include "scale_rows_avx2.h"
+#include "scale_schedule.h"
+#include "vok/pixels/cpu_features.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -27,15 +34,6 @@
 
 namespace vok::effects3 {
 namespace {
-
-// ChannelByte without the library call std::trunc becomes on SSE2: clamping
-// first and converting (which truncates) gives the same byte for every
-// double but NaN, which no formula here produces.
-inline uint8_t Byte(double value) {
-    return static_cast<uint8_t>(static_cast<int32_t>(value < 0.0     ? 0.0
-                                                     : value > 255.0 ? 255.0
-                                                                     : value));
-}
 
 // ---- Bilinear ------------------------------------------------------------------------
 
@@ -184,23 +182,14 @@ __attribute__((target("avx2"))) void BlendRowsAvx2(const double *lower, const do
     for (; i < count; ++i) out[i] = Byte(wy * lower[i] + complement * upper[i]);
 }
 
-VectorLevel DetectedLevel() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? VectorLevel::Avx2 : VectorLevel::Sse2;
-}
-#else
-VectorLevel DetectedLevel() { return VectorLevel::Sse2; }
 #endif
 
-VectorLevel &ChosenLevel() {
-    static VectorLevel level = DetectedLevel();
-    return level;
-}
+bool HasAvx2() { return pixels::CpuHas(pixels::CpuLevel::Avx2); }
 
 void Interpolate(const uint8_t *row, size_t rowBytes, const ColumnMap &map, size_t bytesPerPixel,
                  double *lanes) {
 #if defined(VOK_SCALE_AVX2)
-    if (ChosenLevel() == VectorLevel::Avx2)
+    if (HasAvx2())
         return InterpolateRowAvx2(row, rowBytes, map, bytesPerPixel, lanes);
 #endif
     InterpolateRow(row, rowBytes, map, bytesPerPixel, lanes);
@@ -209,7 +198,7 @@ void Interpolate(const uint8_t *row, size_t rowBytes, const ColumnMap &map, size
 void Blend(const double *lower, const double *upper, double wy, double complement, size_t count,
            uint8_t *out) {
 #if defined(VOK_SCALE_AVX2)
-    if (ChosenLevel() == VectorLevel::Avx2)
+    if (HasAvx2())
         return BlendRowsAvx2(lower, upper, wy, complement, count, out);
 #endif
     BlendRows(lower, upper, wy, complement, count, out);
@@ -244,45 +233,10 @@ private:
 
 // ---- Box filter ----------------------------------------------------------------------
 
-// Where the boxes of a line of `inCount` pixels shrunk to `outCount` close:
-// closes[i] is true when pixel i closes a box, with the part `inside` of it
-// that belongs to the closing box and the part `beyond` that starts the
-// next; `last` is pos after the last pixel, the width of the final partial
-// box. The same pos arithmetic as the plain rule.
-struct BoxSchedule {
-    double ratio = 1.0;
-    std::vector<uint8_t> closes;
-    std::vector<double> inside, beyond;
-    double last = 0.0;
-};
-
-BoxSchedule ScheduleBoxes(int32_t inCount, int32_t outCount) {
-    BoxSchedule schedule;
-    schedule.ratio = static_cast<double>(inCount) / outCount;
-    schedule.closes.assign(inCount, 0);
-    schedule.inside.assign(inCount, 0.0);
-    schedule.beyond.assign(inCount, 0.0);
-    double pos = 0.0;
-    for (int32_t i = 0; i < inCount; ++i) {
-        pos += 1.0;
-        if (pos < schedule.ratio) continue;
-        const double e = pos - schedule.ratio;
-        schedule.closes[i] = 1;
-        schedule.inside[i] = 1.0 - e;
-        schedule.beyond[i] = e;
-        pos = e;
-    }
-    schedule.last = pos;
-    return schedule;
-}
-
 // Sums are held in 32 bits: a box of at most `ratio` + 1 pixels of 255 fits
 // while the ratio stays below 2^22. Longer boxes take the plain rule, whose
 // sums are 64-bit.
 constexpr double kLargestFastRatio = 4194304.0;
-
-// trunc(v × w) for a byte v and 0 <= w <= 1, as the integer the rule adds.
-inline int32_t Part(uint8_t v, double w) { return static_cast<int32_t>(v * w); }
 
 // Byte(sum / ratio) of every sum a box can reach, 255 x (ratio + 2) at
 // most: the same division, made once per call instead of once per channel
@@ -304,6 +258,11 @@ private:
     std::vector<uint8_t> table_;
 };
 
+// Lines longer than this many pixels take the plain rule: a box schedule
+// keeps 17 bytes per pixel of the line (4 or 3 bytes a pixel of a 1-pixel
+// line of the picture), so a line of 2^22 pixels takes about 70 MiB.
+constexpr int32_t kLargestScheduledLine = int32_t{1} << 22;
+
 // Columns per strip of the vertical filter: its sums stay in the first-level
 // cache while the rows are walked, and the reports of a strip's columns
 // follow the strip.
@@ -313,39 +272,63 @@ constexpr int32_t kStripColumns = 512;
 // lane) take the plain rule, which needs no working memory.
 constexpr size_t kLargestCachedLanes = size_t{1} << 21;
 
-}  // namespace
+// The source rows of result row y and the weight of the lower one.
+struct RowMap {
+    int32_t y0, y1;
+    double wy;
+};
 
-VectorLevel BilinearVectorLevel() { return ChosenLevel(); }
-
-bool SetBilinearVectorLevel(VectorLevel level) {
-    if (level == VectorLevel::Avx2 && DetectedLevel() != VectorLevel::Avx2) return false;
-    ChosenLevel() = level;
-    return true;
+RowMap MapRow(int32_t y, double yr, int32_t sH) {
+    const double fy = y * yr;
+    int32_t y0 = static_cast<int32_t>(std::trunc(fy));
+    if (y0 > sH - 1) y0 = sH - 1;
+    return {y0, y0 + 1 < sH ? y0 + 1 : y0, fy - y0};
 }
-
-namespace {
 
 void BilinearResampleFast(const pixels::RowLayout &source, const pixels::RowLayout &result,
                           const pixels::ProgressSink &sink) {
     if (!IsColorPair(source, result)) return;
-    const int32_t sH = source.height;
+    const int32_t sW = source.width, sH = source.height;
     const int32_t dW = result.width, dH = result.height;
     const size_t bytesPerPixel = source.bytesPerPixel;
     const size_t lanes = static_cast<size_t>(dW) * bytesPerPixel;
+    const double yr = static_cast<double>(sH) / dH;
+    const bool avx2 = HasAvx2();
+    // At equal widths every result column lies on its source column (wx is
+    // 0, and 0 × p + 1 × p is p): each result row blends two source rows
+    // byte by byte, with no working memory.
+    if (avx2 && dW == sW) {
+        for (int32_t y = 0; y < dH; ++y) {
+            const RowMap m = MapRow(y, yr, sH);
+            avx2::BlendByteRows(source.Row(m.y0), source.Row(m.y1), m.wy, source.rowBytes,
+                                bytesPerPixel == 4, result.Row(y));
+            pixels::ReportRowProgress(sink, y, dH);
+        }
+        return;
+    }
     if (lanes > kLargestCachedLanes) {
         BilinearResamplePlain(source, result, sink);
         return;
     }
-    const ColumnMap map = MapColumns(source.width, dW, bytesPerPixel);
-    RowCache cache(source, map, lanes);
-    std::vector<uint8_t> colors(lanes);
-    const double yr = static_cast<double>(sH) / dH;
+    const ColumnMap map = MapColumns(sW, dW, bytesPerPixel);
+    // A result row that lies on a source row (wy is 0, and 0 × lower +
+    // 1 × upper is upper) is its upper row interpolated: with AVX2 straight
+    // into the result's bytes. At equal heights every row does, and no
+    // interpolated row is kept.
+    const size_t cached = avx2 && dH == sH ? 0 : lanes;
+    RowCache cache(source, map, cached);
+    std::vector<uint8_t> colors(cached);
     for (int32_t y = 0; y < dH; ++y) {
-        const double fy = y * yr;
-        int32_t y0 = static_cast<int32_t>(std::trunc(fy));
-        if (y0 > sH - 1) y0 = sH - 1;
-        const int32_t y1 = y0 + 1 < sH ? y0 + 1 : y0;
-        const double wy = fy - y0;
+        const RowMap m = MapRow(y, yr, sH);
+        const int32_t y0 = m.y0, y1 = m.y1;
+        const double wy = m.wy;
+        if (avx2 && wy == 0.0) {
+            avx2::InterpolateRowToBytes(source.Row(y0), source.rowBytes, map.offset0.data(),
+                                        map.offset1.data(), map.weight.data(),
+                                        map.complement.data(), dW, bytesPerPixel, result.Row(y));
+            pixels::ReportRowProgress(sink, y, dH);
+            continue;
+        }
         const double *upper = cache.Fetch(y0, y1);
         const double *lower = cache.Fetch(y1, y0);
         Blend(lower, upper, wy, 1.0 - wy, lanes, colors.data());
@@ -360,6 +343,11 @@ void BoxShrinkHorizontalFast(const pixels::RowLayout &source, const pixels::RowL
         result.width > source.width)
         return;
     const int32_t sW = source.width, dW = result.width;
+    if (sW > kLargestScheduledLine) {
+        BoxShrinkHorizontalPlain(source, result, sink);
+        return;
+    }
+    if (HasAvx2() && avx2::BoxShrinkHorizontal(source, result, sink)) return;
     const BoxSchedule schedule = ScheduleBoxes(sW, dW);
     if (schedule.ratio > kLargestFastRatio) {
         BoxShrinkHorizontalPlain(source, result, sink);
@@ -408,6 +396,11 @@ void BoxShrinkVerticalFast(const pixels::RowLayout &source, const pixels::RowLay
         result.height > source.height)
         return;
     const int32_t sW = source.width, sH = source.height, dH = result.height;
+    if (sH > kLargestScheduledLine) {
+        BoxShrinkVerticalPlain(source, result, sink);
+        return;
+    }
+    if (HasAvx2() && avx2::BoxShrinkVertical(source, result, sink)) return;
     const BoxSchedule schedule = ScheduleBoxes(sH, dH);
     if (schedule.ratio > kLargestFastRatio) {
         BoxShrinkVerticalPlain(source, result, sink);

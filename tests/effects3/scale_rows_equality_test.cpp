@@ -1,14 +1,17 @@
 // The fast scaling routines against the plain rules they replace: the same
 // bytes everywhere in the result (colour bytes written, fourth bytes and
 // padding left alone) and the same progress reports, on random pictures of
-// many sizes, depths, paddings and ratios.
+// many sizes, depths, paddings and ratios, at every instruction level the
+// processor has (SSE2 and AVX2 forms).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <utility>
 #include <vector>
 
 #include "scale_rows.h"
+#include "vok/pixels/cpu_features.h"
 
 namespace vok::effects3 {
 namespace {
@@ -78,31 +81,22 @@ int32_t PickLength(std::mt19937 &rng, int32_t largest) {
     }
 }
 
-// Each instruction set the processor has, then back to the chosen one.
-std::vector<VectorLevel> Levels() {
-    std::vector<VectorLevel> levels;
-    const VectorLevel chosen = BilinearVectorLevel();
-    for (VectorLevel level : {VectorLevel::Sse2, VectorLevel::Avx2})
-        if (SetBilinearVectorLevel(level)) levels.push_back(level);
-    SetBilinearVectorLevel(chosen);
+// The instruction levels whose forms differ that the processor has: SSE2
+// always, AVX2 where it runs.
+std::vector<pixels::CpuLevel> Levels() {
+    std::vector<pixels::CpuLevel> levels = {pixels::CpuLevel::Sse2};
+    if (pixels::DetectCpuLevel() >= pixels::CpuLevel::Avx2) levels.push_back(pixels::CpuLevel::Avx2);
     return levels;
 }
 
-class LevelGuard {
-public:
-    explicit LevelGuard(VectorLevel level) : chosen_(BilinearVectorLevel()) {
-        EXPECT_TRUE(SetBilinearVectorLevel(level));
-    }
-    ~LevelGuard() { SetBilinearVectorLevel(chosen_); }
-
-private:
-    VectorLevel chosen_;
-};
+const char *LevelName(pixels::CpuLevel level) {
+    return level == pixels::CpuLevel::Avx2 ? "AVX2" : "SSE2";
+}
 
 TEST(ScaleRowsEquality, BilinearResampleEqualsThePlainRule) {
-    for (VectorLevel level : Levels()) {
-        SCOPED_TRACE(level == VectorLevel::Avx2 ? "AVX2" : "SSE2");
-        const LevelGuard guard(level);
+    for (pixels::CpuLevel level : Levels()) {
+        SCOPED_TRACE(LevelName(level));
+        const pixels::ScopedCpuLevelLimit limit(level);
         std::mt19937 rng(1501);
         auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
         for (int run = 0; run < 400; ++run) {
@@ -119,13 +113,74 @@ TEST(ScaleRowsEquality, BilinearResampleEqualsThePlainRule) {
     }
 }
 
+// Enlargements along one axis, where every result row (StretchHorizontal)
+// or every result column (StretchVertical) lies on the source grid, and
+// enlargements along both whose ratio puts some rows on it.
+TEST(ScaleRowsEquality, StretchesAlongOneAxisEqualThePlainRule) {
+    for (pixels::CpuLevel level : Levels()) {
+        SCOPED_TRACE(LevelName(level));
+        const pixels::ScopedCpuLevelLimit limit(level);
+        std::mt19937 rng(1505);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        for (int run = 0; run < 600; ++run) {
+            const size_t bytesPerPixel = pick(0, 1) ? 4 : 3;
+            const int shape = pick(0, 2);
+            int32_t sW = PickLength(rng, 300), sH = pick(1, 30);
+            int32_t dW = sW, dH = sH;
+            if (shape == 0) dW = sW + PickLength(rng, 300);  // across: rows on the grid
+            if (shape == 1) {                                  // down: columns on the grid
+                sH = PickLength(rng, 100);
+                dH = sH + PickLength(rng, 200);
+            }
+            if (shape == 2) {  // both, by a whole factor: every k-th row on the grid
+                const int32_t k = pick(2, 4);
+                dW = sW * k + pick(-1, 1);
+                dH = sH * k;
+            }
+            dW = std::max(dW, 1);
+            SCOPED_TRACE(::testing::Message() << "run " << run << ": " << sW << "x" << sH << " to "
+                                              << dW << "x" << dH << ", " << bytesPerPixel);
+            const Rows source = RandomRows(rng, sW, sH, bytesPerPixel, pick(0, 5));
+            const Rows result = RandomRows(rng, dW, dH, bytesPerPixel, pick(0, 5));
+            ExpectSame(&BilinearResample, &BilinearResamplePlain, source, result);
+        }
+    }
+}
+
 TEST(ScaleRowsEquality, TheProcessorsLevelsIncludeSse2) {
-    const std::vector<VectorLevel> levels = Levels();
+    const std::vector<pixels::CpuLevel> levels = Levels();
     ASSERT_FALSE(levels.empty());
-    EXPECT_EQ(levels.front(), VectorLevel::Sse2);
+    EXPECT_EQ(levels.front(), pixels::CpuLevel::Sse2);
+}
+
+// Every pair of lengths up to 80, across and down: every ratio those give,
+// with its box weights and quotients, on random bytes of both depths.
+TEST(ScaleRowsEquality, BoxShrinksOfEveryRatioUpToEightyEqualThePlainRule) {
+    for (pixels::CpuLevel level : Levels()) {
+        SCOPED_TRACE(LevelName(level));
+        const pixels::ScopedCpuLevelLimit limit(level);
+        std::mt19937 rng(1506);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        for (int32_t in = 1; in <= 80; ++in) {
+            for (int32_t out = 1; out <= in; ++out) {
+                const size_t bytesPerPixel = (in + out) % 2 ? 4 : 3;
+                SCOPED_TRACE(::testing::Message() << in << " to " << out << ", " << bytesPerPixel);
+                const int32_t other = pick(1, 9);
+                const Rows across = RandomRows(rng, in, other, bytesPerPixel, pick(0, 3));
+                const Rows narrow = RandomRows(rng, out, other, bytesPerPixel, pick(0, 3));
+                ExpectSame(&BoxShrinkHorizontal, &BoxShrinkHorizontalPlain, across, narrow);
+                const Rows down = RandomRows(rng, other, in, bytesPerPixel, pick(0, 3));
+                const Rows low = RandomRows(rng, other, out, bytesPerPixel, pick(0, 3));
+                ExpectSame(&BoxShrinkVertical, &BoxShrinkVerticalPlain, down, low);
+            }
+        }
+    }
 }
 
 TEST(ScaleRowsEquality, BoxShrinkHorizontalEqualsThePlainRule) {
+  for (pixels::CpuLevel level : Levels()) {
+    SCOPED_TRACE(LevelName(level));
+    const pixels::ScopedCpuLevelLimit limit(level);
     std::mt19937 rng(1502);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     for (int run = 0; run < 600; ++run) {
@@ -140,9 +195,13 @@ TEST(ScaleRowsEquality, BoxShrinkHorizontalEqualsThePlainRule) {
         const Rows result = RandomRows(rng, dW, sH, bytesPerPixel, pick(0, 5));
         ExpectSame(&BoxShrinkHorizontal, &BoxShrinkHorizontalPlain, source, result);
     }
+  }
 }
 
 TEST(ScaleRowsEquality, BoxShrinkVerticalEqualsThePlainRule) {
+  for (pixels::CpuLevel level : Levels()) {
+    SCOPED_TRACE(LevelName(level));
+    const pixels::ScopedCpuLevelLimit limit(level);
     std::mt19937 rng(1503);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     for (int run = 0; run < 600; ++run) {
@@ -156,6 +215,7 @@ TEST(ScaleRowsEquality, BoxShrinkVerticalEqualsThePlainRule) {
         const Rows result = RandomRows(rng, sW, dH, bytesPerPixel, pick(0, 5));
         ExpectSame(&BoxShrinkVertical, &BoxShrinkVerticalPlain, source, result);
     }
+  }
 }
 
 // Uniform pictures of every byte value, where truncation shows most: a box
@@ -169,12 +229,14 @@ TEST(ScaleRowsEquality, UniformPicturesOfEveryValue) {
         const Rows wide = RandomRows(rng, 101, 23, 4, 0);
         const Rows narrow = RandomRows(rng, 14, 23, 4, 2);
         const Rows low = RandomRows(rng, 37, 9, 4, 3);
-        for (VectorLevel level : Levels()) {
-            const LevelGuard guard(level);
+        const Rows tall = RandomRows(rng, 37, 61, 4, 1);
+        for (pixels::CpuLevel level : Levels()) {
+            const pixels::ScopedCpuLevelLimit limit(level);
             ExpectSame(&BilinearResample, &BilinearResamplePlain, source, wide);
+            ExpectSame(&BilinearResample, &BilinearResamplePlain, source, tall);
+            ExpectSame(&BoxShrinkHorizontal, &BoxShrinkHorizontalPlain, source, narrow);
+            ExpectSame(&BoxShrinkVertical, &BoxShrinkVerticalPlain, source, low);
         }
-        ExpectSame(&BoxShrinkHorizontal, &BoxShrinkHorizontalPlain, source, narrow);
-        ExpectSame(&BoxShrinkVertical, &BoxShrinkVerticalPlain, source, low);
     }
 }
 

@@ -1,0 +1,512 @@
+// The AVX2 forms of the scaling routines. They compile into every build and
+// run only where the processor has AVX2 (the caller asks). Two kinds of
+// saving:
+// - enlargements whose rows or columns lie on the source grid take the
+//   bilinear formula with one of its weights 0 exactly, which leaves the
+//   other two products and their sum, done four doubles at a time straight
+//   from the bytes;
+// - the box filters add bytes in 16-bit lanes and replace each truncated
+//   product trunc(v × w) and each quotient Byte(sum / R) by a 16-bit
+//   multiplication whose result has been checked, when the call is set up,
+//   to be the rule's for every value it can meet. Calls for which no such
+//   multiplier exists are refused and take the general forms.
+#include "scale_rows_avx2.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "scale_schedule.h"
+
+#define VOK_AVX2 __attribute__((target("avx2")))
+#define VOK_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+namespace vok::effects3::avx2 {
+namespace {
+
+// ---- Multipliers proven equal to the rule ----------------------------------------------
+
+// The 16-bit multiplier W with floor(v × W / 2^16) == trunc(v × w) for every
+// byte v, or 65536 when trunc(v × w) == v for every v; -1 when no W does.
+// The smallest W that reaches every trunc(v × w) is the only candidate: a
+// larger one can only overshoot.
+int32_t FitWeight(double w) {
+    int64_t smallest = 0;
+    for (int32_t v = 1; v < 256; ++v) {
+        const int64_t f = Part(static_cast<uint8_t>(v), w);
+        smallest = std::max(smallest, (f * 65536 + v - 1) / v);
+    }
+    if (smallest > 65536) return -1;
+    for (int32_t v = 0; v < 256; ++v)
+        if (((v * smallest) >> 16) != Part(static_cast<uint8_t>(v), w)) return -1;
+    return static_cast<int32_t>(smallest);
+}
+
+// Byte(sum / ratio) as min(floor(sum × multiplier / 2^16) >> shift, 255),
+// the minimum being the saturation of the byte pack.
+struct Quotient {
+    int32_t multiplier = 0;
+    int32_t shift = 0;
+};
+
+// The quotient for every sum from 0 to `largest`; false when no 16-bit
+// multiplier and shift give them all.
+bool FitQuotient(double ratio, int32_t largest, Quotient *quotient) {
+    std::vector<uint8_t> rule(static_cast<size_t>(largest) + 1);
+    for (int32_t s = 0; s <= largest; ++s) rule[s] = Byte(s / ratio);
+    for (int32_t shift = 0; shift < 16; ++shift) {
+        const int32_t bits = 16 + shift;
+        int64_t smallest = 0;
+        for (int32_t s = 1; s <= largest; ++s)
+            smallest = std::max(smallest, ((int64_t{rule[s]} << bits) + s - 1) / s);
+        if (smallest > 65535) return false;  // a longer shift only needs a larger one
+        bool equal = true;
+        for (int32_t s = 0; s <= largest && equal; ++s)
+            equal = std::min<int64_t>((s * smallest) >> bits, 255) == rule[s];
+        if (equal) {
+            quotient->multiplier = static_cast<int32_t>(smallest);
+            quotient->shift = shift;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Boxes shorter than this many pixels keep every sum below 2^16: a box
+// touches at most trunc(R) + 2 pixels.
+constexpr double kLongestBox = 255.0;
+
+int32_t LargestSum(double ratio) { return 255 * (static_cast<int32_t>(ratio) + 2); }
+
+// ---- Vector pieces ------------------------------------------------------------------------
+
+// trunc(v × w) of sixteen 16-bit lanes for a fitted weight W.
+VOK_AVX2_INLINE __m256i PartLanes(__m256i v, int32_t weight) {
+    if (weight == 65536) return v;
+    return _mm256_mulhi_epu16(v, _mm256_set1_epi16(static_cast<int16_t>(weight)));
+}
+
+VOK_AVX2_INLINE __m256i QuotientLanes(__m256i sums, __m256i multiplier, __m128i shift) {
+    return _mm256_srl_epi16(_mm256_mulhi_epu16(sums, multiplier), shift);
+}
+
+// Sixteen 16-bit lanes as bytes, saturated.
+VOK_AVX2_INLINE __m128i PackLanes(__m256i lanes) {
+    return _mm_packus_epi16(_mm256_castsi256_si128(lanes), _mm256_extracti128_si256(lanes, 1));
+}
+
+// `fresh` where the fourth bytes of 32-bit pixels are, kept from `kept`.
+VOK_AVX2_INLINE __m128i KeepFourth(__m128i fresh, __m128i kept) {
+    return _mm_blendv_epi8(fresh, kept, _mm_set1_epi32(static_cast<int32_t>(0xFF000000u)));
+}
+
+// Four 32-bit lanes of bytes B, G, R, x as the colour bytes of `count` (1 to
+// 4) pixels at `out`; the fourth byte of 32-bit pixels is not written.
+VOK_AVX2 void StorePixels(uint8_t *out, __m128i pixels, int32_t count, size_t bytesPerPixel) {
+    if (count == 4 && bytesPerPixel == 4) {
+        __m128i *target = reinterpret_cast<__m128i *>(out);
+        _mm_storeu_si128(target, KeepFourth(pixels, _mm_loadu_si128(target)));
+        return;
+    }
+    if (count == 4) {
+        const __m128i packed =
+            _mm_shuffle_epi8(pixels, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1,
+                                                   -1, -1));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out), packed);
+        const int32_t high = _mm_cvtsi128_si32(_mm_srli_si128(packed, 8));
+        std::memcpy(out + 8, &high, 4);
+        return;
+    }
+    alignas(16) uint8_t bytes[16];
+    _mm_store_si128(reinterpret_cast<__m128i *>(bytes), pixels);
+    for (int32_t p = 0; p < count; ++p) std::memcpy(out + p * bytesPerPixel, bytes + 4 * p, 3);
+}
+
+// ---- Box filter down the columns --------------------------------------------------------
+
+constexpr int32_t kStripColumns = 512;
+
+VOK_AVX2 void AddRow(uint16_t *sum, const uint8_t *in, size_t lanes) {
+    size_t j = 0;
+    for (; j + 16 <= lanes; j += 16) {
+        __m256i *lane = reinterpret_cast<__m256i *>(sum + j);
+        const __m256i v =
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in + j)));
+        _mm256_storeu_si256(lane, _mm256_add_epi16(_mm256_loadu_si256(lane), v));
+    }
+    for (; j < lanes; ++j) sum[j] = static_cast<uint16_t>(sum[j] + in[j]);
+}
+
+// Closes the boxes of every lane at a row with weights w (fitted `inside`)
+// and e (fitted `beyond`), writes their quotients to `out` and starts the
+// next boxes.
+struct CloseWeights {
+    double inside, beyond, ratio;
+    int32_t fittedInside, fittedBeyond;
+    Quotient quotient;
+};
+
+VOK_AVX2 void CloseRow(uint16_t *sum, const uint8_t *in, size_t lanes, const CloseWeights &w,
+                       bool keepFourth, uint8_t *out) {
+    const __m256i multiplier = _mm256_set1_epi16(static_cast<int16_t>(w.quotient.multiplier));
+    const __m128i shift = _mm_cvtsi32_si128(w.quotient.shift);
+    size_t j = 0;
+    for (; j + 16 <= lanes; j += 16) {
+        __m256i *lane = reinterpret_cast<__m256i *>(sum + j);
+        const __m256i v =
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in + j)));
+        const __m256i closed =
+            _mm256_add_epi16(_mm256_loadu_si256(lane), PartLanes(v, w.fittedInside));
+        _mm256_storeu_si256(lane, PartLanes(v, w.fittedBeyond));
+        __m128i bytes = PackLanes(QuotientLanes(closed, multiplier, shift));
+        __m128i *target = reinterpret_cast<__m128i *>(out + j);
+        if (keepFourth) bytes = KeepFourth(bytes, _mm_loadu_si128(target));
+        _mm_storeu_si128(target, bytes);
+    }
+    for (; j < lanes; ++j) {
+        const int32_t closed = sum[j] + Part(in[j], w.inside);
+        sum[j] = static_cast<uint16_t>(Part(in[j], w.beyond));
+        if (!keepFourth || j % 4 != 3) out[j] = Byte(closed / w.ratio);
+    }
+}
+
+// Copies the colour bytes of one row (a box of one pixel is that pixel).
+void CopyColors(const uint8_t *in, uint8_t *out, int32_t width, size_t bytesPerPixel) {
+    if (bytesPerPixel == 3) {
+        std::memcpy(out, in, static_cast<size_t>(width) * 3);
+        return;
+    }
+    for (int32_t x = 0; x < width; ++x) std::memcpy(out + 4 * x, in + 4 * x, 3);
+}
+
+// ---- Box filter across the rows ---------------------------------------------------------
+
+// Four rows are filtered together: four pixels of each are loaded and
+// transposed, so that one 16-lane vector holds one column of the four rows
+// (4 rows x 4 bytes) and every column's weights apply to the whole vector.
+constexpr int32_t kRowsPerBlock = 4;
+// Closed box sums kept before their quotients are stored.
+constexpr int32_t kPendingBoxes = 64;
+
+enum ColumnKind : uint8_t { kInside = 0, kClosing = 1, kClosingWhole = 2 };
+
+struct ColumnPlan {
+    std::vector<uint8_t> kind;
+    std::vector<int32_t> fittedInside, fittedBeyond;
+    int32_t end = 0;           // columns after the last box that is written are not read
+    bool finalPartial = false;  // the last, partial box is written (divided by `last`)
+    double last = 0.0;
+    Quotient quotient;
+};
+
+struct RowBlock {
+    const uint8_t *in[kRowsPerBlock];
+    uint8_t *out[kRowsPerBlock];
+};
+
+// The pending sums' quotients, transposed back into four rows of pixels,
+// stored from result pixel `first`.
+VOK_AVX2 void StoreBoxes(const uint16_t *sums, int32_t count, const Quotient &quotient,
+                         const RowBlock &block, int32_t first, size_t bytesPerPixel) {
+    const __m256i multiplier = _mm256_set1_epi16(static_cast<int16_t>(quotient.multiplier));
+    const __m128i shift = _mm_cvtsi32_si128(quotient.shift);
+    for (int32_t g = 0; g < count; g += 4) {
+        __m256i q[4];
+        for (int32_t k = 0; k < 4; ++k)
+            q[k] = g + k < count
+                       ? QuotientLanes(_mm256_load_si256(reinterpret_cast<const __m256i *>(
+                                           sums + 16 * (g + k))),
+                                       multiplier, shift)
+                       : _mm256_setzero_si256();
+        // Box g+k's lanes: rows 0 and 1 in the low half, rows 2 and 3 in the
+        // high half. Packing and two rounds of interleaving give each row's
+        // four boxes in one 128-bit half.
+        const __m256i p = _mm256_packus_epi16(q[0], q[1]), r = _mm256_packus_epi16(q[2], q[3]);
+        const __m256i u1 = _mm256_unpacklo_epi32(p, r), u2 = _mm256_unpackhi_epi32(p, r);
+        const __m256i even = _mm256_unpacklo_epi32(u1, u2), odd = _mm256_unpackhi_epi32(u1, u2);
+        const int32_t n = std::min(4, count - g);
+        const size_t at = static_cast<size_t>(first + g) * bytesPerPixel;
+        StorePixels(block.out[0] + at, _mm256_castsi256_si128(even), n, bytesPerPixel);
+        StorePixels(block.out[1] + at, _mm256_castsi256_si128(odd), n, bytesPerPixel);
+        StorePixels(block.out[2] + at, _mm256_extracti128_si256(even, 1), n, bytesPerPixel);
+        StorePixels(block.out[3] + at, _mm256_extracti128_si256(odd, 1), n, bytesPerPixel);
+    }
+}
+
+// Four pixels of each row from pixel x, as four columns of four rows.
+VOK_AVX2_INLINE void LoadColumns(const RowBlock &block, int32_t x, size_t bytesPerPixel,
+                                 __m128i columns[4]) {
+    __m128i rows[4];
+    const __m128i spread =
+        _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    for (int32_t k = 0; k < 4; ++k) {
+        const __m128i bytes = _mm_loadu_si128(
+            reinterpret_cast<const __m128i *>(block.in[k] + static_cast<size_t>(x) * bytesPerPixel));
+        rows[k] = bytesPerPixel == 4 ? bytes : _mm_shuffle_epi8(bytes, spread);
+    }
+    const __m128i t0 = _mm_unpacklo_epi32(rows[0], rows[1]), t1 = _mm_unpacklo_epi32(rows[2], rows[3]);
+    const __m128i t2 = _mm_unpackhi_epi32(rows[0], rows[1]), t3 = _mm_unpackhi_epi32(rows[2], rows[3]);
+    columns[0] = _mm_unpacklo_epi64(t0, t1);
+    columns[1] = _mm_unpackhi_epi64(t0, t1);
+    columns[2] = _mm_unpacklo_epi64(t2, t3);
+    columns[3] = _mm_unpackhi_epi64(t2, t3);
+}
+
+// Pixel x of each row as one column, for the pixels too near the row's end
+// for a 16-byte load.
+VOK_AVX2_INLINE __m128i GatherColumn(const RowBlock &block, int32_t x, size_t bytesPerPixel) {
+    alignas(16) uint8_t bytes[16] = {};
+    for (int32_t k = 0; k < 4; ++k)
+        std::memcpy(bytes + 4 * k, block.in[k] + static_cast<size_t>(x) * bytesPerPixel,
+                    bytesPerPixel);
+    return _mm_load_si128(reinterpret_cast<const __m128i *>(bytes));
+}
+
+struct BlockState {
+    __m256i sum;
+    int32_t pending = 0;  // closed sums waiting in `sums`
+    int32_t stored = 0;   // result pixels stored
+    uint16_t *sums;
+};
+
+VOK_AVX2_INLINE void Column(const ColumnPlan &plan, int32_t i, __m128i column, BlockState &state,
+                            const RowBlock &block, size_t bytesPerPixel) {
+    const __m256i v = _mm256_cvtepu8_epi16(column);
+    const uint8_t kind = plan.kind[i];
+    if (kind == kInside) {
+        state.sum = _mm256_add_epi16(state.sum, v);
+        return;
+    }
+    __m256i closed;
+    if (kind == kClosingWhole) {
+        closed = _mm256_add_epi16(state.sum, v);
+        state.sum = _mm256_setzero_si256();
+    } else {
+        closed = _mm256_add_epi16(state.sum, PartLanes(v, plan.fittedInside[i]));
+        state.sum = PartLanes(v, plan.fittedBeyond[i]);
+    }
+    _mm256_store_si256(reinterpret_cast<__m256i *>(state.sums + 16 * state.pending), closed);
+    if (++state.pending == kPendingBoxes) {
+        StoreBoxes(state.sums, state.pending, plan.quotient, block, state.stored, bytesPerPixel);
+        state.stored += state.pending;
+        state.pending = 0;
+    }
+}
+
+VOK_AVX2 void ShrinkBlock(const ColumnPlan &plan, const RowBlock &block, int32_t width,
+                          size_t bytesPerPixel, uint16_t *sums) {
+    BlockState state;
+    state.sum = _mm256_setzero_si256();
+    state.sums = sums;
+    // 16-byte loads of four 24-bit pixels read 4 bytes past them.
+    const int32_t loadable = bytesPerPixel == 4 ? width : std::max(0, width - 2);
+    int32_t x = 0;
+    while (x < plan.end) {
+        if (x + 4 <= loadable) {
+            __m128i columns[4];
+            LoadColumns(block, x, bytesPerPixel, columns);
+            const int32_t n = std::min(4, plan.end - x);
+            for (int32_t k = 0; k < n; ++k)
+                Column(plan, x + k, columns[k], state, block, bytesPerPixel);
+            x += n;
+        } else {
+            Column(plan, x, GatherColumn(block, x, bytesPerPixel), state, block, bytesPerPixel);
+            ++x;
+        }
+    }
+    StoreBoxes(state.sums, state.pending, plan.quotient, block, state.stored, bytesPerPixel);
+    state.stored += state.pending;
+    if (!plan.finalPartial) return;
+    alignas(32) uint16_t lanes[16];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(lanes), state.sum);
+    const size_t at = static_cast<size_t>(state.stored) * bytesPerPixel;
+    for (int32_t k = 0; k < 4; ++k)
+        for (int32_t c = 0; c < 3; ++c) block.out[k][at + c] = Byte(lanes[4 * k + c] / plan.last);
+}
+
+// trunc(wy × l + (1 − wy) × u) of four lanes of 32-bit integers.
+VOK_AVX2_INLINE __m128i Blend4(__m256d wy, __m256d complement, __m128i l, __m128i u) {
+    return _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(wy, _mm256_cvtepi32_pd(l)),
+                                             _mm256_mul_pd(complement, _mm256_cvtepi32_pd(u))));
+}
+
+// trunc(wx × p1 + (1 − wx) × p0) of the four bytes of two pixels.
+VOK_AVX2_INLINE __m128i InterpolatePixel(const uint8_t *p0, const uint8_t *p1, double wx,
+                                         double complement) {
+    int32_t bytes0, bytes1;
+    std::memcpy(&bytes0, p0, 4);
+    std::memcpy(&bytes1, p1, 4);
+    const __m256d v0 = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes0)));
+    const __m256d v1 = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes1)));
+    return _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(wx), v1),
+                                             _mm256_mul_pd(_mm256_set1_pd(complement), v0)));
+}
+
+}  // namespace
+
+// ---- Entry points -----------------------------------------------------------------------
+
+VOK_AVX2 void BlendByteRows(const uint8_t *upper, const uint8_t *lower, double wy, size_t lanes,
+                            bool keepFourth, uint8_t *out) {
+    const double complement = 1.0 - wy;
+    const __m256d a = _mm256_set1_pd(wy), b = _mm256_set1_pd(complement);
+    size_t i = 0;
+    for (; i + 16 <= lanes; i += 16) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lower + i));
+        const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i *>(upper + i));
+        const __m256i low0 = _mm256_cvtepu8_epi32(low), low1 = _mm256_cvtepu8_epi32(_mm_srli_si128(low, 8));
+        const __m256i up0 = _mm256_cvtepu8_epi32(up), up1 = _mm256_cvtepu8_epi32(_mm_srli_si128(up, 8));
+        const __m128i r0 = Blend4(a, b, _mm256_castsi256_si128(low0), _mm256_castsi256_si128(up0));
+        const __m128i r1 =
+            Blend4(a, b, _mm256_extracti128_si256(low0, 1), _mm256_extracti128_si256(up0, 1));
+        const __m128i r2 = Blend4(a, b, _mm256_castsi256_si128(low1), _mm256_castsi256_si128(up1));
+        const __m128i r3 =
+            Blend4(a, b, _mm256_extracti128_si256(low1, 1), _mm256_extracti128_si256(up1, 1));
+        __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(r0, r1), _mm_packs_epi32(r2, r3));
+        __m128i *target = reinterpret_cast<__m128i *>(out + i);
+        if (keepFourth) bytes = KeepFourth(bytes, _mm_loadu_si128(target));
+        _mm_storeu_si128(target, bytes);
+    }
+    for (; i < lanes; ++i)
+        if (!keepFourth || i % 4 != 3) out[i] = Byte(wy * lower[i] + complement * upper[i]);
+}
+
+VOK_AVX2 void InterpolateRowToBytes(const uint8_t *row, size_t rowBytes, const size_t *offset0,
+                                    const size_t *offset1, const double *weight,
+                                    const double *complement, int32_t count, size_t bytesPerPixel,
+                                    uint8_t *out) {
+    // A pixel is read as four bytes: for 24-bit rows only while that stays
+    // within the row.
+    int32_t loadable = count;
+    if (bytesPerPixel == 3)
+        while (loadable > 0 && offset1[loadable - 1] + 4 > rowBytes) --loadable;
+#define VOK_PIXEL(x) InterpolatePixel(row + offset0[x], row + offset1[x], weight[x], complement[x])
+    int32_t x = 0;
+    for (; x + 4 <= loadable; x += 4) {
+        const __m128i p01 = _mm_packs_epi32(VOK_PIXEL(x), VOK_PIXEL(x + 1));
+        const __m128i p23 = _mm_packs_epi32(VOK_PIXEL(x + 2), VOK_PIXEL(x + 3));
+        const __m128i bytes = _mm_packus_epi16(p01, p23);
+        StorePixels(out + static_cast<size_t>(x) * bytesPerPixel, bytes, 4, bytesPerPixel);
+    }
+#undef VOK_PIXEL
+    for (; x < count; ++x) {
+        const uint8_t *p0 = row + offset0[x];
+        const uint8_t *p1 = row + offset1[x];
+        uint8_t *target = out + static_cast<size_t>(x) * bytesPerPixel;
+        for (int k = 0; k < 3; ++k) target[k] = Byte(weight[x] * p1[k] + complement[x] * p0[k]);
+    }
+}
+
+bool BoxShrinkVertical(const pixels::RowLayout &source, const pixels::RowLayout &result,
+                       const pixels::ProgressSink &sink) {
+    const int32_t sW = source.width, sH = source.height, dH = result.height;
+    const size_t bytesPerPixel = source.bytesPerPixel;
+    const bool keepFourth = bytesPerPixel == 4;
+    if (dH == sH) {
+        for (int32_t y = 0; y < sH; ++y) CopyColors(source.Row(y), result.Row(y), sW, bytesPerPixel);
+        for (int32_t x = 0; x < sW; ++x) pixels::ReportRowProgress(sink, x, sW);
+        return true;
+    }
+    const double ratio = static_cast<double>(sH) / dH;
+    if (!(ratio < kLongestBox)) return false;
+    const BoxSchedule schedule = ScheduleBoxes(sH, dH);
+    std::vector<CloseWeights> weights(sH);
+    Quotient quotient;
+    if (!FitQuotient(ratio, LargestSum(ratio), &quotient)) return false;
+    for (int32_t i = 0; i < sH; ++i) {
+        if (!schedule.closes[i]) continue;
+        CloseWeights &w = weights[i];
+        w.inside = schedule.inside[i];
+        w.beyond = schedule.beyond[i];
+        w.ratio = ratio;
+        w.fittedInside = FitWeight(w.inside);
+        w.fittedBeyond = FitWeight(w.beyond);
+        w.quotient = quotient;
+        if (w.fittedInside < 0 || w.fittedBeyond < 0) return false;
+    }
+
+    std::vector<uint16_t> sums(static_cast<size_t>(kStripColumns) * bytesPerPixel);
+    for (int32_t x0 = 0; x0 < sW; x0 += kStripColumns) {
+        const int32_t columns = std::min(sW - x0, kStripColumns);
+        const size_t lanes = static_cast<size_t>(columns) * bytesPerPixel;
+        const size_t offset = static_cast<size_t>(x0) * bytesPerPixel;
+        uint16_t *sum = sums.data();
+        std::fill(sum, sum + lanes, uint16_t{0});
+        int32_t o = 0;
+        for (int32_t i = 0; i < sH && o < dH; ++i) {
+            const uint8_t *in = source.Row(i) + offset;
+            if (!schedule.closes[i])
+                AddRow(sum, in, lanes);
+            else
+                CloseRow(sum, in, lanes, weights[i], keepFourth, result.Row(o++) + offset);
+        }
+        if (o < dH && schedule.last > 0.0) {
+            uint8_t *out = result.Row(o) + offset;
+            for (size_t j = 0; j < lanes; ++j)
+                if (!keepFourth || j % 4 != 3) out[j] = Byte(sum[j] / schedule.last);
+        }
+        const int32_t end = x0 + columns;
+        for (int32_t x = x0; x < end; ++x) pixels::ReportRowProgress(sink, x, sW);
+    }
+    return true;
+}
+
+bool BoxShrinkHorizontal(const pixels::RowLayout &source, const pixels::RowLayout &result,
+                         const pixels::ProgressSink &sink) {
+    const int32_t sW = source.width, sH = source.height, dW = result.width;
+    const size_t bytesPerPixel = source.bytesPerPixel;
+    if (dW == sW) {
+        pixels::WalkRows(sH, sink, sH, [&](int32_t y) {
+            CopyColors(source.Row(y), result.Row(y), sW, bytesPerPixel);
+        });
+        return true;
+    }
+    const double ratio = static_cast<double>(sW) / dW;
+    if (!(ratio < kLongestBox)) return false;
+    const BoxSchedule schedule = ScheduleBoxes(sW, dW);
+    ColumnPlan plan;
+    if (!FitQuotient(ratio, LargestSum(ratio), &plan.quotient)) return false;
+    plan.kind.assign(sW, kInside);
+    plan.fittedInside.assign(sW, 0);
+    plan.fittedBeyond.assign(sW, 0);
+    plan.end = sW;
+    int32_t boxes = 0;
+    for (int32_t i = 0; i < sW; ++i) {
+        if (!schedule.closes[i]) continue;
+        const int32_t inside = FitWeight(schedule.inside[i]);
+        const int32_t beyond = FitWeight(schedule.beyond[i]);
+        if (inside < 0 || beyond < 0) return false;
+        plan.kind[i] = inside == 65536 && beyond == 0 ? kClosingWhole : kClosing;
+        plan.fittedInside[i] = inside;
+        plan.fittedBeyond[i] = beyond;
+        // Boxes that close after the last result pixel write nothing, and
+        // the final partial box is then not written either.
+        if (++boxes == dW) {
+            plan.end = i + 1;
+            break;
+        }
+    }
+    plan.finalPartial = boxes < dW && schedule.last > 0.0;
+    plan.last = schedule.last;
+
+    // Rows past the last of the final block read the last row again and
+    // write into `spare`.
+    std::vector<uint8_t> spare(static_cast<size_t>(dW) * bytesPerPixel + 16);
+    alignas(32) uint16_t sums[16 * kPendingBoxes];
+    for (int32_t y = 0; y < sH; y += kRowsPerBlock) {
+        RowBlock block;
+        for (int32_t k = 0; k < kRowsPerBlock; ++k) {
+            const bool inside = y + k < sH;
+            block.in[k] = source.Row(inside ? y + k : sH - 1);
+            block.out[k] = inside ? result.Row(y + k) : spare.data();
+        }
+        ShrinkBlock(plan, block, sW, bytesPerPixel, sums);
+        for (int32_t k = 0; k < kRowsPerBlock && y + k < sH; ++k)
+            pixels::ReportRowProgress(sink, y + k, sH);
+    }
+    return true;
+}
+
+}  // namespace vok::effects3::avx2

@@ -1,0 +1,41 @@
+// The AVX2 forms of the scaling routines, for processors that have it
+// (the caller asks pixels::CpuHas(CpuLevel::Avx2) first). Each computes
+// exactly what the plain rule computes, with the same double operations or
+// with integer operations proven equal to them over their whole domain when
+// the call is set up.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "vok/pixels/progress.h"
+#include "vok/pixels/row_layout.h"
+
+namespace vok::effects3::avx2 {
+
+// One result row of an enlargement whose every result column lies on its
+// source column (result width = source width, so wx = 0): lane i becomes
+// Byte(wy × lower[i] + (1 − wy) × upper[i]) for `lanes` lanes. With
+// `keepFourth` (32-bit rows) every fourth lane of `out` is left as it is.
+void BlendByteRows(const uint8_t *upper, const uint8_t *lower, double wy, size_t lanes,
+                   bool keepFourth, uint8_t *out);
+
+// One result row of an enlargement that lies on a source row (wy = 0): pixel
+// x becomes Byte(wx × p1 + (1 − wx) × p0) per colour byte, p0 and p1 the
+// source pixels at byte offsets offset0[x] and offset1[x] of `row`, whose
+// pixel bytes end at `rowBytes`. Only colour bytes of `out` are written.
+void InterpolateRowToBytes(const uint8_t *row, size_t rowBytes, const size_t *offset0,
+                           const size_t *offset1, const double *weight, const double *complement,
+                           int32_t count, size_t bytesPerPixel, uint8_t *out);
+
+// The box shrinks of scale_rows.h. False, with nothing written or reported,
+// when a call is outside what these forms prove equal to the rule (boxes of
+// 255 pixels or more, weights or quotients that no 16-bit multiplier
+// reproduces for every value); the caller then takes another form.
+// REQUIRES: the layouts meet the routines' contracts in scale_rows.h.
+bool BoxShrinkHorizontal(const pixels::RowLayout &source, const pixels::RowLayout &result,
+                         const pixels::ProgressSink &sink);
+bool BoxShrinkVertical(const pixels::RowLayout &source, const pixels::RowLayout &result,
+                       const pixels::ProgressSink &sink);
+
+}  // namespace vok::effects3::avx2
