@@ -282,6 +282,11 @@ function resultFigure(answer) {
   return figure;
 }
 
+// Counts what the page showed, so that a script can wait for the next one.
+function shown() {
+  document.body.dataset.shown = String(Number(document.body.dataset.shown || 0) + 1);
+}
+
 function showAnswer(answer, status) {
   $("outcome").hidden = false;
   const messages = [];
@@ -324,6 +329,7 @@ function showAnswer(answer, status) {
     $("progress").hidden = true;
     $("progress-text").textContent = "";
   }
+  shown();
 }
 
 function showProblem(text) {
@@ -334,6 +340,7 @@ function showProblem(text) {
   $("command").parentElement.parentElement.hidden = true;
   $("progress").hidden = true;
   $("progress-text").textContent = "";
+  shown();
 }
 
 async function runCall(event) {
