@@ -149,10 +149,17 @@ void MotionBlurRowsSpin(const BlurPath &path, const pixels::RowLayout &source,
     // of a few columns: the samples of neighbouring pixels lie near each
     // other, so a tile reads a few source rows at a time instead of one
     // row per sample.
+    //
+    // The band buffer holds the rows of one band only, at most the whole
+    // picture's colour bytes: so its size never exceeds what the result
+    // already holds, and cannot overflow. (Twenty rows of a one-row picture
+    // would be twenty times the picture, and for rows of more than 2^32 / 20
+    // bytes their count wraps around in a 32-bit size_t.)
     const int32_t H = source.height;
+    const int32_t bandRows = std::min(H, pixels::kProgressRowInterval);
     const size_t rowLanes = static_cast<size_t>(W) * bytesPerPixel;
-    std::vector<uint8_t> colors(rowLanes * pixels::kProgressRowInterval);
-    std::vector<const uint8_t *> maskRows(pixels::kProgressRowInterval);
+    std::vector<uint8_t> colors(rowLanes * static_cast<size_t>(bandRows));
+    std::vector<const uint8_t *> maskRows(static_cast<size_t>(bandRows));
     for (int32_t r0 = 0; r0 < H; r0 += pixels::kProgressRowInterval) {
         const int32_t rows = std::min(H - r0, pixels::kProgressRowInterval);
         for (int32_t i = 0; i < rows; ++i) {
