@@ -179,7 +179,8 @@ void MotionBlurRowsByTables(const BlurPath &path, const pixels::RowLayout &sourc
 // SamplePosition wherever the estimate cannot tell the truncated coordinate
 // for certain (motion_blur_spin.cpp bounds the errors).
 
-// True for a spin path with a non-zero distance and at most 2^20 steps.
+// True for a spin path of at most 2^20 steps. Where the distance is 0 every
+// pixel is stationary: its one position is the rule's, counted for every step.
 bool FitsSpinEstimates(const BlurPath &path);
 
 // `Estimated` takes every certain estimate; `Exact` follows SamplePosition

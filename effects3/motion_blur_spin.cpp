@@ -12,11 +12,22 @@
 // integer. Only the other samples, and the step that does not turn (t = 0,
 // whose estimate is a whole number), are computed by the rule itself.
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "color_store.h"
 #include "motion_blur_rows.h"
+#include "vok/pixels/cpu_features.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
+#include <immintrin.h>
+#define VOK_SPIN_AVX2 1
+#endif
 
 namespace vok::effects3 {
 namespace {
@@ -62,27 +73,191 @@ Turn MakeTurn(const BlurPath &path, int32_t k) {
     return turn;
 }
 
-// The integer a coordinate truncates to when it is certain: true with
-// `*value` set when every number within `margin` of `estimate` truncates
-// to the same integer; false otherwise (or when it is too large to matter).
-inline bool CertainTruncation(double estimate, double margin, int64_t *value) {
-    if (!(margin < 0.25) || !(std::fabs(estimate) < 1e9)) return false;
-    const double low = estimate - margin, high = estimate + margin;
-    // floor(low) without a library call: truncation, one less below zero.
-    int32_t below = static_cast<int32_t>(low);
-    if (static_cast<double>(below) > low) --below;
-    if (!(low > below) || !(high < below + 1.0)) return false;
-    // Everything lies strictly between below and below + 1: trunc gives
-    // below for a non-negative below, below + 1 for a negative one.
-    *value = below >= 0 ? below : below + 1;
-    return true;
+// Step estimates of a tile: for a chunk of steps and up to kTileColumns
+// columns of one row, the column and row each sample truncates to where both
+// are certain, kUncertain in the column otherwise. A coordinate is certain
+// when the ends of its interval, estimate -/+ margin, truncate to the same
+// integer: truncation is monotonic, so every value between them (the rule's
+// among them) truncates to it too. Ends of magnitude 1e9 or more (and the
+// infinite margins of turns that follow the rule) are not certain, so the
+// integers always fit 32 bits. The expressions are those of the pixel-by-
+// pixel estimate, operation for operation, so every lane holds the same
+// doubles as the scalar form would.
+constexpr int32_t kUncertain = INT32_MIN;
+constexpr int32_t kChunkSteps = 64;
+constexpr double kLargestCertainEnd = 1e9;
+
+struct TileEstimates {
+    int32_t column[kChunkSteps][kTileColumns];
+    int32_t row[kChunkSteps][kTileColumns];
+};
+
+// The per-row inputs of the estimates: dy and its products with each
+// step's sine and cosine are the same for every column of the row.
+struct EstimateRow {
+    double dy = 0.0, absDy = 0.0, cx = 0.0, cy = 0.0, centreTerm = 0.0;
+};
+
+inline void EstimateOne(const Turn &turn, const EstimateRow &er, double dx, int32_t *column,
+                        int32_t *row) {
+    const double reach = std::fabs(dx) + er.absDy + 1.0;
+    const double margin = reach * turn.slack + er.centreTerm;
+    const double x = dx * turn.cosine - er.dy * turn.sine + er.cx;
+    const double y = dx * turn.sine + er.dy * turn.cosine + er.cy;
+    const double xl = x - margin, xh = x + margin, yl = y - margin, yh = y + margin;
+    const bool inRange = xl > -kLargestCertainEnd && xh < kLargestCertainEnd &&
+                         yl > -kLargestCertainEnd && yh < kLargestCertainEnd;
+    if (inRange) {
+        const auto cl = static_cast<int32_t>(xl), ch = static_cast<int32_t>(xh);
+        const auto rl = static_cast<int32_t>(yl), rh = static_cast<int32_t>(yh);
+        if (cl == ch && rl == rh) {
+            *column = cl;
+            *row = rl;
+            return;
+        }
+    }
+    *column = kUncertain;
+    *row = 0;
+}
+
+void EstimateTilePlain(const Turn *turns, int32_t count, const EstimateRow &er, double dx0,
+                       int32_t columns, TileEstimates *out) {
+    for (int32_t k = 0; k < count; ++k)
+        for (int32_t j = 0; j < columns; ++j)
+            EstimateOne(turns[k], er, dx0 + j, &out->column[k][j], &out->row[k][j]);
+}
+
+#if defined(__SSE2__)
+// Two columns a lane pair: the comparisons and truncations of EstimateOne
+// on both lanes at once.
+void EstimateTileSse2(const Turn *turns, int32_t count, const EstimateRow &er, double dx0,
+                      int32_t columns, TileEstimates *out) {
+    const __m128d signMask = _mm_set1_pd(-0.0);
+    const __m128d one = _mm_set1_pd(1.0), absDy = _mm_set1_pd(er.absDy);
+    const __m128d dyv = _mm_set1_pd(er.dy), cxv = _mm_set1_pd(er.cx), cyv = _mm_set1_pd(er.cy);
+    const __m128d centreTerm = _mm_set1_pd(er.centreTerm);
+    const __m128d low = _mm_set1_pd(-kLargestCertainEnd), high = _mm_set1_pd(kLargestCertainEnd);
+    const __m128i uncertain = _mm_set1_epi32(kUncertain);
+    const int32_t paired = columns & ~1;
+    for (int32_t k = 0; k < count; ++k) {
+        const Turn &turn = turns[k];
+        const __m128d cosine = _mm_set1_pd(turn.cosine), sine = _mm_set1_pd(turn.sine);
+        const __m128d slack = _mm_set1_pd(turn.slack);
+        const __m128d dySine = _mm_mul_pd(dyv, sine), dyCosine = _mm_mul_pd(dyv, cosine);
+        for (int32_t j = 0; j < paired; j += 2) {
+            const __m128d dx = _mm_add_pd(_mm_set1_pd(dx0), _mm_set_pd(j + 1.0, j + 0.0));
+            const __m128d reach = _mm_add_pd(_mm_add_pd(_mm_andnot_pd(signMask, dx), absDy), one);
+            const __m128d margin = _mm_add_pd(_mm_mul_pd(reach, slack), centreTerm);
+            const __m128d x = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(dx, cosine), dySine), cxv);
+            const __m128d y = _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, sine), dyCosine), cyv);
+            const __m128d xl = _mm_sub_pd(x, margin), xh = _mm_add_pd(x, margin);
+            const __m128d yl = _mm_sub_pd(y, margin), yh = _mm_add_pd(y, margin);
+            const __m128d inRange =
+                _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(xl, low), _mm_cmplt_pd(xh, high)),
+                           _mm_and_pd(_mm_cmpgt_pd(yl, low), _mm_cmplt_pd(yh, high)));
+            // Both lanes' integers in the low 64 bits of each conversion.
+            const __m128i cl = _mm_cvttpd_epi32(xl), ch = _mm_cvttpd_epi32(xh);
+            const __m128i rl = _mm_cvttpd_epi32(yl), rh = _mm_cvttpd_epi32(yh);
+            const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(cl, ch), _mm_cmpeq_epi32(rl, rh));
+            // The range mask's two 64-bit lanes narrowed to two 32-bit lanes.
+            const __m128i range = _mm_shuffle_epi32(_mm_castpd_si128(inRange), 0x08);
+            const __m128i certain = _mm_and_si128(same, range);
+            const __m128i column =
+                _mm_or_si128(_mm_and_si128(certain, cl), _mm_andnot_si128(certain, uncertain));
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(&out->column[k][j]), column);
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(&out->row[k][j]), rl);
+        }
+        for (int32_t j = paired; j < columns; ++j)
+            EstimateOne(turn, er, dx0 + j, &out->column[k][j], &out->row[k][j]);
+    }
+}
+#endif
+
+#if defined(VOK_SPIN_AVX2)
+// Four columns a vector.
+__attribute__((target("avx2"))) void EstimateTileAvx2(const Turn *turns, int32_t count,
+                                                      const EstimateRow &er, double dx0,
+                                                      int32_t columns, TileEstimates *out) {
+    const __m256d signMask = _mm256_set1_pd(-0.0);
+    const __m256d one = _mm256_set1_pd(1.0), absDy = _mm256_set1_pd(er.absDy);
+    const __m256d dyv = _mm256_set1_pd(er.dy), cxv = _mm256_set1_pd(er.cx);
+    const __m256d cyv = _mm256_set1_pd(er.cy), centreTerm = _mm256_set1_pd(er.centreTerm);
+    const __m256d low = _mm256_set1_pd(-kLargestCertainEnd);
+    const __m256d high = _mm256_set1_pd(kLargestCertainEnd);
+    const __m128i uncertain = _mm_set1_epi32(kUncertain);
+    const __m256d offsets = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
+    const int32_t quads = columns & ~3;
+    for (int32_t k = 0; k < count; ++k) {
+        const Turn &turn = turns[k];
+        const __m256d cosine = _mm256_set1_pd(turn.cosine), sine = _mm256_set1_pd(turn.sine);
+        const __m256d slack = _mm256_set1_pd(turn.slack);
+        const __m256d dySine = _mm256_mul_pd(dyv, sine), dyCosine = _mm256_mul_pd(dyv, cosine);
+        for (int32_t j = 0; j < quads; j += 4) {
+            const __m256d dx = _mm256_add_pd(_mm256_set1_pd(dx0 + j), offsets);
+            const __m256d reach =
+                _mm256_add_pd(_mm256_add_pd(_mm256_andnot_pd(signMask, dx), absDy), one);
+            const __m256d margin = _mm256_add_pd(_mm256_mul_pd(reach, slack), centreTerm);
+            const __m256d x =
+                _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(dx, cosine), dySine), cxv);
+            const __m256d y =
+                _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, sine), dyCosine), cyv);
+            const __m256d xl = _mm256_sub_pd(x, margin), xh = _mm256_add_pd(x, margin);
+            const __m256d yl = _mm256_sub_pd(y, margin), yh = _mm256_add_pd(y, margin);
+            const __m256d inRange = _mm256_and_pd(
+                _mm256_and_pd(_mm256_cmp_pd(xl, low, _CMP_GT_OQ), _mm256_cmp_pd(xh, high, _CMP_LT_OQ)),
+                _mm256_and_pd(_mm256_cmp_pd(yl, low, _CMP_GT_OQ), _mm256_cmp_pd(yh, high, _CMP_LT_OQ)));
+            const __m128i cl = _mm256_cvttpd_epi32(xl), ch = _mm256_cvttpd_epi32(xh);
+            const __m128i rl = _mm256_cvttpd_epi32(yl), rh = _mm256_cvttpd_epi32(yh);
+            const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(cl, ch), _mm_cmpeq_epi32(rl, rh));
+            // The range mask's four 64-bit lanes narrowed to 32-bit lanes.
+            const __m256i wideRange = _mm256_permutevar8x32_epi32(
+                _mm256_castpd_si256(inRange), _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
+            const __m128i certain = _mm_and_si128(same, _mm256_castsi256_si128(wideRange));
+            const __m128i column =
+                _mm_or_si128(_mm_and_si128(certain, cl), _mm_andnot_si128(certain, uncertain));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(&out->column[k][j]), column);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(&out->row[k][j]), rl);
+        }
+        for (int32_t j = quads; j < columns; ++j)
+            EstimateOne(turn, er, dx0 + j, &out->column[k][j], &out->row[k][j]);
+    }
+}
+#endif
+
+enum class EstimateLevel { None, Plain, Sse2, Avx2 };
+
+void EstimateTile(EstimateLevel level, const Turn *turns, int32_t count, const EstimateRow &er,
+                  double dx0, int32_t columns, TileEstimates *out) {
+    switch (level) {
+        case EstimateLevel::None:
+            for (int32_t k = 0; k < count; ++k)
+                for (int32_t j = 0; j < columns; ++j) out->column[k][j] = kUncertain;
+            return;
+#if defined(VOK_SPIN_AVX2)
+        case EstimateLevel::Avx2:
+            return EstimateTileAvx2(turns, count, er, dx0, columns, out);
+#endif
+#if defined(__SSE2__)
+        case EstimateLevel::Sse2:
+            return EstimateTileSse2(turns, count, er, dx0, columns, out);
+#endif
+        default:
+            return EstimateTilePlain(turns, count, er, dx0, columns, out);
+    }
+}
+
+// sum / n for the sums of n bytes: the multiplier where it is exact, the
+// integer division otherwise.
+inline uint8_t AverageOf(int32_t sum, int32_t n, const std::vector<SampleDivisor> &divisors) {
+    if (n < static_cast<int32_t>(divisors.size()) && divisors[n].exact)
+        return static_cast<uint8_t>(DivideByMultiplier(sum, divisors[n]));
+    return static_cast<uint8_t>(sum / n);
 }
 
 }  // namespace
 
 bool FitsSpinEstimates(const BlurPath &path) {
-    return path.kind == BlurKind::Spin && path.distance != 0 &&
-           path.repetitions - 1 <= kLargestSpinSteps;
+    return path.kind == BlurKind::Spin && path.repetitions - 1 <= kLargestSpinSteps;
 }
 
 void MotionBlurRowsSpin(const BlurPath &path, const pixels::RowLayout &source,
@@ -90,89 +265,165 @@ void MotionBlurRowsSpin(const BlurPath &path, const pixels::RowLayout &source,
                         const pixels::ProgressSink &sink, SpinSampling sampling) {
     const size_t bytesPerPixel = source.bytesPerPixel;
     const int32_t W = source.width;
+    const int32_t H = source.height;
     const int32_t steps = path.repetitions > 1 ? path.repetitions - 1 : 0;
     std::vector<Turn> turns(steps);
     for (int32_t k = 1; k <= steps; ++k) turns[k - 1] = MakeTurn(path, k);
-    const bool estimate = sampling == SpinSampling::Estimated;
-    const double cx = path.centreX, cy = path.centreY;
+    std::vector<SampleDivisor> divisors(std::min(steps, kLargestTableSteps) + 1);
+    for (int32_t n = 1; n < static_cast<int32_t>(divisors.size()); ++n)
+        divisors[n] = MakeSampleDivisor(n);
+    EstimateLevel level = EstimateLevel::None;
+    if (sampling == SpinSampling::Estimated) {
+#if defined(__SSE2__)
+        level = pixels::CpuHas(pixels::CpuLevel::Avx2) ? EstimateLevel::Avx2 : EstimateLevel::Sse2;
+#else
+        level = EstimateLevel::Plain;
+#endif
+    }
+    EstimateRow er;
+    er.cx = path.centreX;
+    er.cy = path.centreY;
+    // |dx| + |dy| is at least the radius; the bound of every estimate is
+    // taken from it and from the centre.
+    er.centreTerm = 8.0 * kUnit * (er.cx + er.cy + 1.0);
+    TileEstimates tile;
 
-    // The colour bytes of pixel (r, c) into `color`.
-    auto blur = [&](int32_t r, int32_t c, const uint8_t *maskRow, uint8_t *color) {
-        const uint8_t *own = source.Row(r) + static_cast<size_t>(c) * bytesPerPixel;
-        color[0] = own[0];
-        color[1] = own[1];
-        color[2] = own[2];
-        if (maskRow != nullptr && !pixels::MaskBitSet(maskRow, static_cast<size_t>(c))) return;
-        const double dx = static_cast<double>(c) - cx;  // c - centreX, exactly
-        const double dy = static_cast<double>(r) - cy;
-        // |dx| + |dy| is at least the radius; the bound of every estimate is
-        // taken from it and from the centre.
-        const double reach = std::fabs(dx) + std::fabs(dy) + 1.0;
-        const double centreTerm = 8.0 * kUnit * (cx + cy + 1.0);
-        PixelPath pixel;
-        bool started = false;  // the rule's radius and angle, made when first needed
-        int64_t blue = 0, green = 0, red = 0, n = 0;
-        for (int32_t k = 1; k <= steps; ++k) {
-            const Turn &turn = turns[k - 1];
-            int64_t column = 0, row = 0;
-            const double margin = reach * turn.slack + centreTerm;
-            const bool certain =
-                estimate &&
-                CertainTruncation(dx * turn.cosine - dy * turn.sine + cx, margin, &column) &&
-                CertainTruncation(dx * turn.sine + dy * turn.cosine + cy, margin, &row);
-            if (certain) {
-                if (column < 0 || column >= W || row < 0 || row >= path.height) break;
-            } else {
-                if (!started) {
-                    pixel = StartPixelPath(path, r, c);
-                    started = true;
-                }
-                const SamplePoint point = SamplePosition(path, pixel, k);
-                if (!IsInside(path, point)) break;
-                column = static_cast<int64_t>(point.column);
-                row = static_cast<int64_t>(point.row);
-            }
-            const uint8_t *sample =
-                source.Row(static_cast<int32_t>(row)) + static_cast<size_t>(column) * bytesPerPixel;
-            blue += sample[0];
-            green += sample[1];
-            red += sample[2];
-            ++n;
-        }
-        if (n == 0) return;
-        color[0] = static_cast<uint8_t>(blue / n);
-        color[1] = static_cast<uint8_t>(green / n);
-        color[2] = static_cast<uint8_t>(red / n);
+    // The colour bytes of a pixel whose samples all lie at one place (the
+    // distance 0 of every step, or the centre pixel, IsStationary): the
+    // rule's position of step 1, counted `steps` times, so its average is
+    // that source pixel's bytes.
+    auto stationary = [&](int32_t r, int32_t c, uint8_t *color) {
+        if (steps == 0) return;
+        const SamplePoint point = SamplePosition(path, StartPixelPath(path, r, c), 1);
+        if (!IsInside(path, point)) return;
+        const uint8_t *sample = source.Row(static_cast<int32_t>(point.row)) +
+                                static_cast<size_t>(point.column) * bytesPerPixel;
+        color[0] = sample[0];
+        color[1] = sample[1];
+        color[2] = sample[2];
     };
 
     // Bands of 20 rows (one report each, after the band), walked in tiles
     // of a few columns: the samples of neighbouring pixels lie near each
     // other, so a tile reads a few source rows at a time instead of one
-    // row per sample.
+    // row per sample. Within a tile, one row's estimates are made for a
+    // chunk of steps at a time, vectors of columns at once, and then each
+    // pixel takes its steps in order: the certain ones from the estimates,
+    // the others from the rule, until the first step outside.
     //
     // The band buffer holds the rows of one band only, at most the whole
     // picture's colour bytes: so its size never exceeds what the result
     // already holds, and cannot overflow. (Twenty rows of a one-row picture
     // would be twenty times the picture, and for rows of more than 2^32 / 20
     // bytes their count wraps around in a 32-bit size_t.)
-    const int32_t H = source.height;
     const int32_t bandRows = std::min(H, pixels::kProgressRowInterval);
     const size_t rowLanes = static_cast<size_t>(W) * bytesPerPixel;
     std::vector<uint8_t> colors(rowLanes * static_cast<size_t>(bandRows));
     std::vector<const uint8_t *> maskRows(static_cast<size_t>(bandRows));
+
+    if (path.distance == 0) {
+        // Every pixel is stationary: one position each, row by row.
+        pixels::WalkRows(H, sink, H, [&](int32_t r) {
+            const uint8_t *maskRow =
+                mask == nullptr ? nullptr : mask->Row(source.bottomUp ? mask->height - 1 - r : r);
+            std::memcpy(colors.data(), source.Row(r), rowLanes);
+            for (int32_t c = 0; c < W; ++c)
+                if (maskRow == nullptr || pixels::MaskBitSet(maskRow, static_cast<size_t>(c)))
+                    stationary(r, c, colors.data() + static_cast<size_t>(c) * bytesPerPixel);
+            StoreColorBytes(colors.data(), result.Row(r), static_cast<size_t>(W), bytesPerPixel);
+        });
+        return;
+    }
     for (int32_t r0 = 0; r0 < H; r0 += pixels::kProgressRowInterval) {
         const int32_t rows = std::min(H - r0, pixels::kProgressRowInterval);
         for (int32_t i = 0; i < rows; ++i) {
             const int32_t r = r0 + i;
             maskRows[i] =
                 mask == nullptr ? nullptr : mask->Row(source.bottomUp ? mask->height - 1 - r : r);
+            // Every pixel starts with its source bytes, which it keeps when
+            // the mask holds it back or it takes no sample.
+            std::memcpy(colors.data() + i * rowLanes, source.Row(r), rowLanes);
         }
         for (int32_t c0 = 0; c0 < W; c0 += kTileColumns) {
-            const int32_t end = std::min(W, c0 + kTileColumns);
-            for (int32_t i = 0; i < rows; ++i)
-                for (int32_t c = c0; c < end; ++c)
-                    blur(r0 + i, c, maskRows[i],
-                         colors.data() + i * rowLanes + static_cast<size_t>(c) * bytesPerPixel);
+            const int32_t columns = std::min(W - c0, kTileColumns);
+            for (int32_t i = 0; i < rows; ++i) {
+                const int32_t r = r0 + i;
+                uint8_t *rowColors = colors.data() + i * rowLanes;
+                // The pixels of the tile's row that are blurred, and their
+                // sums while they take steps.
+                bool active[kTileColumns];
+                int32_t blue[kTileColumns], green[kTileColumns], red[kTileColumns],
+                    taken[kTileColumns];
+                PixelPath paths[kTileColumns];
+                bool started[kTileColumns];
+                int32_t activeCount = 0;
+                for (int32_t j = 0; j < columns; ++j) {
+                    const int32_t c = c0 + j;
+                    active[j] = maskRows[i] == nullptr ||
+                                pixels::MaskBitSet(maskRows[i], static_cast<size_t>(c));
+                    if (active[j] && IsStationary(path, r, c)) {
+                        stationary(r, c, rowColors + static_cast<size_t>(c) * bytesPerPixel);
+                        active[j] = false;
+                    }
+                    blue[j] = green[j] = red[j] = taken[j] = 0;
+                    started[j] = false;
+                    activeCount += active[j];
+                }
+                er.dy = static_cast<double>(r) - er.cy;  // r - centreY, exactly
+                er.absDy = std::fabs(er.dy);
+                const double dx0 = static_cast<double>(c0) - er.cx;
+                for (int32_t k0 = 0; k0 < steps && activeCount > 0; k0 += kChunkSteps) {
+                    const int32_t count = std::min(steps - k0, kChunkSteps);
+                    EstimateTile(level, turns.data() + k0, count, er, dx0, columns, &tile);
+                    for (int32_t j = 0; j < columns; ++j) {
+                        if (!active[j]) continue;
+                        int32_t b = blue[j], g = green[j], rd = red[j], n = taken[j];
+                        bool stopped = false;
+                        for (int32_t k = 0; k < count; ++k) {
+                            int32_t column = tile.column[k][j], row = tile.row[k][j];
+                            if (column == kUncertain) {
+                                if (!started[j]) {
+                                    paths[j] = StartPixelPath(path, r, c0 + j);
+                                    started[j] = true;
+                                }
+                                const SamplePoint point = SamplePosition(path, paths[j], k0 + k + 1);
+                                if (!IsInside(path, point)) {
+                                    stopped = true;
+                                    break;
+                                }
+                                column = static_cast<int32_t>(point.column);
+                                row = static_cast<int32_t>(point.row);
+                            } else if (column < 0 || column >= W || row < 0 || row >= H) {
+                                stopped = true;
+                                break;
+                            }
+                            const uint8_t *sample =
+                                source.Row(row) + static_cast<size_t>(column) * bytesPerPixel;
+                            b += sample[0];
+                            g += sample[1];
+                            rd += sample[2];
+                            ++n;
+                        }
+                        blue[j] = b;
+                        green[j] = g;
+                        red[j] = rd;
+                        taken[j] = n;
+                        if (stopped) {
+                            active[j] = false;
+                            --activeCount;
+                        }
+                    }
+                }
+                // Sums of at most 2^20 samples of 255 fit 32 bits.
+                for (int32_t j = 0; j < columns; ++j) {
+                    const int32_t n = taken[j];
+                    if (n == 0) continue;
+                    uint8_t *color = rowColors + static_cast<size_t>(c0 + j) * bytesPerPixel;
+                    color[0] = AverageOf(blue[j], n, divisors);
+                    color[1] = AverageOf(green[j], n, divisors);
+                    color[2] = AverageOf(red[j], n, divisors);
+                }
+            }
         }
         for (int32_t i = 0; i < rows; ++i)
             StoreColorBytes(colors.data() + i * rowLanes, result.Row(r0 + i),

@@ -168,25 +168,42 @@ TEST(MotionBlurEquality, TablesEqualThePlainRule) {
 }
 
 // Spins on larger pictures, where most samples are estimated and a few lie
-// close enough to a whole number to follow the rule.
+// close enough to a whole number to follow the rule, at every vector level of
+// the estimates; distances 0 and 1 make every pixel stationary; widths around
+// the tiles and vectors of the estimates, steps past one chunk of them.
 TEST(MotionBlurEquality, SpinEstimatesEqualThePlainRule) {
     std::mt19937 rng(4102);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    for (int run = 0; run < 40; ++run) {
-        const int32_t width = pick(1, 160), height = pick(1, 120);
+    for (int run = 0; run < 80; ++run) {
+        const int32_t width = pick(0, 2) == 0 ? pick(1, 40) : pick(1, 160);
+        const int32_t height = pick(1, 120);
         const size_t bytesPerPixel = pick(0, 1) ? 4 : 3;
-        const int32_t distance = pick(0, 3) == 0 ? pick(-2000, 2000) : pick(-9, 9);
-        const int32_t repetitions = pick(2, 24);
+        const bool bottomUp = pick(0, 1) != 0;
+        const int32_t distance = pick(0, 5) == 0   ? pick(0, 1)
+                                 : pick(0, 3) == 0 ? pick(-2000, 2000)
+                                                   : pick(-9, 9);
+        const int32_t repetitions = pick(0, 5) == 0 ? pick(60, 140) : pick(-1, 24);
         const BlurPath path =
             MakeBlurPath(BlurKind::Spin, repetitions, 0.0, distance, width, height);
         if (!FitsSpinEstimates(path)) continue;
+        const bool masked = pick(0, 3) == 0;
+        const Mask mask = RandomMask(rng, width, height);
+        const pixels::MaskBits *bits = masked ? &mask.bits : nullptr;
         SCOPED_TRACE(::testing::Message()
-                     << "run " << run << ": " << width << "x" << height << ", repetitions "
-                     << repetitions << ", distance " << distance);
-        const Rows source = RandomRows(rng, width, height, bytesPerPixel, pick(0, 3), false);
-        const Rows result = RandomRows(rng, width, height, bytesPerPixel, 0, false);
-        const auto plain = RunForm(Form::Dispatched, path, source, result, nullptr, true);
-        ASSERT_EQ(RunForm(Form::SpinEstimated, path, source, result, nullptr, false), plain);
+                     << "run " << run << ": " << width << "x" << height << "x" << bytesPerPixel
+                     << (bottomUp ? " bottom-up" : "") << ", repetitions " << repetitions
+                     << ", distance " << distance << (masked ? ", masked" : ""));
+        const Rows source = RandomRows(rng, width, height, bytesPerPixel, pick(0, 3), bottomUp);
+        const Rows result =
+            RandomRows(rng, width, height, bytesPerPixel, source.layout.rowPadding, bottomUp);
+        const auto plain = RunForm(Form::Dispatched, path, source, result, bits, true);
+        for (pixels::CpuLevel level : {pixels::CpuLevel::Avx2, pixels::CpuLevel::Sse2}) {
+            pixels::ScopedCpuLevelLimit limit(level);
+            SCOPED_TRACE(::testing::Message() << "level " << static_cast<int>(level));
+            ASSERT_EQ(RunForm(Form::SpinEstimated, path, source, result, bits, false), plain);
+            ASSERT_EQ(RunForm(Form::Dispatched, path, source, result, bits, false), plain);
+        }
+        ASSERT_EQ(RunForm(Form::SpinExact, path, source, result, bits, false), plain);
     }
 }
 
