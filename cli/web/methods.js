@@ -174,9 +174,11 @@ function progressKey() {
 function setProgress(state) {
   const bar = $("progress"), text = $("progress-text");
   bar.hidden = false;
-  if (!state || state.state === "waiting") {
+  if (!state || state.state === "preparing" || state.state === "waiting") {
     bar.removeAttribute("value");
-    text.textContent = state ? "waiting for the host (another request is using it)" : "calling...";
+    text.textContent = !state ? "calling..."
+      : state.state === "waiting" ? "waiting for the host (another request is using it)"
+      : "reading the pictures";
     return;
   }
   if (state.total > 0) {

@@ -249,7 +249,7 @@ TEST_F(ServeMethods, TheAuditsFindingsOfACallAreShownWithIt) {
     EXPECT_THAT(clean->body, HasSubstr(R"("audit":[])"));
 }
 
-TEST_F(ServeMethods, ProgressIsReadWhileAnotherRequestHoldsTheHost) {
+TEST_F(ServeMethods, ProgressAndTheListingAreReadWhileAnotherRequestHoldsTheHost) {
     std::unique_lock<std::mutex> held(context_->hostMutex);
     std::optional<httplib::Result> answer;
     std::thread caller([&] {
@@ -267,6 +267,8 @@ TEST_F(ServeMethods, ProgressIsReadWhileAnotherRequestHoldsTheHost) {
         if (state != "waiting") std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(state, "waiting");
+    // Nor does the listing wait for the host.
+    EXPECT_THAT(Text(Get("/api/methods")), HasSubstr(R"("name":"InvertPicture")"));
     held.unlock();
     caller.join();
     ASSERT_TRUE(answer && *answer);
@@ -442,7 +444,7 @@ TEST(ServeMethodState, TheStoreKeepsTheNewestResultsWithinItsBounds) {
     board.Report("k1", 5, 9);
     auto progress = board.Find("k1");
     ASSERT_TRUE(progress);
-    EXPECT_EQ(progress->phase, cli::CallProgress::Phase::Waiting);
+    EXPECT_EQ(progress->phase, cli::CallProgress::Phase::Preparing);
     EXPECT_EQ(progress->value, 5);
     EXPECT_EQ(progress->reports, 2);
     board.Begin("k1");

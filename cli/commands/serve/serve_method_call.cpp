@@ -132,8 +132,8 @@ public:
     }
     ProgressEntry(const ProgressEntry &) = delete;
     ProgressEntry &operator=(const ProgressEntry &) = delete;
-    void Running() {
-        if (!key_.empty()) board_.Running(key_);
+    void SetPhase(CallProgress::Phase phase) {
+        if (!key_.empty()) board_.SetPhase(key_, phase);
     }
     // Called on the thread of the call, which holds the host lock.
     void Report(int32_t value, int32_t total) {
@@ -143,7 +143,7 @@ public:
         if (!key_.empty()) board_.Report(key_, value, total);
     }
     void Close() {
-        if (!closed_ && !key_.empty()) board_.Finish(key_);
+        if (!closed_ && !key_.empty()) board_.SetPhase(key_, CallProgress::Phase::Done);
         closed_ = true;
     }
     int64_t reports = 0;
@@ -154,6 +154,17 @@ private:
     std::string key_;
     bool closed_ = false;
 };
+
+// The host lock, taken at once when it is free; else the entry shows the call
+// waiting for it until it is.
+std::unique_lock<std::mutex> LockHost(ServeContext &context, ProgressEntry &progress) {
+    std::unique_lock<std::mutex> lock(context.hostMutex, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        progress.SetPhase(CallProgress::Phase::Waiting);
+        lock.lock();
+    }
+    return lock;
+}
 
 // Closes the entry however the call ends.
 struct ClosedAtEnd {
@@ -433,7 +444,8 @@ MethodCallAnswer RunMethodCall(ServeContext &context, MethodPageState &state,
     // loaded, so the method found under the lock stays valid after it.
     const host::RegisteredMethod *method = nullptr;
     {
-        std::lock_guard<std::mutex> lock(context.hostMutex);
+        auto lock = LockHost(context, *progress);
+        progress->SetPhase(CallProgress::Phase::Preparing);
         method = context.host.FindMethod(form.method);
         if (!method || !IsPictureMethod(*method))
             throw RequestError(400, "no picture method named " + form.method +
@@ -468,8 +480,8 @@ MethodCallAnswer RunMethodCall(ServeContext &context, MethodPageState &state,
 
     CallOutcome outcome;
     {
-        std::lock_guard<std::mutex> lock(context.hostMutex);
-        progress->Running();
+        auto lock = LockHost(context, *progress);
+        progress->SetPhase(CallProgress::Phase::Running);
         outcome = CallInHost(context, state, *method, form, inputs, progress);
     }
 

@@ -26,9 +26,9 @@ void ProgressBoard::Begin(const std::string &key) {
     entries_.emplace_back(key, CallProgress{});
 }
 
-void ProgressBoard::Running(const std::string &key) {
+void ProgressBoard::SetPhase(const std::string &key, CallProgress::Phase phase) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (CallProgress *progress = Entry(key)) progress->phase = CallProgress::Phase::Running;
+    if (CallProgress *progress = Entry(key)) progress->phase = phase;
 }
 
 void ProgressBoard::Report(const std::string &key, int32_t value, int32_t total) {
@@ -38,11 +38,6 @@ void ProgressBoard::Report(const std::string &key, int32_t value, int32_t total)
         progress->total = total;
         ++progress->reports;
     }
-}
-
-void ProgressBoard::Finish(const std::string &key) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (CallProgress *progress = Entry(key)) progress->phase = CallProgress::Phase::Done;
 }
 
 std::optional<CallProgress> ProgressBoard::Find(const std::string &key) const {

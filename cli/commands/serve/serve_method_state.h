@@ -19,8 +19,10 @@ namespace vok::cli {
 
 // The progress of one call, as the page's bar shows it.
 struct CallProgress {
-    enum class Phase { Waiting, Running, Done };
-    Phase phase = Phase::Waiting;  // Waiting: for the host, held by another request
+    // Preparing: the form read and its pictures decoded; Waiting: for the
+    // host, which another request holds; Running: the call in the host.
+    enum class Phase { Preparing, Waiting, Running, Done };
+    Phase phase = Phase::Preparing;
     int32_t value = 0;             // the latest report
     int32_t total = 0;
     int64_t reports = 0;  // how many OnProgress calls came
@@ -37,10 +39,9 @@ public:
     // True for 1 to 64 letters, digits, '-' and '_': what the page sends.
     static bool IsValidKey(const std::string &key);
 
-    void Begin(const std::string &key);  // Waiting, nothing reported
-    void Running(const std::string &key);
+    void Begin(const std::string &key);  // Preparing, nothing reported
+    void SetPhase(const std::string &key, CallProgress::Phase phase);
     void Report(const std::string &key, int32_t value, int32_t total);
-    void Finish(const std::string &key);
     std::optional<CallProgress> Find(const std::string &key) const;
 
 private:

@@ -101,11 +101,13 @@ std::string DemoDescription(const host::RegisteredMethod &method) {
     return "";
 }
 
-// REQUIRES: context.hostMutex held.
-std::string MethodListing(const ServeContext &context) {
+// The picture methods as the listing gives them, a JSON array. The host's
+// registrations do not change once its plug-ins are loaded, so it is made
+// once, before the server runs. REQUIRES: context.hostMutex held.
+std::string MethodsJson(const host::Host &host) {
     JsonWriter json;
-    json.BeginObject().Key("methods").BeginArray();
-    for (const host::RegisteredMethod &method : context.host.methods()) {
+    json.BeginArray();
+    for (const host::RegisteredMethod &method : host.methods()) {
         if (!IsPictureMethod(method)) continue;
         const std::vector<std::string> defaults = DefaultWords(method);
         json.BeginObject();
@@ -126,6 +128,13 @@ std::string MethodListing(const ServeContext &context) {
         json.EndArray().EndObject();
     }
     json.EndArray();
+    return json.text();
+}
+
+std::string MethodListing(const ServeContext &context, const std::string &methods,
+                          const std::string &hostVersion) {
+    JsonWriter json;
+    json.BeginObject().Key("methods").Raw(methods);
     json.Key("samples").BeginArray();
     for (const SampleFile &sample : SampleFiles()) {
         const std::string stem = sample.name.substr(0, sample.name.size() - 4);
@@ -139,7 +148,7 @@ std::string MethodListing(const ServeContext &context) {
     json.EndArray();
     json.Key("maxUploadBytes").Number(int64_t(context.maxUploadBytes));
     json.Key("maxPixels").Number(context.options.maxPixels);
-    json.Key("hostVersion").String(FormatVersion(context.host.config().version));
+    json.Key("hostVersion").String(hostVersion);
     json.EndObject();
     return json.text();
 }
@@ -238,10 +247,16 @@ void AddMethodRoutes(httplib::Server &server, ServeContext &context) {
         response.set_content(std::string(page->bytes), std::string(page->contentType));
     }));
 
-    server.Get("/api/methods",
-               Guarded([&context](const httplib::Request &, httplib::Response &response) {
-                   std::lock_guard<std::mutex> lock(context.hostMutex);
-                   SendJson(response, MethodListing(context));
+    // The listing never waits for a call that holds the host.
+    std::string methods, hostVersion;
+    {
+        std::lock_guard<std::mutex> lock(context.hostMutex);
+        methods = MethodsJson(context.host);
+        hostVersion = FormatVersion(context.host.config().version);
+    }
+    server.Get("/api/methods", Guarded([&context, methods, hostVersion](const httplib::Request &,
+                                                                       httplib::Response &response) {
+                   SendJson(response, MethodListing(context, methods, hostVersion));
                }));
 
     server.Get(R"(/api/methods/samples/([a-z]+)\.(bmp|png))",
@@ -276,10 +291,9 @@ void AddMethodRoutes(httplib::Server &server, ServeContext &context) {
                    const std::string key = request.matches[1];
                    auto progress = state->progress.Find(key);
                    if (!progress) throw RequestError(404, "no call has the progress key " + key);
-                   const char *phase = progress->phase == CallProgress::Phase::Waiting ? "waiting"
-                                       : progress->phase == CallProgress::Phase::Running
-                                           ? "running"
-                                           : "done";
+                   static const char *const kPhases[] = {"preparing", "waiting", "running",
+                                                         "done"};
+                   const char *phase = kPhases[int(progress->phase)];
                    JsonWriter json;
                    json.BeginObject()
                        .Key("state").String(phase)
