@@ -71,7 +71,10 @@ function makeBox(control, first) {
   element.querySelector(".reset").onclick = () =>
     act(box, "/api/calendar/reset", {}, "reset: a new control");
   element.querySelector(".remove").onclick = () => removeBox(box);
-  element.querySelector(".clear-log").onclick = () => { element.querySelector(".log").textContent = ""; };
+  element.querySelector(".clear-log").onclick = (e) => {
+    e.preventDefault();  // inside the summary: clears without folding the log
+    element.querySelector(".log").textContent = "";
+  };
   buildProperties(box);
   buildHandlers(box);
   element.querySelector(".day-form").onsubmit = (e) => {
@@ -205,6 +208,7 @@ function show(box, control) {
   surface.src = control.surface;
   surface.style.width = control.width * scale() + "px";
   surface.style.height = control.height * scale() + "px";
+  el.style.width = Math.max(control.width * scale() + 22, 380) + "px";
   el.querySelector(".shown-month").textContent = control.shownMonth;
   el.querySelector(".selected-day").textContent = control.selectedDate;
   for (const [name, text] of Object.entries(control.properties)) {
