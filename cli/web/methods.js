@@ -325,8 +325,9 @@ function showAnswer(answer, status) {
   const progress = answer.progress;
   if (progress && progress.reports > 0) {
     setProgress({ state: "done", value: progress.value, total: progress.total });
-    $("progress-text").textContent = progress.reports + " progress reports, the last " +
-                                     progress.value + " of " + progress.total;
+    $("progress-text").textContent = progress.reports +
+      (progress.reports === 1 ? " progress report: " : " progress reports, the last ") +
+      progress.value + " of " + progress.total;
   } else {
     $("progress").hidden = true;
     $("progress-text").textContent = "";
@@ -395,6 +396,11 @@ async function start() {
   }
   fillMethodList();
   showMethod(decodeURIComponent(location.hash.slice(1)));
+  // A link to #METHOD on this page chooses that method.
+  window.addEventListener("hashchange", () => {
+    const name = decodeURIComponent(location.hash.slice(1));
+    if (name !== page.method.name) showMethod(name);
+  });
   $("call-form").addEventListener("submit", runCall);
   $("copy").addEventListener("click", () => navigator.clipboard.writeText($("command").textContent));
   document.body.dataset.ready = "true";
