@@ -15,6 +15,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -28,20 +29,43 @@ namespace {
 
 // ---- Multipliers proven equal to the rule ----------------------------------------------
 
-// The 16-bit multiplier W with floor(v × W / 2^16) == trunc(v × w) for every
-// byte v, or 65536 when trunc(v × w) == v for every v; -1 when no W does.
-// The smallest W that reaches every trunc(v × w) is the only candidate: a
-// larger one can only overshoot.
-int32_t FitWeight(double w) {
-    int64_t smallest = 0;
-    for (int32_t v = 1; v < 256; ++v) {
-        const int64_t f = Part(static_cast<uint8_t>(v), w);
-        smallest = std::max(smallest, (f * 65536 + v - 1) / v);
+// True when min(floor(v × multiplier / 2^bits), 255) == expected[v] for
+// every v in 0 .. count − 1 (count a multiple of 8, v × multiplier < 2^32).
+VOK_AVX2 bool MultiplierGives(const uint8_t *expected, int32_t count, uint32_t multiplier,
+                              int32_t bits) {
+    const __m256i m = _mm256_set1_epi32(static_cast<int32_t>(multiplier));
+    const __m128i shift = _mm_cvtsi32_si128(bits);
+    const __m256i largest = _mm256_set1_epi32(255), step = _mm256_set1_epi32(8);
+    __m256i v = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i differ = _mm256_setzero_si256();
+    for (int32_t s = 0; s < count; s += 8, v = _mm256_add_epi32(v, step)) {
+        const __m256i got = _mm256_min_epu32(_mm256_srl_epi32(_mm256_mullo_epi32(v, m), shift), largest);
+        const __m256i want = _mm256_cvtepu8_epi32(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i *>(expected + s)));
+        differ = _mm256_or_si256(differ, _mm256_xor_si256(got, want));
     }
-    if (smallest > 65536) return -1;
+    return _mm256_testz_si256(differ, differ) != 0;
+}
+
+// The 16-bit multiplier W with floor(v × W / 2^16) == trunc(v × w) for every
+// byte v, or 65536 when trunc(v × w) == v for every v; -1 when neither
+// does. Every W that fits lies within one of w × 2^16, so the multipliers
+// from one below its floor to one above its ceiling are tried. None fits
+// some w just below a fraction a/b with b < 256 (as box weights often are):
+// the product of b may round up to the whole a while that of 3b stays below
+// 3a. Those weights are multiplied in doubles.
+VOK_AVX2 int32_t FitWeight(double w) {
+    alignas(16) uint8_t parts[256];
     for (int32_t v = 0; v < 256; ++v)
-        if (((v * smallest) >> 16) != Part(static_cast<uint8_t>(v), w)) return -1;
-    return static_cast<int32_t>(smallest);
+        parts[v] = static_cast<uint8_t>(Part(static_cast<uint8_t>(v), w));
+    const int32_t low = static_cast<int32_t>(std::floor(w * 65536.0));
+    const int32_t high = static_cast<int32_t>(std::ceil(w * 65536.0));
+    const int32_t candidates[4] = {low, high, low - 1, high + 1};
+    for (int32_t candidate : candidates)
+        if (candidate >= 0 && candidate <= 65536 &&
+            MultiplierGives(parts, 256, static_cast<uint32_t>(candidate), 16))
+            return candidate;
+    return -1;
 }
 
 // Byte(sum / ratio) as min(floor(sum × multiplier / 2^16) >> shift, 255),
@@ -52,24 +76,25 @@ struct Quotient {
 };
 
 // The quotient for every sum from 0 to `largest`; false when no 16-bit
-// multiplier and shift give them all.
-bool FitQuotient(double ratio, int32_t largest, Quotient *quotient) {
-    std::vector<uint8_t> rule(static_cast<size_t>(largest) + 1);
-    for (int32_t s = 0; s <= largest; ++s) rule[s] = Byte(s / ratio);
+// multiplier and shift give them all. The multipliers tried lie just above
+// 2^(16 + shift) / ratio, for the shortest shift that leaves them 16 bits.
+VOK_AVX2 bool FitQuotient(double ratio, int32_t largest, Quotient *quotient) {
+    const int32_t count = (largest + 8) / 8 * 8;
+    std::vector<uint8_t> rule(static_cast<size_t>(count));
+    for (int32_t s = 0; s < count; ++s) rule[s] = Byte(s / ratio);
     for (int32_t shift = 0; shift < 16; ++shift) {
         const int32_t bits = 16 + shift;
-        int64_t smallest = 0;
-        for (int32_t s = 1; s <= largest; ++s)
-            smallest = std::max(smallest, ((int64_t{rule[s]} << bits) + s - 1) / s);
-        if (smallest > 65535) return false;  // a longer shift only needs a larger one
-        bool equal = true;
-        for (int32_t s = 0; s <= largest && equal; ++s)
-            equal = std::min<int64_t>((s * smallest) >> bits, 255) == rule[s];
-        if (equal) {
-            quotient->multiplier = static_cast<int32_t>(smallest);
-            quotient->shift = shift;
-            return true;
+        const int64_t first = static_cast<int64_t>(std::ldexp(1.0, bits) / ratio);
+        if (first + 2 > 65535) return false;
+        if (2 * first + 4 <= 65535) continue;  // a longer shift keeps more bits
+        for (int64_t m = first; m <= first + 2; ++m) {
+            if (MultiplierGives(rule.data(), count, static_cast<uint32_t>(m), bits)) {
+                quotient->multiplier = static_cast<int32_t>(m);
+                quotient->shift = shift;
+                return true;
+            }
         }
+        return false;
     }
     return false;
 }
@@ -82,10 +107,28 @@ int32_t LargestSum(double ratio) { return 255 * (static_cast<int32_t>(ratio) + 2
 
 // ---- Vector pieces ------------------------------------------------------------------------
 
-// trunc(v × w) of sixteen 16-bit lanes for a fitted weight W.
-VOK_AVX2_INLINE __m256i PartLanes(__m256i v, int32_t weight) {
-    if (weight == 65536) return v;
-    return _mm256_mulhi_epu16(v, _mm256_set1_epi16(static_cast<int16_t>(weight)));
+// trunc(v × w) of four 16-bit lanes (the low 64 bits of `v`), in doubles as
+// the rule has it.
+VOK_AVX2_INLINE __m128i PartsInDoubles(__m128i v, __m256d w) {
+    return _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm_cvtepu16_epi32(v)), w));
+}
+
+// trunc(v × w) of sixteen 16-bit lanes, for a weight that no multiplier fits.
+VOK_AVX2 __m256i PartLanesInDoubles(__m256i v, double weight) {
+    const __m256d w = _mm256_set1_pd(weight);
+    const __m128i low = _mm256_castsi256_si128(v), high = _mm256_extracti128_si256(v, 1);
+    const __m128i first = _mm_packus_epi32(PartsInDoubles(low, w),
+                                           PartsInDoubles(_mm_srli_si128(low, 8), w));
+    const __m128i second = _mm_packus_epi32(PartsInDoubles(high, w),
+                                            PartsInDoubles(_mm_srli_si128(high, 8), w));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1);
+}
+
+// trunc(v × w) of sixteen 16-bit lanes for weight w fitted as `fitted`.
+VOK_AVX2_INLINE __m256i PartLanes(__m256i v, int32_t fitted, double w) {
+    if (fitted == 65536) return v;
+    if (fitted < 0) return PartLanesInDoubles(v, w);
+    return _mm256_mulhi_epu16(v, _mm256_set1_epi16(static_cast<int16_t>(fitted)));
 }
 
 VOK_AVX2_INLINE __m256i QuotientLanes(__m256i sums, __m256i multiplier, __m128i shift) {
@@ -158,8 +201,8 @@ VOK_AVX2 void CloseRow(uint16_t *sum, const uint8_t *in, size_t lanes, const Clo
         const __m256i v =
             _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in + j)));
         const __m256i closed =
-            _mm256_add_epi16(_mm256_loadu_si256(lane), PartLanes(v, w.fittedInside));
-        _mm256_storeu_si256(lane, PartLanes(v, w.fittedBeyond));
+            _mm256_add_epi16(_mm256_loadu_si256(lane), PartLanes(v, w.fittedInside, w.inside));
+        _mm256_storeu_si256(lane, PartLanes(v, w.fittedBeyond, w.beyond));
         __m128i bytes = PackLanes(QuotientLanes(closed, multiplier, shift));
         __m128i *target = reinterpret_cast<__m128i *>(out + j);
         if (keepFourth) bytes = KeepFourth(bytes, _mm_loadu_si128(target));
@@ -190,11 +233,15 @@ constexpr int32_t kRowsPerBlock = 4;
 // Closed box sums kept before their quotients are stored.
 constexpr int32_t kPendingBoxes = 64;
 
-enum ColumnKind : uint8_t { kInside = 0, kClosing = 1, kClosingWhole = 2 };
+// kClosing: both parts by 16-bit multipliers; kClosingWhole: the pixel
+// wholly inside (w = 1, e = 0); kClosingOther: a part is the byte itself or
+// is multiplied in doubles.
+enum ColumnKind : uint8_t { kInside = 0, kClosing = 1, kClosingWhole = 2, kClosingOther = 3 };
 
 struct ColumnPlan {
     std::vector<uint8_t> kind;
-    std::vector<int32_t> fittedInside, fittedBeyond;
+    std::vector<int32_t> fittedInside, fittedBeyond;  // -1: computed in doubles
+    std::vector<double> inside, beyond;
     int32_t end = 0;           // columns after the last box that is written are not read
     bool finalPartial = false;  // the last, partial box is written (divided by `last`)
     double last = 0.0;
@@ -271,21 +318,37 @@ struct BlockState {
     uint16_t *sums;
 };
 
-VOK_AVX2_INLINE void Column(const ColumnPlan &plan, int32_t i, __m128i column, BlockState &state,
-                            const RowBlock &block, size_t bytesPerPixel) {
+// The plan's columns as plain pointers, which the stores of the sums cannot
+// alias.
+struct PlanView {
+    const uint8_t *kind;
+    const int32_t *fittedInside, *fittedBeyond;
+    const double *inside, *beyond;
+};
+
+VOK_AVX2_INLINE void Column(const ColumnPlan &plan, const PlanView &view, int32_t i,
+                            __m128i column, BlockState &state, const RowBlock &block,
+                            size_t bytesPerPixel) {
     const __m256i v = _mm256_cvtepu8_epi16(column);
-    const uint8_t kind = plan.kind[i];
+    const uint8_t kind = view.kind[i];
     if (kind == kInside) {
         state.sum = _mm256_add_epi16(state.sum, v);
         return;
     }
     __m256i closed;
-    if (kind == kClosingWhole) {
+    if (kind == kClosing) {
+        closed = _mm256_add_epi16(
+            state.sum, _mm256_mulhi_epu16(v, _mm256_set1_epi16(
+                                                 static_cast<int16_t>(view.fittedInside[i]))));
+        state.sum = _mm256_mulhi_epu16(
+            v, _mm256_set1_epi16(static_cast<int16_t>(view.fittedBeyond[i])));
+    } else if (kind == kClosingWhole) {
         closed = _mm256_add_epi16(state.sum, v);
         state.sum = _mm256_setzero_si256();
     } else {
-        closed = _mm256_add_epi16(state.sum, PartLanes(v, plan.fittedInside[i]));
-        state.sum = PartLanes(v, plan.fittedBeyond[i]);
+        closed = _mm256_add_epi16(state.sum,
+                                  PartLanes(v, view.fittedInside[i], view.inside[i]));
+        state.sum = PartLanes(v, view.fittedBeyond[i], view.beyond[i]);
     }
     _mm256_store_si256(reinterpret_cast<__m256i *>(state.sums + 16 * state.pending), closed);
     if (++state.pending == kPendingBoxes) {
@@ -300,6 +363,8 @@ VOK_AVX2 void ShrinkBlock(const ColumnPlan &plan, const RowBlock &block, int32_t
     BlockState state;
     state.sum = _mm256_setzero_si256();
     state.sums = sums;
+    const PlanView view{plan.kind.data(), plan.fittedInside.data(), plan.fittedBeyond.data(),
+                        plan.inside.data(), plan.beyond.data()};
     // 16-byte loads of four 24-bit pixels read 4 bytes past them.
     const int32_t loadable = bytesPerPixel == 4 ? width : std::max(0, width - 2);
     int32_t x = 0;
@@ -309,10 +374,11 @@ VOK_AVX2 void ShrinkBlock(const ColumnPlan &plan, const RowBlock &block, int32_t
             LoadColumns(block, x, bytesPerPixel, columns);
             const int32_t n = std::min(4, plan.end - x);
             for (int32_t k = 0; k < n; ++k)
-                Column(plan, x + k, columns[k], state, block, bytesPerPixel);
+                Column(plan, view, x + k, columns[k], state, block, bytesPerPixel);
             x += n;
         } else {
-            Column(plan, x, GatherColumn(block, x, bytesPerPixel), state, block, bytesPerPixel);
+            Column(plan, view, x, GatherColumn(block, x, bytesPerPixel), state, block,
+                   bytesPerPixel);
             ++x;
         }
     }
@@ -424,7 +490,6 @@ bool BoxShrinkVertical(const pixels::RowLayout &source, const pixels::RowLayout 
         w.fittedInside = FitWeight(w.inside);
         w.fittedBeyond = FitWeight(w.beyond);
         w.quotient = quotient;
-        if (w.fittedInside < 0 || w.fittedBeyond < 0) return false;
     }
 
     std::vector<uint16_t> sums(static_cast<size_t>(kStripColumns) * bytesPerPixel);
@@ -471,14 +536,18 @@ bool BoxShrinkHorizontal(const pixels::RowLayout &source, const pixels::RowLayou
     plan.kind.assign(sW, kInside);
     plan.fittedInside.assign(sW, 0);
     plan.fittedBeyond.assign(sW, 0);
+    plan.inside = schedule.inside;
+    plan.beyond = schedule.beyond;
     plan.end = sW;
     int32_t boxes = 0;
     for (int32_t i = 0; i < sW; ++i) {
         if (!schedule.closes[i]) continue;
         const int32_t inside = FitWeight(schedule.inside[i]);
         const int32_t beyond = FitWeight(schedule.beyond[i]);
-        if (inside < 0 || beyond < 0) return false;
-        plan.kind[i] = inside == 65536 && beyond == 0 ? kClosingWhole : kClosing;
+        plan.kind[i] = inside == 65536 && beyond == 0                ? kClosingWhole
+                       : inside >= 0 && inside < 65536 && beyond >= 0 &&
+                               beyond < 65536                    ? kClosing
+                                                                 : kClosingOther;
         plan.fittedInside[i] = inside;
         plan.fittedBeyond[i] = beyond;
         // Boxes that close after the last result pixel write nothing, and

@@ -148,7 +148,9 @@ __attribute__((target("avx2"))) void InterpolateRowAvx2(const uint8_t *row, size
         const __m256d p1 = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes1)));
         const __m256d value = _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(map.weight[x]), p1),
                                             _mm256_mul_pd(_mm256_set1_pd(map.complement[x]), p0));
-        if (bytesPerPixel == 4)
+        // A 24-bit pixel's fourth lane is the next pixel's first, written
+        // again after it; only the last pixel's store is masked.
+        if (bytesPerPixel == 4 || x + 1 < count)
             _mm256_storeu_pd(lanes, value);
         else
             _mm256_maskstore_pd(lanes, lastLane, value);
