@@ -43,6 +43,18 @@ inline void StoreKeepingFourth(uint8_t *out, __m128i colours) {
     Store(out, _mm_or_si128(_mm_andnot_si128(fourth, colours), _mm_and_si128(fourth, Load(out))));
 }
 
+// A 32-bit target is read and written a vector at a time: the pixels before
+// its first 16-byte boundary (the host's packed rows start 8 bytes off one)
+// go by the plain rule, so that no vector straddles two cache lines (a
+// target not on a 4-byte boundary never reaches one: at most three pixels
+// go). Answers the first pixel left.
+size_t AlignedStart(const uint8_t *in, size_t from, uint8_t *out, size_t count) {
+    size_t x = 0;
+    for (; x < count && x < 3 && (reinterpret_cast<uintptr_t>(out + x * 4) & 15) != 0; ++x)
+        std::memcpy(out + x * 4, in + x * from, 3);
+    return x;
+}
+
 // ---- 32 to 24 -------------------------------------------------------------
 
 // Four 32-bit pixels as their 12 colour bytes, the top four bytes zero: each
@@ -117,14 +129,14 @@ VOK_TARGET_SSSE3 inline __m128i Spread4Ssse3(__m128i v) {
 // Four pixels a step from 16 bytes read (12 used, so x + 6 <= count keeps
 // the read inside the run), then the plain rule.
 void Run24To32Sse2(const uint8_t *in, uint8_t *out, size_t count) {
-    size_t x = 0;
+    size_t x = AlignedStart(in, 3, out, count);
     for (; x + 6 <= count; x += 4) StoreKeepingFourth(out + x * 4, Spread4Sse2(Load(in + x * 3)));
     for (; x < count; ++x) std::memcpy(out + x * 4, in + x * 3, 3);
 }
 
 // Sixteen pixels a step from exactly 48 bytes, then four as above.
 VOK_TARGET_SSSE3 void Run24To32Ssse3(const uint8_t *in, uint8_t *out, size_t count) {
-    size_t x = 0;
+    size_t x = AlignedStart(in, 3, out, count);
     for (; x + 16 <= count; x += 16) {
         const uint8_t *p = in + x * 3;
         uint8_t *o = out + x * 4;
@@ -141,7 +153,7 @@ VOK_TARGET_SSSE3 void Run24To32Ssse3(const uint8_t *in, uint8_t *out, size_t cou
 // ---- 32 to 32, 24 to 24 ---------------------------------------------------
 
 void Run32To32Sse2(const uint8_t *in, uint8_t *out, size_t count) {
-    size_t x = 0;
+    size_t x = AlignedStart(in, 4, out, count);
     for (; x + 4 <= count; x += 4) StoreKeepingFourth(out + x * 4, Load(in + x * 4));
     for (; x < count; ++x) std::memcpy(out + x * 4, in + x * 4, 3);
 }
