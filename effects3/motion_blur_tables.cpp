@@ -285,7 +285,7 @@ void MotionBlurRowsByTables(const BlurPath &path, const pixels::RowLayout &sourc
     const SampleTables t = MakeTables(path, bytesPerPixel, reading);
     const int32_t K = t.steps;
     const size_t lanes = static_cast<size_t>(W) * bytesPerPixel;
-    std::vector<uint8_t> colors(lanes);
+    std::vector<uint8_t> colors(bytesPerPixel == 3 ? 0 : lanes);
     std::vector<SampleDivisor> divisors(t.shifted ? K + 1 : 0);
     for (int32_t n = 1; n < static_cast<int32_t>(divisors.size()); ++n)
         divisors[n] = MakeSampleDivisor(n);
@@ -299,6 +299,10 @@ void MotionBlurRowsByTables(const BlurPath &path, const pixels::RowLayout &sourc
         const int32_t rowSteps = t.leadingRows[r];
         for (int32_t k = 0; k < rowSteps; ++k)
             rows[k] = source.Row(t.rowIndex[static_cast<size_t>(r) * K + k]);
+        // A 24-bit row has no byte to keep: its colours go straight into the
+        // result row; 32-bit colours are gathered first and stored around
+        // the fourth bytes.
+        uint8_t *const target = bytesPerPixel == 3 ? result.Row(r) : colors.data();
 
         if (t.shifted) {
             // The columns that take all of the row's steps (spanStart and
@@ -315,7 +319,7 @@ void MotionBlurRowsByTables(const BlurPath &path, const pixels::RowLayout &sourc
                     spanRows[k] = rows[k] + static_cast<size_t>(start + t.shift[k]) * bytesPerPixel;
                 AverageSpan(spanRows.data(), rowSteps,
                             static_cast<size_t>(end - start) * bytesPerPixel, divisors[rowSteps],
-                            wide, colors.data() + static_cast<size_t>(start) * bytesPerPixel);
+                            wide, target + static_cast<size_t>(start) * bytesPerPixel);
             }
             auto edge = [&](int32_t c) {
                 const int32_t n = std::min(t.leadingColumns[c], rowSteps);
@@ -328,7 +332,7 @@ void MotionBlurRowsByTables(const BlurPath &path, const pixels::RowLayout &sourc
                     green += sample[1];
                     red += sample[2];
                 }
-                uint8_t *color = colors.data() + static_cast<size_t>(c) * bytesPerPixel;
+                uint8_t *color = target + static_cast<size_t>(c) * bytesPerPixel;
                 color[0] = static_cast<uint8_t>(DivideSamples(blue, n));
                 color[1] = static_cast<uint8_t>(DivideSamples(green, n));
                 color[2] = static_cast<uint8_t>(DivideSamples(red, n));
@@ -348,14 +352,15 @@ void MotionBlurRowsByTables(const BlurPath &path, const pixels::RowLayout &sourc
                     green += sample[1];
                     red += sample[2];
                 }
-                uint8_t *color = colors.data() + static_cast<size_t>(c) * bytesPerPixel;
+                uint8_t *color = target + static_cast<size_t>(c) * bytesPerPixel;
                 color[0] = static_cast<uint8_t>(DivideSamples(blue, n));
                 color[1] = static_cast<uint8_t>(DivideSamples(green, n));
                 color[2] = static_cast<uint8_t>(DivideSamples(red, n));
             }
         }
-        KeepSourceWhereUnblurred(t, rowSteps, in, maskRow, W, bytesPerPixel, colors.data());
-        StoreColorBytes(colors.data(), result.Row(r), static_cast<size_t>(W), bytesPerPixel);
+        KeepSourceWhereUnblurred(t, rowSteps, in, maskRow, W, bytesPerPixel, target);
+        if (bytesPerPixel != 3)
+            StoreColorBytes(colors.data(), result.Row(r), static_cast<size_t>(W), bytesPerPixel);
     });
 }
 
