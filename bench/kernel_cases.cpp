@@ -193,18 +193,25 @@ Kernel KernelSet::For(const CaseInfo &info) {
             });
         }
         case CaseId::Blend: {
-            // The source copied, then the fill blended over it at (at, at).
+            // The fill blended at (at, at) over a copy of the source made in
+            // the same pass, as Blend does without a mask.
             const RowLayout f = b.sources.Fill(depth).rows();
             const int32_t at = size_ / 4;
             const effects::BlendWeights w =
                 effects::BlendWeightsFor(effects::ClampOpacity(kBlendOpacity));
-            const effects::BlendSpanFn span = effects::BlendSpanFor(pixels::ActiveCpuLevel());
+            const effects::BlendSpanFn span =
+                effects::BlendOverSourceSpanFor(pixels::ActiveCpuLevel());
             return plugIn([s, f, d, at, w, span] {
-                const size_t bpp = s.bytesPerPixel, x = static_cast<size_t>(at) * bpp;
-                for (int32_t r = 0; r < s.height; ++r) std::memcpy(d.Row(r), s.Row(r), s.rowBytes);
-                for (int32_t fy = 0; fy < f.height; ++fy)
-                    span(f.Row(fy), s.Row(at + fy) + x, d.Row(at + fy) + x,
-                         static_cast<size_t>(f.width), bpp, w.take, w.keep);
+                const size_t bpp = s.bytesPerPixel, width = static_cast<size_t>(s.width);
+                for (int32_t r = 0; r < s.height; ++r) {
+                    if (r < at || r >= at + f.height)
+                        std::memcpy(d.Row(r), s.Row(r), s.rowBytes);
+                    else
+                        effects::BlendRowOverSource(span, f.Row(r - at), s.Row(r), d.Row(r), width,
+                                                    static_cast<size_t>(at),
+                                                    static_cast<size_t>(f.width), bpp, w.take,
+                                                    w.keep);
+                }
             });
         }
 #else
@@ -289,7 +296,10 @@ Kernel KernelSet::For(const CaseInfo &info) {
             });
         case CaseId::FlipVertical:
             if (!wide) return {};
-            return standIn([s, d] { standin::ReverseRows(s, d); });
+            return plugIn([s, d] {
+                rotation::ReverseRowOrder(s.firstRow, s.rowStride, d.firstRow, d.rowStride,
+                                          s.height, 0, s.height, s.rowBytes);
+            });
         case CaseId::Trim: {
             const RowLayout framed = b.sources.Framed(depth).rows();
             uint8_t *out = b.result.data();

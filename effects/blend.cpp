@@ -89,8 +89,9 @@ void WalkBlendRows(const BlendArea &area, const ProgressSink &sink, BlendRow &&b
     }
 }
 
-// Without a mask: every covered pixel becomes (fill x take + source x keep) >> 8
-// (BlendSpanFor, a run of a row at a time).
+// Without a mask, over a fill that covers the whole result: every pixel
+// becomes (fill x take + source x keep) >> 8 (BlendSpanFor, a row at a time),
+// the fourth byte of 32-bit pixels keeping newPicture's value.
 void BlendRows(const RowLayout &source, const RowLayout &fill, const RowLayout &result,
                const BlendArea &area, const BlendWeights &weights, const ProgressSink &sink) {
     const size_t bytesPerPixel = source.bytesPerPixel;
@@ -103,6 +104,41 @@ void BlendRows(const RowLayout &source, const RowLayout &fill, const RowLayout &
         span(fill.Row(fy) + fillX, source.Row(y) + resultX, result.Row(y) + resultX,
              static_cast<size_t>(columns), bytesPerPixel, weights.take, weights.keep);
     });
+}
+
+// Without a mask, where the result starts as a copy of the source: the base
+// copy and the blend in one pass over the rows, so no result row is written
+// twice. Rows outside the covered area are copied whole; a covered row is
+// copied left and right of the area and blended inside it, its blended
+// pixels taking the source's fourth byte as the copy would have given them.
+// Reports as BlendRows.
+void BlendRowsOverSource(const RowLayout &source, const RowLayout &fill, const RowLayout &result,
+                         const BlendArea &area, const BlendWeights &weights,
+                         const ProgressSink &sink) {
+    const size_t bytesPerPixel = source.bytesPerPixel;
+    const int64_t columns = area.endX - area.startX;
+    const size_t fillX = static_cast<size_t>(area.fillX0) * bytesPerPixel;
+    const size_t width = static_cast<size_t>(source.width);
+    const BlendSpanFn span = BlendOverSourceSpanFor(pixels::ActiveCpuLevel());
+    auto copyRows = [&](int64_t from, int64_t to) {
+        for (int64_t r = from; r < to; ++r)
+            std::memcpy(result.Row(static_cast<int32_t>(r)), source.Row(static_cast<int32_t>(r)),
+                        source.rowBytes);
+    };
+    const bool anyRow = area.startY < area.endY;
+    const int64_t coveredBegin = anyRow ? area.startY : source.height;
+    const int64_t coveredEnd = anyRow ? area.endY : source.height;
+    copyRows(0, coveredBegin);
+    WalkBlendRows(area, sink, [&](int32_t y, int32_t fy) {
+        if (columns <= 0) {
+            copyRows(y, y + 1);
+            return;
+        }
+        BlendRowOverSource(span, fill.Row(fy) + fillX, source.Row(y), result.Row(y), width,
+                           static_cast<size_t>(area.startX), static_cast<size_t>(columns),
+                           bytesPerPixel, weights.take, weights.keep);
+    });
+    copyRows(coveredEnd, source.height);
 }
 
 // BlendRows where the mask bit at fill column fx, mask row fy (mask row
@@ -191,17 +227,20 @@ VokPicture Blend(VokPicture src, VokPicture fillPicture, double opacity, VokPict
     const int64_t usedHeight = UsedExtent(requested.y, fillRows.height);
 
     // Only a fill covering the whole result, unmasked, writes every pixel by
-    // itself; otherwise the result starts as a copy of the source.
+    // itself; otherwise the result starts as a copy of the source (made in
+    // the blend's own pass when there is no mask).
     const bool coversAll = lx == 0 && ly == 0 && usedWidth == sourceWidth &&
                            usedHeight == sourceHeight && fillMask == nullptr;
-    if (!coversAll) CopyBase(sourceRows, resultRows);
-
     const BlendArea area = ClipBlendArea(lx, ly, usedWidth, usedHeight, sourceWidth, sourceHeight);
-    if (fillMask != nullptr)
+    if (fillMask != nullptr) {
+        CopyBase(sourceRows, resultRows);
         BlendMasked(sourceRows, fillRows, resultRows, area, weights, fillMask, usedWidth,
                     usedHeight, fillFlipped, sink);
-    else
+    } else if (coversAll) {
         BlendRows(sourceRows, fillRows, resultRows, area, weights, sink);
+    } else {
+        BlendRowsOverSource(sourceRows, fillRows, resultRows, area, weights, sink);
+    }
 
     pixels::UnlockPicture(&fill);
     pixels::UnlockPicture(&source);

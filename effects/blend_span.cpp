@@ -1,6 +1,9 @@
 #include "blend_span.h"
 
 #include <emmintrin.h>
+#include <immintrin.h>
+
+#include <cstring>
 
 namespace vok::effects {
 namespace {
@@ -9,6 +12,9 @@ inline uint8_t BlendByte(uint8_t fill, uint8_t in, int32_t take, int32_t keep) {
     return static_cast<uint8_t>((fill * take + in * keep) >> 8);
 }
 
+// The pixels from `first` on; with FourthFromIn the fourth byte of 32-bit
+// pixels is copied from `in`, otherwise `out` keeps it.
+template <bool FourthFromIn>
 void BlendPixelsPlain(const uint8_t *fill, const uint8_t *in, uint8_t *out, size_t first,
                       size_t pixels, size_t bytesPerPixel, int32_t take, int32_t keep) {
     for (size_t p = first; p < pixels; ++p) {
@@ -16,6 +22,7 @@ void BlendPixelsPlain(const uint8_t *fill, const uint8_t *in, uint8_t *out, size
         out[at + 0] = BlendByte(fill[at + 0], in[at + 0], take, keep);
         out[at + 1] = BlendByte(fill[at + 1], in[at + 1], take, keep);
         out[at + 2] = BlendByte(fill[at + 2], in[at + 2], take, keep);
+        if (FourthFromIn && bytesPerPixel == 4) out[at + 3] = in[at + 3];
     }
 }
 
@@ -34,18 +41,19 @@ inline __m128i Blend16(__m128i f, __m128i i, __m128i take, __m128i keep) {
     return _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8));
 }
 
-void BlendSpanSse2(const uint8_t *fill, const uint8_t *in, uint8_t *out, size_t pixels,
-                   size_t bytesPerPixel, int32_t take, int32_t keep) {
+template <bool FourthFromIn>
+inline void BlendSpanSse2T(const uint8_t *fill, const uint8_t *in, uint8_t *out, size_t pixels,
+                           size_t bytesPerPixel, int32_t take, int32_t keep) {
     const __m128i t = _mm_set1_epi16(static_cast<int16_t>(take));
     const __m128i k = _mm_set1_epi16(static_cast<int16_t>(keep));
     size_t p = 0;
     if (bytesPerPixel == 4) {
-        // The fourth byte of each pixel comes back from `out`.
         const __m128i fourth = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
         for (; p + 4 <= pixels; p += 4) {
             const size_t at = p * 4;
-            const __m128i blended = Blend16(LoadU(fill + at), LoadU(in + at), t, k);
-            const __m128i kept = _mm_and_si128(fourth, LoadU(out + at));
+            const __m128i source = LoadU(in + at);
+            const __m128i blended = Blend16(LoadU(fill + at), source, t, k);
+            const __m128i kept = _mm_and_si128(fourth, FourthFromIn ? source : LoadU(out + at));
             _mm_storeu_si128(reinterpret_cast<__m128i *>(out + at),
                              _mm_or_si128(_mm_andnot_si128(fourth, blended), kept));
         }
@@ -58,16 +66,114 @@ void BlendSpanSse2(const uint8_t *fill, const uint8_t *in, uint8_t *out, size_t 
                                  Blend16(LoadU(fill + at + b), LoadU(in + at + b), t, k));
         }
     }
-    BlendPixelsPlain(fill, in, out, p, pixels, bytesPerPixel, take, keep);
+    BlendPixelsPlain<FourthFromIn>(fill, in, out, p, pixels, bytesPerPixel, take, keep);
+}
+
+void BlendSpanSse2(const uint8_t *fill, const uint8_t *in, uint8_t *out, size_t pixels,
+                   size_t bytesPerPixel, int32_t take, int32_t keep) {
+    BlendSpanSse2T<false>(fill, in, out, pixels, bytesPerPixel, take, keep);
+}
+
+void BlendOverSourceSse2(const uint8_t *fill, const uint8_t *in, uint8_t *out, size_t pixels,
+                         size_t bytesPerPixel, int32_t take, int32_t keep) {
+    BlendSpanSse2T<true>(fill, in, out, pixels, bytesPerPixel, take, keep);
+}
+
+#define VOK_TARGET_AVX2 __attribute__((target("avx2")))
+
+VOK_TARGET_AVX2 inline __m256i LoadU256(const uint8_t *p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+}
+
+// Blend16 on two 128-bit lanes; every step stays within its lane.
+VOK_TARGET_AVX2 inline __m256i Blend32(__m256i f, __m256i i, __m256i take, __m256i keep) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(f, zero), take),
+                                        _mm256_mullo_epi16(_mm256_unpacklo_epi8(i, zero), keep));
+    const __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(f, zero), take),
+                                        _mm256_mullo_epi16(_mm256_unpackhi_epi8(i, zero), keep));
+    return _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8));
+}
+
+// Runs of at least this many bytes first take the bytes up to a 32-byte
+// boundary of `out` by the narrower path, so no wide store splits a cache
+// line.
+constexpr size_t kAlignFromBytes = 256;
+
+template <bool FourthFromIn>
+VOK_TARGET_AVX2 void BlendSpanAvx2T(const uint8_t *fill, const uint8_t *in, uint8_t *out,
+                                    size_t pixels, size_t bytesPerPixel, int32_t take,
+                                    int32_t keep) {
+    const __m256i t = _mm256_set1_epi16(static_cast<int16_t>(take));
+    const __m256i k = _mm256_set1_epi16(static_cast<int16_t>(keep));
+    const size_t head = (0 - reinterpret_cast<uintptr_t>(out)) & 31;
+    size_t p = 0;
+    if (bytesPerPixel == 4) {
+        if (pixels * 4 >= kAlignFromBytes && head % 4 == 0) {
+            p = head / 4;
+            BlendSpanSse2T<FourthFromIn>(fill, in, out, p, 4, take, keep);
+        }
+        const __m256i fourth = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
+        for (; p + 8 <= pixels; p += 8) {
+            const size_t at = p * 4;
+            const __m256i source = LoadU256(in + at);
+            const __m256i blended = Blend32(LoadU256(fill + at), source, t, k);
+            _mm256_storeu_si256(
+                reinterpret_cast<__m256i *>(out + at),
+                _mm256_blendv_epi8(blended, FourthFromIn ? source : LoadU256(out + at), fourth));
+        }
+    } else {
+        // 24 bits: every byte a colour byte, 32 at a time (a whole number of
+        // pixels every 96 bytes, so the loop runs by 32 pixels).
+        if (pixels * 3 >= kAlignFromBytes) {
+            p = (head * 11) & 31;  // 3 x 11 is 1 modulo 32
+            BlendSpanSse2T<FourthFromIn>(fill, in, out, p, 3, take, keep);
+        }
+        for (; p + 32 <= pixels; p += 32) {
+            const size_t at = p * 3;
+            for (size_t b = 0; b < 96; b += 32)
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + at + b),
+                                    Blend32(LoadU256(fill + at + b), LoadU256(in + at + b), t, k));
+        }
+    }
+    BlendSpanSse2T<FourthFromIn>(fill + p * bytesPerPixel, in + p * bytesPerPixel,
+                                 out + p * bytesPerPixel, pixels - p, bytesPerPixel, take, keep);
+}
+
+VOK_TARGET_AVX2 void BlendSpanAvx2(const uint8_t *fill, const uint8_t *in, uint8_t *out,
+                                   size_t pixels, size_t bytesPerPixel, int32_t take,
+                                   int32_t keep) {
+    BlendSpanAvx2T<false>(fill, in, out, pixels, bytesPerPixel, take, keep);
+}
+
+VOK_TARGET_AVX2 void BlendOverSourceAvx2(const uint8_t *fill, const uint8_t *in, uint8_t *out,
+                                         size_t pixels, size_t bytesPerPixel, int32_t take,
+                                         int32_t keep) {
+    BlendSpanAvx2T<true>(fill, in, out, pixels, bytesPerPixel, take, keep);
 }
 
 }  // namespace
 
-BlendSpanFn BlendSpanFor(pixels::CpuLevel) { return BlendSpanSse2; }
+BlendSpanFn BlendSpanFor(pixels::CpuLevel level) {
+    return level >= pixels::CpuLevel::Avx2 ? BlendSpanAvx2 : BlendSpanSse2;
+}
+
+BlendSpanFn BlendOverSourceSpanFor(pixels::CpuLevel level) {
+    return level >= pixels::CpuLevel::Avx2 ? BlendOverSourceAvx2 : BlendOverSourceSse2;
+}
+
+void BlendRowOverSource(BlendSpanFn overSource, const uint8_t *fill, const uint8_t *in,
+                        uint8_t *out, size_t width, size_t first, size_t count,
+                        size_t bytesPerPixel, int32_t take, int32_t keep) {
+    const size_t start = first * bytesPerPixel, end = (first + count) * bytesPerPixel;
+    std::memcpy(out, in, start);
+    overSource(fill, in + start, out + start, count, bytesPerPixel, take, keep);
+    std::memcpy(out + end, in + end, width * bytesPerPixel - end);
+}
 
 void BlendSpanPlain(const uint8_t *fill, const uint8_t *in, uint8_t *out, size_t pixels,
                     size_t bytesPerPixel, int32_t take, int32_t keep) {
-    BlendPixelsPlain(fill, in, out, 0, pixels, bytesPerPixel, take, keep);
+    BlendPixelsPlain<false>(fill, in, out, 0, pixels, bytesPerPixel, take, keep);
 }
 
 }  // namespace vok::effects

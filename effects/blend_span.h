@@ -17,10 +17,23 @@ namespace vok::effects {
 using BlendSpanFn = void (*)(const uint8_t *fill, const uint8_t *in, uint8_t *out, size_t pixels,
                              size_t bytesPerPixel, int32_t take, int32_t keep);
 
-// Eight colour bytes at a time in 16-bit lanes (SSE2, any level).
+// 16-bit lanes: SSE2, or AVX2 by `level`.
 BlendSpanFn BlendSpanFor(pixels::CpuLevel level);
 
-// One byte at a time: the reference of the tests.
+// The same, but the fourth byte of 32-bit pixels in `out` becomes the one of
+// `in`: the blend over a copy of the source, made in the same pass.
+BlendSpanFn BlendOverSourceSpanFor(pixels::CpuLevel level);
+
+// One result row of a blend over a copy of its source row, in one pass:
+// pixels 0 .. first - 1 and first + count .. width - 1 are copied whole from
+// `in`, pixels first .. first + count - 1 blended by `overSource` (a
+// BlendOverSourceSpanFor function) with the fill run starting at `fill`.
+// REQUIRES: first + count <= width; as BlendSpanFn, and `in` is not `out`.
+void BlendRowOverSource(BlendSpanFn overSource, const uint8_t *fill, const uint8_t *in,
+                        uint8_t *out, size_t width, size_t first, size_t count,
+                        size_t bytesPerPixel, int32_t take, int32_t keep);
+
+// One byte at a time: the reference of the tests (fourth bytes kept).
 void BlendSpanPlain(const uint8_t *fill, const uint8_t *in, uint8_t *out, size_t pixels,
                     size_t bytesPerPixel, int32_t take, int32_t keep);
 

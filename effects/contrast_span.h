@@ -1,8 +1,12 @@
 // Contrast's byte map in vector lanes. The map is ContrastTable (doubles);
-// for each Value a fixed-point form clamp(128 + ((x M + c) >> s)), x = byte -
-// 128, is searched that gives the table's byte for every one of the 256
-// bytes, and is used only when found (so equal by construction); otherwise
-// the table is applied byte by byte. The tests run every Value through both.
+// for each Value a fixed-point form
+//     clamp(128 + ((256 x + j) M >> (16 + s))),   x = byte - 128,
+// with a 16-bit M, a byte j and a shift s is searched that gives the table's
+// byte for every one of the 256 bytes, and is used only when found (so equal
+// by construction); otherwise the table is applied byte by byte. 256 x + j
+// and M are signed 16-bit numbers, so one high-half multiply of 16-bit lanes
+// and one shift give the form, and a saturating pack to signed bytes the
+// clamp. The tests run every Value through both.
 #pragma once
 
 #include <cstddef>
@@ -16,10 +20,9 @@ namespace vok::effects {
 struct ContrastKernel {
     ByteTable table{};
     bool fixedPoint = false;  // the fixed-point form below equals `table`
-    int32_t multiplier = 0;   // M, 0 .. 2^23 - 1
-    int32_t offset = 0;       // c = lowByte x (M >> 8)
-    int32_t lowByte = 0;      // 0 .. 255
-    int32_t shift = 0;        // s
+    int32_t multiplier = 0;   // M, 0 .. 32767
+    int32_t lowByte = 0;      // j, 0 .. 255
+    int32_t shift = 0;        // s, 0 .. 7
 };
 
 // The table of `value` and, where one exists, its fixed-point form.

@@ -4,9 +4,12 @@
 // 1000 x the grey's sum in 2^-56 units is S x 2^56 + 8 E (the weights are
 // 0.587, 0.299 and 0.114 off by -2432, -864 and 296 thousandths of a unit),
 // so the grey is S / 1000 rounded down, less one when S is a multiple of
-// 1000 and E < 0. That is (2 S + 1 - 2 [E < 0]) / 2000 rounded down, which
-// lies at least 1/2000 from any whole number, so a float product finds it.
-// The tests check every 24-bit colour against WeightedGrey.
+// 1000 and E < 0: (S - [E < 0]) / 1000 rounded down. In floats that is
+// (S - [E < 0]) x 0.001f truncated: the product is at most 1.2e-5 above
+// the quotient (0.001f is 0.001 (1 + 4.8e-8)) and rounds by at most 1.5e-5,
+// while a quotient that is not whole lies 0.001 below the next whole number,
+// and a whole one is not rounded below itself. The tests check every 24-bit
+// colour against WeightedGrey.
 #pragma once
 
 #include <cstddef>

@@ -3,6 +3,7 @@
 // random spans of every width around the vector lengths, in place too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -47,19 +48,25 @@ TEST(BlendSpanEquality, EveryWeightWithEveryPairOfBytes) {
             if (bytesPerPixel == 4) a[3] = 0x11, b[3] = 0x22;
         }
         for (CpuLevel level : RunnableLevels()) {
-            const BlendSpanFn span = BlendSpanFor(level);
-            for (const BlendWeights &w : EveryWeight()) {
-                std::vector<uint8_t> out(fill.size(), 0x77);
-                span(fill.data(), in.data(), out.data(), count, bytesPerPixel, w.take, w.keep);
-                for (size_t p = 0; p < count; ++p) {
-                    for (size_t c = 0; c < 3; ++c) {
-                        const size_t k = p * bytesPerPixel + c;
-                        const int32_t expected = (fill[k] * w.take + in[k] * w.keep) >> 8;
-                        ASSERT_EQ(out[k], expected) << "take " << w.take << " keep " << w.keep
-                                                    << " pixel " << p << " channel " << c;
-                    }
-                    if (bytesPerPixel == 4) {
-                        ASSERT_EQ(out[p * 4 + 3], 0x77);
+            // The span that keeps the result's fourth bytes, and the one
+            // that takes the source's.
+            for (const bool overSource : {false, true}) {
+                const BlendSpanFn span =
+                    overSource ? BlendOverSourceSpanFor(level) : BlendSpanFor(level);
+                for (const BlendWeights &w : EveryWeight()) {
+                    std::vector<uint8_t> out(fill.size(), 0x77);
+                    span(fill.data(), in.data(), out.data(), count, bytesPerPixel, w.take,
+                         w.keep);
+                    for (size_t p = 0; p < count; ++p) {
+                        for (size_t c = 0; c < 3; ++c) {
+                            const size_t k = p * bytesPerPixel + c;
+                            const int32_t expected = (fill[k] * w.take + in[k] * w.keep) >> 8;
+                            ASSERT_EQ(out[k], expected) << "take " << w.take << " keep " << w.keep
+                                                        << " pixel " << p << " channel " << c;
+                        }
+                        if (bytesPerPixel == 4) {
+                            ASSERT_EQ(out[p * 4 + 3], overSource ? 0x22 : 0x77);
+                        }
                     }
                 }
             }
@@ -94,6 +101,76 @@ TEST(BlendSpanEquality, RandomSpansEqualThePlainFormula) {
                 BlendSpanPlain(fill.data() + lead, plainInPlace.data() + lead,
                                plainInPlace.data() + lead, pixels, bytesPerPixel, take, keep);
                 ASSERT_EQ(inPlace, plainInPlace) << "in place " << pixels;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vok::effects
+
+namespace vok::effects {
+namespace {
+
+// A plain row over a copy of the source: the copy, then the plain span over
+// the run with the fourth bytes of the run taken from the source.
+void PlainRowOverSource(const uint8_t *fill, const uint8_t *in, uint8_t *out, size_t width,
+                        size_t first, size_t count, size_t bytesPerPixel, int32_t take,
+                        int32_t keep) {
+    std::copy(in, in + width * bytesPerPixel, out);
+    BlendSpanPlain(fill, in + first * bytesPerPixel, out + first * bytesPerPixel, count,
+                   bytesPerPixel, take, keep);
+}
+
+// Long runs start their wide loops at a 32-byte boundary of the result:
+// every offset of the result (the sources at other offsets) against the
+// plain formula, with widths around the lengths at which the head is taken;
+// both the span that keeps the result's fourth bytes and the one that takes
+// the source's, alone and inside a row over a copy of the source.
+TEST(BlendSpanEquality, EveryResultAlignmentEqualsThePlainFormula) {
+    std::mt19937 random(31);
+    const size_t widths[] = {63, 64, 65, 84, 85, 86, 87, 96, 97, 100, 127, 128, 129, 300};
+    for (CpuLevel level : RunnableLevels()) {
+        const BlendSpanFn span = BlendSpanFor(level), over = BlendOverSourceSpanFor(level);
+        for (size_t bytesPerPixel : {size_t{3}, size_t{4}}) {
+            for (size_t pixels : widths) {
+                for (size_t outLead = 0; outLead < 32; ++outLead) {
+                    const int32_t take = static_cast<int32_t>(random() % 257);
+                    const int32_t keep =
+                        take == 256 ? 0 : 255 - take + static_cast<int32_t>(random() % 2);
+                    const size_t fillLead = random() % 32, inLead = random() % 32;
+                    const size_t bytes = pixels * bytesPerPixel + 64;
+                    std::vector<uint8_t> fill(bytes), in(bytes), fast(bytes);
+                    for (uint8_t &b : fill) b = static_cast<uint8_t>(random());
+                    for (uint8_t &b : in) b = static_cast<uint8_t>(random());
+                    for (uint8_t &b : fast) b = static_cast<uint8_t>(random());
+                    const uint8_t *f = fill.data() + fillLead, *i = in.data() + inLead;
+                    std::vector<uint8_t> plain = fast;
+                    span(f, i, fast.data() + outLead, pixels, bytesPerPixel, take, keep);
+                    BlendSpanPlain(f, i, plain.data() + outLead, pixels, bytesPerPixel, take,
+                                   keep);
+                    ASSERT_EQ(fast, plain) << int(level) << " " << pixels << " at " << outLead;
+
+                    // Over the source: the fourth bytes of the run are the source's.
+                    std::vector<uint8_t> overFast = fast, overPlain = fast;
+                    over(f, i, overFast.data() + outLead, pixels, bytesPerPixel, take, keep);
+                    PlainRowOverSource(f, i, overPlain.data() + outLead, pixels, 0, pixels,
+                                       bytesPerPixel, take, keep);
+                    ASSERT_EQ(overFast, overPlain)
+                        << "over " << int(level) << " " << pixels << " at " << outLead;
+
+                    // A row of the run's width plus some pixels on either side.
+                    const size_t first = random() % 9, width = pixels + first + random() % 9;
+                    std::vector<uint8_t> wideIn(width * bytesPerPixel + 64);
+                    for (uint8_t &b : wideIn) b = static_cast<uint8_t>(random());
+                    std::vector<uint8_t> rowFast(wideIn.size(), 0x3C), rowPlain = rowFast;
+                    BlendRowOverSource(over, f, wideIn.data() + inLead, rowFast.data() + outLead,
+                                       width, first, pixels, bytesPerPixel, take, keep);
+                    PlainRowOverSource(f, wideIn.data() + inLead, rowPlain.data() + outLead,
+                                       width, first, pixels, bytesPerPixel, take, keep);
+                    ASSERT_EQ(rowFast, rowPlain)
+                        << "row " << int(level) << " " << pixels << " at " << outLead;
+                }
             }
         }
     }

@@ -81,3 +81,60 @@ TEST(ContrastSpanEquality, RandomSpansEqualTheTable) {
 
 }  // namespace
 }  // namespace vok::effects
+
+namespace vok::effects {
+namespace {
+
+// Long spans start their wide loops at a 32-byte boundary of the result:
+// every offset of the result (and another of the source) against the table,
+// with widths around the lengths at which the head is taken, apart and in
+// place.
+TEST(ContrastSpanEquality, EveryResultAlignmentEqualsTheTable) {
+    std::mt19937 random(29);
+    const size_t widths[] = {63, 64, 65, 84, 85, 86, 87, 96, 97, 100, 127, 128, 129, 300};
+    for (CpuLevel level : RunnableLevels()) {
+        for (size_t bytesPerPixel : {size_t{3}, size_t{4}}) {
+            for (size_t pixels : widths) {
+                for (size_t outLead = 0; outLead < 32; ++outLead) {
+                    const ContrastKernel kernel =
+                        MakeContrastKernel(static_cast<int32_t>(random() % 201) - 100);
+                    const ContrastSpanFn span = ContrastSpanFor(kernel, level);
+                    const size_t inLead = random() % 32, bytes = pixels * bytesPerPixel + 64;
+                    std::vector<uint8_t> in(bytes), fast(bytes);
+                    for (uint8_t &b : in) b = static_cast<uint8_t>(random());
+                    for (uint8_t &b : fast) b = static_cast<uint8_t>(random());
+                    std::vector<uint8_t> plain = fast;
+                    span(kernel, in.data() + inLead, fast.data() + outLead, pixels, bytesPerPixel);
+                    ContrastSpanPlain(kernel, in.data() + inLead, plain.data() + outLead, pixels,
+                                      bytesPerPixel);
+                    ASSERT_EQ(fast, plain) << int(level) << " " << pixels << " " << bytesPerPixel
+                                           << " at " << outLead;
+
+                    std::vector<uint8_t> inPlace = in, plainInPlace = in;
+                    span(kernel, inPlace.data() + outLead, inPlace.data() + outLead, pixels,
+                         bytesPerPixel);
+                    ContrastSpanPlain(kernel, plainInPlace.data() + outLead,
+                                      plainInPlace.data() + outLead, pixels, bytesPerPixel);
+                    ASSERT_EQ(inPlace, plainInPlace) << "in place " << pixels << " at " << outLead;
+                }
+            }
+        }
+    }
+}
+
+// The fixed-point form of every Value lies within the lanes' ranges.
+TEST(ContrastSpanEquality, EveryFormFitsSixteenBitLanes) {
+    for (int32_t value = -100; value <= 100; ++value) {
+        const ContrastKernel kernel = MakeContrastKernel(value);
+        ASSERT_TRUE(kernel.fixedPoint) << value;
+        EXPECT_GE(kernel.multiplier, 0) << value;
+        EXPECT_LE(kernel.multiplier, 32767) << value;
+        EXPECT_GE(kernel.lowByte, 0) << value;
+        EXPECT_LE(kernel.lowByte, 255) << value;
+        EXPECT_GE(kernel.shift, 0) << value;
+        EXPECT_LE(kernel.shift, 7) << value;
+    }
+}
+
+}  // namespace
+}  // namespace vok::effects

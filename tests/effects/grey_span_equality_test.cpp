@@ -75,3 +75,36 @@ TEST(GreySpanEquality, RandomSpansEqualThePlainGrey) {
 
 }  // namespace
 }  // namespace vok::effects
+
+namespace vok::effects {
+namespace {
+
+// Long spans start their wide loops at a 32-byte boundary of the result:
+// every offset of the result (and another of the source) against the plain
+// grey, with widths around the lengths at which the head is taken.
+TEST(GreySpanEquality, EveryResultAlignmentEqualsThePlainGrey) {
+    std::mt19937 random(23);
+    const size_t widths[] = {63, 64, 65, 66, 67, 71, 72, 73, 75, 96, 97, 100, 127, 128, 129, 300};
+    for (CpuLevel level : RunnableLevels()) {
+        const GreySpanFn span = GreySpanFor(level);
+        for (size_t bytesPerPixel : {size_t{3}, size_t{4}}) {
+            for (size_t pixels : widths) {
+                for (size_t outLead = 0; outLead < 32; ++outLead) {
+                    const size_t inLead = random() % 32, bytes = pixels * bytesPerPixel + 64;
+                    std::vector<uint8_t> in(bytes), fast(bytes);
+                    for (uint8_t &b : in) b = static_cast<uint8_t>(random());
+                    for (uint8_t &b : fast) b = static_cast<uint8_t>(random());
+                    std::vector<uint8_t> plain = fast;
+                    span(in.data() + inLead, fast.data() + outLead, pixels, bytesPerPixel);
+                    GreySpanPlain(in.data() + inLead, plain.data() + outLead, pixels,
+                                  bytesPerPixel);
+                    ASSERT_EQ(fast, plain) << int(level) << " " << pixels << " " << bytesPerPixel
+                                           << " at " << outLead;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vok::effects

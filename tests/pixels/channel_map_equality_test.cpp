@@ -146,3 +146,75 @@ TEST(MaskRuns, RunsCoverEveryColumnWithItsBit) {
 
 }  // namespace
 }  // namespace vok::pixels
+
+namespace vok::pixels {
+namespace {
+
+// Long spans start their wide loops at a 32-byte boundary of the result:
+// every offset of the result (and another of the source) against the plain
+// map, with widths around the lengths at which the head is taken, for each
+// kernel's step set (copy, inversion, offsets, range, every step), apart and
+// in place.
+TEST(ChannelMapEquality, EveryResultAlignmentEqualsThePlainMap) {
+    std::mt19937 random(13);
+    ChannelMap everyStep = OffsetMap(40, -17, 3);
+    everyStep.channel[1].low = 30;
+    everyStep.channel[2].high = 200;
+    everyStep.channel[0].flip = 0x5A;
+    const ChannelMap maps[] = {IdentityMap(), InvertMap(), OffsetMap(-20, 0, 90),
+                               RangeMap(16, 235), everyStep};
+    const size_t widths[] = {63, 64, 65, 66, 71, 72, 73, 79, 80, 81, 95, 96, 97, 127, 128, 300};
+    for (CpuLevel level : RunnableLevels()) {
+        const ChannelMapSpanFn span = ChannelMapSpanFor(level);
+        for (const ChannelMap &map : maps) {
+            for (size_t bytesPerPixel : {size_t{3}, size_t{4}}) {
+                PreparedChannelMap prepared;
+                PrepareChannelMap(map, bytesPerPixel, &prepared);
+                for (size_t pixels : widths) {
+                    for (size_t outLead = 0; outLead < 32; ++outLead) {
+                        const size_t inLead = random() % 32, bytes = pixels * bytesPerPixel + 64;
+                        std::vector<uint8_t> in(bytes), fast(bytes);
+                        for (uint8_t &b : in) b = static_cast<uint8_t>(random());
+                        for (uint8_t &b : fast) b = static_cast<uint8_t>(random());
+                        std::vector<uint8_t> plain = fast;
+                        span(prepared, in.data() + inLead, fast.data() + outLead, pixels);
+                        MapSpanPlain(prepared, in.data() + inLead, plain.data() + outLead, pixels);
+                        ASSERT_EQ(fast, plain) << int(level) << " " << pixels << " "
+                                               << bytesPerPixel << " at " << outLead;
+
+                        std::vector<uint8_t> inPlace = in, plainInPlace = in;
+                        span(prepared, inPlace.data() + outLead, inPlace.data() + outLead, pixels);
+                        MapSpanPlain(prepared, plainInPlace.data() + outLead,
+                                     plainInPlace.data() + outLead, pixels);
+                        ASSERT_EQ(inPlace, plainInPlace) << "in place " << pixels;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Each map's steps name exactly the steps that change some byte.
+TEST(ChannelMapEquality, PreparedStepsAreTheStepsThatChangeBytes) {
+    const struct {
+        ChannelMap map;
+        uint8_t steps;
+    } cases[] = {{IdentityMap(), 0},
+                 {InvertMap(), kFlipStep},
+                 {OffsetMap(10, 0, 0), kRaiseStep},
+                 {OffsetMap(0, -5, 0), kLowerStep},
+                 {OffsetMap(3, 0, -4), kRaiseStep | kLowerStep},
+                 {RangeMap(16, 235), kLowStep | kHighStep},
+                 {RangeMap(0, 200), kHighStep},
+                 {RangeMap(9, 255), kLowStep}};
+    for (const auto &c : cases) {
+        for (size_t bytesPerPixel : {size_t{3}, size_t{4}}) {
+            PreparedChannelMap prepared;
+            PrepareChannelMap(c.map, bytesPerPixel, &prepared);
+            EXPECT_EQ(prepared.steps, c.steps);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vok::pixels

@@ -37,6 +37,17 @@ ChannelMap RangeMap(uint8_t low, uint8_t high);
 // The plain formula for one byte of `channel` (0 blue, 1 green, 2 red).
 uint8_t MapByte(const ChannelMap &map, int channel, uint8_t v);
 
+// The steps of a map that change some byte (a raise or lower of 0, a low of
+// 0, a high of 255 and a flip of 0 change none): the vector code runs only
+// these, so inverting is one operation per vector and copying none.
+enum ChannelStepBits : uint8_t {
+    kRaiseStep = 1,
+    kLowerStep = 2,
+    kLowStep = 4,
+    kHighStep = 8,
+    kFlipStep = 16,
+};
+
 // A map laid out for the vector code: each parameter repeated over 96 bytes
 // in the byte order of one depth (period 3 for 24 bits; period 4 for 32,
 // whose fourth byte is marked in `keep` and taken from the result). Made once
@@ -50,6 +61,7 @@ struct PreparedChannelMap {
     alignas(32) uint8_t keep[96];  // 0xFF where the result's byte stays
     ChannelMap map;
     size_t bytesPerPixel = 0;
+    uint8_t steps = 0;  // ChannelStepBits of the steps that change some byte
 };
 
 // REQUIRES: bytesPerPixel 3 or 4.
