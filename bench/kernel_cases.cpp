@@ -296,10 +296,7 @@ Kernel KernelSet::For(const CaseInfo &info) {
             });
         case CaseId::FlipVertical:
             if (!wide) return {};
-            return plugIn([s, d] {
-                rotation::ReverseRowOrder(s.firstRow, s.rowStride, d.firstRow, d.rowStride,
-                                          s.height, 0, s.height, s.rowBytes);
-            });
+            return standIn([s, d] { standin::ReverseRows(s, d); });
         case CaseId::Trim: {
             const RowLayout framed = b.sources.Framed(depth).rows();
             uint8_t *out = b.result.data();
