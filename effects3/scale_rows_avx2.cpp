@@ -465,6 +465,59 @@ VOK_AVX2 void InterpolateRowToBytes(const uint8_t *row, size_t rowBytes, const s
     }
 }
 
+VOK_AVX2 void ConvertRow(const uint8_t *row, size_t lanes, double *out) {
+    size_t i = 0;
+    for (; i + 8 <= lanes; i += 8) {
+        const __m256i v =
+            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(row + i)));
+        _mm256_storeu_pd(out + i, _mm256_cvtepi32_pd(_mm256_castsi256_si128(v)));
+        _mm256_storeu_pd(out + i + 4, _mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1)));
+    }
+    for (; i < lanes; ++i) out[i] = row[i];
+}
+
+// wx × p1 + (1 − wx) × p0 of the four lanes of a converted pixel pair.
+VOK_AVX2_INLINE __m256d InterpolateConverted(const double *p0, const double *p1, double wx,
+                                             double complement) {
+    return _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(wx), _mm256_loadu_pd(p1)),
+                         _mm256_mul_pd(_mm256_set1_pd(complement), _mm256_loadu_pd(p0)));
+}
+
+VOK_AVX2 void InterpolateConvertedToBytes(const double *row, const size_t *offset0,
+                                          const size_t *offset1, const double *weight,
+                                          const double *complement, int32_t count,
+                                          size_t bytesPerPixel, uint8_t *out) {
+#define VOK_PIXEL(x)        \
+    _mm256_cvttpd_epi32(InterpolateConverted(row + offset0[x], row + offset1[x], weight[x], \
+                                             complement[x]))
+    int32_t x = 0;
+    for (; x + 4 <= count; x += 4) {
+        const __m128i p01 = _mm_packs_epi32(VOK_PIXEL(x), VOK_PIXEL(x + 1));
+        const __m128i p23 = _mm_packs_epi32(VOK_PIXEL(x + 2), VOK_PIXEL(x + 3));
+        StorePixels(out + static_cast<size_t>(x) * bytesPerPixel, _mm_packus_epi16(p01, p23), 4,
+                    bytesPerPixel);
+    }
+    if (x < count) {
+        __m128i last[4];
+        for (int32_t k = 0; k < 4; ++k) last[k] = x + k < count ? VOK_PIXEL(x + k) : last[0];
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(last[0], last[1]),
+                                               _mm_packs_epi32(last[2], last[3]));
+        StorePixels(out + static_cast<size_t>(x) * bytesPerPixel, bytes, count - x, bytesPerPixel);
+    }
+#undef VOK_PIXEL
+}
+
+VOK_AVX2 void InterpolateConvertedRow(const double *row, const size_t *offset0,
+                                      const size_t *offset1, const double *weight,
+                                      const double *complement, int32_t count,
+                                      size_t bytesPerPixel, double *lanes) {
+    // A 24-bit pixel's fourth lane is the next pixel's first, written again
+    // after it (and the spare lane after the last pixel).
+    for (int32_t x = 0; x < count; ++x, lanes += bytesPerPixel)
+        _mm256_storeu_pd(lanes, InterpolateConverted(row + offset0[x], row + offset1[x], weight[x],
+                                                     complement[x]));
+}
+
 bool BoxShrinkVertical(const pixels::RowLayout &source, const pixels::RowLayout &result,
                        const pixels::ProgressSink &sink) {
     const int32_t sW = source.width, sH = source.height, dH = result.height;

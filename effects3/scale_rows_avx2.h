@@ -28,6 +28,22 @@ void InterpolateRowToBytes(const uint8_t *row, size_t rowBytes, const size_t *of
                            const size_t *offset1, const double *weight, const double *complement,
                            int32_t count, size_t bytesPerPixel, uint8_t *out);
 
+// The bytes of a row as doubles, `lanes` of them; the caller keeps four
+// more lanes after them (zero) for the four-lane reads of the last pixel.
+void ConvertRow(const uint8_t *row, size_t lanes, double *out);
+
+// The same two interpolations from a row converted by ConvertRow, the
+// offsets then counting its lanes: to bytes as InterpolateRowToBytes does,
+// or to doubles, `bytesPerPixel` lanes a pixel (the fourth lane of a 32-bit
+// pixel interpolates the fourth bytes), into `lanes`, which holds one lane
+// more than the pixels need.
+void InterpolateConvertedToBytes(const double *row, const size_t *offset0, const size_t *offset1,
+                                 const double *weight, const double *complement, int32_t count,
+                                 size_t bytesPerPixel, uint8_t *out);
+void InterpolateConvertedRow(const double *row, const size_t *offset0, const size_t *offset1,
+                             const double *weight, const double *complement, int32_t count,
+                             size_t bytesPerPixel, double *lanes);
+
 // The box shrinks of scale_rows.h. False, with nothing written or reported,
 // when a call is outside what these forms prove equal to the rule (boxes of
 // 255 pixels or more, weights or quotients that no 16-bit multiplier

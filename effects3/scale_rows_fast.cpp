@@ -206,11 +206,19 @@ void Blend(const double *lower, const double *upper, double wy, double complemen
     BlendRows(lower, upper, wy, complement, count, out);
 }
 
-// Two interpolated source rows, kept while result rows read them.
+// Two interpolated source rows, kept while result rows read them. With
+// `converted` (AVX2, sources no wider than the result) a source row is made
+// doubles once and interpolated from those; `converted` holds the source's
+// row lanes and four more.
 class RowCache {
 public:
-    RowCache(const pixels::RowLayout &source, const ColumnMap &map, size_t lanes)
-        : source_(source), map_(map), lanes_(lanes), buffer_(2 * lanes) {}
+    RowCache(const pixels::RowLayout &source, const ColumnMap &map, size_t lanes,
+             double *converted)
+        : source_(source),
+          map_(map),
+          lanes_(lanes + 1),
+          buffer_(lanes == 0 ? 0 : 2 * lanes_),
+          converted_(converted) {}
 
     // The interpolated row `sy`, made unless held; the slot holding `keep`
     // is not reused.
@@ -218,7 +226,15 @@ public:
         for (int s = 0; s < 2; ++s)
             if (held_[s] == sy) return Slot(s);
         const int s = held_[0] == keep ? 1 : 0;
-        Interpolate(source_.Row(sy), source_.rowBytes, map_, source_.bytesPerPixel, Slot(s));
+        if (converted_ != nullptr) {
+            avx2::ConvertRow(source_.Row(sy), source_.rowBytes, converted_);
+            avx2::InterpolateConvertedRow(converted_, map_.offset0.data(), map_.offset1.data(),
+                                          map_.weight.data(), map_.complement.data(),
+                                          static_cast<int32_t>(map_.weight.size()),
+                                          source_.bytesPerPixel, Slot(s));
+        } else {
+            Interpolate(source_.Row(sy), source_.rowBytes, map_, source_.bytesPerPixel, Slot(s));
+        }
         held_[s] = sy;
         return Slot(s);
     }
@@ -228,8 +244,9 @@ private:
 
     const pixels::RowLayout &source_;
     const ColumnMap &map_;
-    size_t lanes_;
+    size_t lanes_;  // a slot: the row's lanes and one spare
     std::vector<double> buffer_;
+    double *converted_;
     int32_t held_[2] = {-1, -1};
 };
 
@@ -318,16 +335,29 @@ void BilinearResampleFast(const pixels::RowLayout &source, const pixels::RowLayo
     // into the result's bytes. At equal heights every row does, and no
     // interpolated row is kept.
     const size_t cached = avx2 && dH == sH ? 0 : lanes;
-    RowCache cache(source, map, cached);
+    // With AVX2 a source no wider than the result is read as doubles made
+    // once per source row (its lanes are then no more than the result's).
+    std::vector<double> converted(avx2 && sW <= dW ? source.rowBytes + 4 : 0, 0.0);
+    double *const rowDoubles = converted.empty() ? nullptr : converted.data();
+    RowCache cache(source, map, cached, rowDoubles);
     std::vector<uint8_t> colors(cached);
     for (int32_t y = 0; y < dH; ++y) {
         const RowMap m = MapRow(y, yr, sH);
         const int32_t y0 = m.y0, y1 = m.y1;
         const double wy = m.wy;
         if (avx2 && wy == 0.0) {
-            avx2::InterpolateRowToBytes(source.Row(y0), source.rowBytes, map.offset0.data(),
-                                        map.offset1.data(), map.weight.data(),
-                                        map.complement.data(), dW, bytesPerPixel, result.Row(y));
+            if (rowDoubles != nullptr) {
+                avx2::ConvertRow(source.Row(y0), source.rowBytes, rowDoubles);
+                avx2::InterpolateConvertedToBytes(rowDoubles, map.offset0.data(),
+                                                  map.offset1.data(), map.weight.data(),
+                                                  map.complement.data(), dW, bytesPerPixel,
+                                                  result.Row(y));
+            } else {
+                avx2::InterpolateRowToBytes(source.Row(y0), source.rowBytes, map.offset0.data(),
+                                            map.offset1.data(), map.weight.data(),
+                                            map.complement.data(), dW, bytesPerPixel,
+                                            result.Row(y));
+            }
             pixels::ReportRowProgress(sink, y, dH);
             continue;
         }
