@@ -75,7 +75,8 @@ Turn MakeTurn(const BlurPath &path, int32_t k) {
 
 // Step estimates of a tile: for a chunk of steps and up to kTileColumns
 // columns of one row, the column and row each sample truncates to where both
-// are certain, kUncertain in the column otherwise. A coordinate is certain
+// are certain and inside the picture, kOutside in the column where both are
+// certain and the sample lies outside, kUncertain in the column otherwise. A coordinate is certain
 // when the ends of its interval, estimate -/+ margin, truncate to the same
 // integer: truncation is monotonic, so every value between them (the rule's
 // among them) truncates to it too. Ends of magnitude 1e9 or more (and the
@@ -84,6 +85,7 @@ Turn MakeTurn(const BlurPath &path, int32_t k) {
 // pixel estimate, operation for operation, so every lane holds the same
 // doubles as the scalar form would.
 constexpr int32_t kUncertain = INT32_MIN;
+constexpr int32_t kOutside = INT32_MIN + 1;
 constexpr int32_t kChunkSteps = 64;
 constexpr double kLargestCertainEnd = 1e9;
 
@@ -96,6 +98,7 @@ struct TileEstimates {
 // step's sine and cosine are the same for every column of the row.
 struct EstimateRow {
     double dy = 0.0, absDy = 0.0, cx = 0.0, cy = 0.0, centreTerm = 0.0;
+    int32_t width = 0, height = 0;
 };
 
 inline void EstimateOne(const Turn &turn, const EstimateRow &er, double dx, int32_t *column,
@@ -111,7 +114,8 @@ inline void EstimateOne(const Turn &turn, const EstimateRow &er, double dx, int3
         const auto cl = static_cast<int32_t>(xl), ch = static_cast<int32_t>(xh);
         const auto rl = static_cast<int32_t>(yl), rh = static_cast<int32_t>(yh);
         if (cl == ch && rl == rh) {
-            *column = cl;
+            const bool inside = cl >= 0 && cl < er.width && rl >= 0 && rl < er.height;
+            *column = inside ? cl : kOutside;
             *row = rl;
             return;
         }
@@ -137,7 +141,9 @@ void EstimateTileSse2(const Turn *turns, int32_t count, const EstimateRow &er, d
     const __m128d dyv = _mm_set1_pd(er.dy), cxv = _mm_set1_pd(er.cx), cyv = _mm_set1_pd(er.cy);
     const __m128d centreTerm = _mm_set1_pd(er.centreTerm);
     const __m128d low = _mm_set1_pd(-kLargestCertainEnd), high = _mm_set1_pd(kLargestCertainEnd);
-    const __m128i uncertain = _mm_set1_epi32(kUncertain);
+    const __m128i uncertain = _mm_set1_epi32(kUncertain), outside = _mm_set1_epi32(kOutside);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lastColumn = _mm_set1_epi32(er.width - 1), lastRow = _mm_set1_epi32(er.height - 1);
     const int32_t paired = columns & ~1;
     for (int32_t k = 0; k < count; ++k) {
         const Turn &turn = turns[k];
@@ -162,8 +168,13 @@ void EstimateTileSse2(const Turn *turns, int32_t count, const EstimateRow &er, d
             // The range mask's two 64-bit lanes narrowed to two 32-bit lanes.
             const __m128i range = _mm_shuffle_epi32(_mm_castpd_si128(inRange), 0x08);
             const __m128i certain = _mm_and_si128(same, range);
+            const __m128i away = _mm_or_si128(
+                _mm_or_si128(_mm_cmplt_epi32(cl, zero), _mm_cmpgt_epi32(cl, lastColumn)),
+                _mm_or_si128(_mm_cmplt_epi32(rl, zero), _mm_cmpgt_epi32(rl, lastRow)));
+            const __m128i placed =
+                _mm_or_si128(_mm_andnot_si128(away, cl), _mm_and_si128(away, outside));
             const __m128i column =
-                _mm_or_si128(_mm_and_si128(certain, cl), _mm_andnot_si128(certain, uncertain));
+                _mm_or_si128(_mm_and_si128(certain, placed), _mm_andnot_si128(certain, uncertain));
             _mm_storel_epi64(reinterpret_cast<__m128i *>(&out->column[k][j]), column);
             _mm_storel_epi64(reinterpret_cast<__m128i *>(&out->row[k][j]), rl);
         }
@@ -184,7 +195,9 @@ __attribute__((target("avx2"))) void EstimateTileAvx2(const Turn *turns, int32_t
     const __m256d cyv = _mm256_set1_pd(er.cy), centreTerm = _mm256_set1_pd(er.centreTerm);
     const __m256d low = _mm256_set1_pd(-kLargestCertainEnd);
     const __m256d high = _mm256_set1_pd(kLargestCertainEnd);
-    const __m128i uncertain = _mm_set1_epi32(kUncertain);
+    const __m128i uncertain = _mm_set1_epi32(kUncertain), outside = _mm_set1_epi32(kOutside);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lastColumn = _mm_set1_epi32(er.width - 1), lastRow = _mm_set1_epi32(er.height - 1);
     const __m256d offsets = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
     const int32_t quads = columns & ~3;
     for (int32_t k = 0; k < count; ++k) {
@@ -213,8 +226,13 @@ __attribute__((target("avx2"))) void EstimateTileAvx2(const Turn *turns, int32_t
             const __m256i wideRange = _mm256_permutevar8x32_epi32(
                 _mm256_castpd_si256(inRange), _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
             const __m128i certain = _mm_and_si128(same, _mm256_castsi256_si128(wideRange));
+            const __m128i away = _mm_or_si128(
+                _mm_or_si128(_mm_cmplt_epi32(cl, zero), _mm_cmpgt_epi32(cl, lastColumn)),
+                _mm_or_si128(_mm_cmplt_epi32(rl, zero), _mm_cmpgt_epi32(rl, lastRow)));
+            const __m128i placed =
+                _mm_or_si128(_mm_andnot_si128(away, cl), _mm_and_si128(away, outside));
             const __m128i column =
-                _mm_or_si128(_mm_and_si128(certain, cl), _mm_andnot_si128(certain, uncertain));
+                _mm_or_si128(_mm_and_si128(certain, placed), _mm_andnot_si128(certain, uncertain));
             _mm_storeu_si128(reinterpret_cast<__m128i *>(&out->column[k][j]), column);
             _mm_storeu_si128(reinterpret_cast<__m128i *>(&out->row[k][j]), rl);
         }
@@ -283,6 +301,8 @@ void MotionBlurRowsSpin(const BlurPath &path, const pixels::RowLayout &source,
     EstimateRow er;
     er.cx = path.centreX;
     er.cy = path.centreY;
+    er.width = W;
+    er.height = H;
     // |dx| + |dy| is at least the radius; the bound of every estimate is
     // taken from it and from the centre.
     er.centreTerm = 8.0 * kUnit * (er.cx + er.cy + 1.0);
@@ -381,6 +401,10 @@ void MotionBlurRowsSpin(const BlurPath &path, const pixels::RowLayout &source,
                         bool stopped = false;
                         for (int32_t k = 0; k < count; ++k) {
                             int32_t column = tile.column[k][j], row = tile.row[k][j];
+                            if (column == kOutside) {
+                                stopped = true;
+                                break;
+                            }
                             if (column == kUncertain) {
                                 if (!started[j]) {
                                     paths[j] = StartPixelPath(path, r, c0 + j);
@@ -393,9 +417,6 @@ void MotionBlurRowsSpin(const BlurPath &path, const pixels::RowLayout &source,
                                 }
                                 column = static_cast<int32_t>(point.column);
                                 row = static_cast<int32_t>(point.row);
-                            } else if (column < 0 || column >= W || row < 0 || row >= H) {
-                                stopped = true;
-                                break;
                             }
                             const uint8_t *sample =
                                 source.Row(row) + static_cast<size_t>(column) * bytesPerPixel;
