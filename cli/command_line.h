@@ -42,8 +42,8 @@ struct Options {
 
     // vok serve
     int32_t port = 8080;  // --port N, 0 to 65535; 0: any free port
-    std::string bindAddress =
-        "127.0.0.1";  // --host ADDR: where the server listens; a warning unless loopback
+    // --host ADDR: where the server listens; a warning unless a loopback address
+    std::string bindAddress = "127.0.0.1";
 
     // vok calendar
     std::string today;  // --today YYYY-MM-DD, checked as a real day; empty: not given

@@ -80,7 +80,7 @@ public:
         thread_.join();
         // A second Ctrl-C pressed while stopping stays pending; take it, so
         // that unblocking does not end the process before the audit.
-        sigset_t set = StopSignals(), pending;
+        sigset_t pending;
         sigpending(&pending);
         for (int s : {SIGINT, SIGTERM}) {
             if (sigismember(&pending, s)) {
@@ -91,7 +91,6 @@ public:
                 sigwait(&one, &taken);
             }
         }
-        (void)set;
         pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
     }
 
