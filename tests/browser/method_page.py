@@ -119,6 +119,20 @@ def messages(driver):
     return [m.text for m in driver.find_elements(By.CSS_SELECTOR, "#messages li")]
 
 
+def run_picture_call(driver, method, command):
+    """Runs the call set up in the form, which must give a picture without
+    messages and show `command`; returns once the picture has loaded."""
+    run_call(driver)
+    if messages(driver):
+        raise AssertionError("%s: unexpected messages %r" % (method, messages(driver)))
+    shown = driver.find_element(By.ID, "command").text
+    if shown != command:
+        raise AssertionError("the command line shown is %r" % shown)
+    wait(driver, lambda d: d.execute_script(
+        "const i = document.getElementById('result-image'); return i.complete && i.naturalWidth > 0"),
+        "the result picture of %s to load" % method)
+
+
 def shown_result_pixels(driver):
     """The result picture as the browser decoded it, read back from a canvas."""
     url = driver.execute_script("""
@@ -166,21 +180,14 @@ def run(driver, base_url, shots_dir):
         raise AssertionError("the picture does not start as the built-in sample")
     Select(driver.find_element(By.ID, "arg1")).select_by_value("nil")
     Select(driver.find_element(By.ID, "arg2")).select_by_value("bar")
-    run_call(driver)
-    if messages(driver):
-        raise AssertionError("InvertPicture: unexpected messages %r" % messages(driver))
-    command = driver.find_element(By.ID, "command").text
-    if command != "vok call InvertPicture sample.bmp nil bar -o result.png":
-        raise AssertionError("the command line shown is %r" % command)
+    command = "vok call InvertPicture sample.bmp nil bar -o result.png"
+    run_picture_call(driver, "InvertPicture", command)
     facts = driver.find_element(By.ID, "result-facts").text
     if facts != "320 \u00d7 200, 32 bits, bottom-up":
         raise AssertionError("the result is described as %r" % facts)
     progress = driver.find_element(By.ID, "progress-text").text
     if "of 200" not in progress:
         raise AssertionError("the progress shown is %r" % progress)
-    wait(driver, lambda d: d.execute_script(
-        "const i = document.getElementById('result-image'); return i.complete && i.naturalWidth > 0"),
-        "the result picture to load")
 
     # The sample as the page offers it, and what vok call makes of it.
     sample_link = driver.find_element(By.CSS_SELECTOR, "#command-note a[download]")
@@ -222,13 +229,6 @@ def run(driver, base_url, shots_dir):
         picker.value = '#2a4d8f';
         picker.dispatchEvent(new Event('input'));""")
     set_word(driver, 3, "1")
-    run_call(driver)
-    if messages(driver):
-        raise AssertionError("RotatePicture: unexpected messages %r" % messages(driver))
-    command = driver.find_element(By.ID, "command").text
-    if command != "vok call RotatePicture sample.bmp 30 0x2A4D8F 1 bar -o result.png":
-        raise AssertionError("the command line shown is %r" % command)
-    wait(driver, lambda d: d.execute_script(
-        "const i = document.getElementById('result-image'); return i.complete && i.naturalWidth > 0"),
-        "the turned picture to load")
+    run_picture_call(driver, "RotatePicture",
+                     "vok call RotatePicture sample.bmp 30 0x2A4D8F 1 bar -o result.png")
     driver.save_screenshot(os.path.join(shots_dir, "serve-methods.png"))
