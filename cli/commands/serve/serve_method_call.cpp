@@ -429,7 +429,8 @@ MethodCallForm ParseMethodCallForm(const std::vector<FormPart> &parts) {
     if (form.method.empty()) throw RequestError(400, "missing field method");
     for (size_t i = 0; i < arguments.size(); ++i) {
         if (!arguments.count(i))
-            throw RequestError(400, "missing field arg" + std::to_string(i) + " (arguments are arg0, arg1, ... in declaration order)");
+            throw RequestError(400, "missing field arg" + std::to_string(i) +
+                                        " (arguments are arg0, arg1, ... in declaration order)");
         form.arguments.push_back(*arguments[i]);
     }
     return form;
@@ -440,21 +441,19 @@ MethodCallAnswer RunMethodCall(ServeContext &context, MethodPageState &state,
     // Followed from the start, so that a call waiting for the host shows so.
     auto progress = std::make_shared<ProgressEntry>(state.progress, form.progressKey);
     ClosedAtEnd closeProgress{progress};
-    // The host's registered methods do not change once its plug-ins are
-    // loaded, so the method found under the lock stays valid after it.
-    const host::RegisteredMethod *method = nullptr;
-    {
-        auto lock = LockHost(context, *progress);
-        progress->SetPhase(CallProgress::Phase::Preparing);
-        method = context.host.FindMethod(form.method);
-        if (!method || !IsPictureMethod(*method))
-            throw RequestError(400, "no picture method named " + form.method +
-                                        " is registered (GET /api/methods lists them)");
-        try {
-            CheckArgumentCount(*method, form.arguments.size());
-        } catch (const CliError &error) {
-            throw RequestError(400, error.what());
-        }
+    // The pictures are decoded under the host lock too: however many
+    // requests arrive at once, one decoded picture set is in memory at a
+    // time, beside at most their uploads' bytes.
+    auto lock = LockHost(context, *progress);
+    progress->SetPhase(CallProgress::Phase::Preparing);
+    const host::RegisteredMethod *method = context.host.FindMethod(form.method);
+    if (!method || !IsPictureMethod(*method))
+        throw RequestError(400, "no picture method named " + form.method +
+                                    " is registered (GET /api/methods lists them)");
+    try {
+        CheckArgumentCount(*method, form.arguments.size());
+    } catch (const CliError &error) {
+        throw RequestError(400, error.what());
     }
     const auto &parameters = method->declaration.parameters;
 
@@ -478,12 +477,11 @@ MethodCallAnswer RunMethodCall(ServeContext &context, MethodPageState &state,
         }
     }
 
-    CallOutcome outcome;
-    {
-        auto lock = LockHost(context, *progress);
-        progress->SetPhase(CallProgress::Phase::Running);
-        outcome = CallInHost(context, state, *method, form, inputs, progress);
-    }
+    progress->SetPhase(CallProgress::Phase::Running);
+    const CallOutcome outcome = CallInHost(context, state, *method, form, inputs, progress);
+    // The host's registered methods do not change once its plug-ins are
+    // loaded: `method` stays valid without the lock.
+    lock.unlock();
 
     JsonWriter json;
     json.BeginObject();

@@ -65,11 +65,11 @@ struct MethodCallAnswer {
     std::string json;
 };
 
-// Runs the call. Decodes the pictures from memory first, without the host;
-// then takes context.hostMutex for the call: makes the arguments, calls the
-// method with new pictures above --max-pixels refused, keeps a copy of a
-// picture result in state.results, releases every host object it made and
-// reports what the host's audit finds new. Throws RequestError: 400 for a
+// Runs the call under context.hostMutex: decodes the pictures from memory,
+// makes the arguments, calls the method with new pictures above --max-pixels
+// refused, keeps a copy of a picture result in state.results, releases every
+// host object it made and reports what the host's audit finds new. Its
+// progress is in state.progress under form.progressKey meanwhile. Throws RequestError: 400 for a
 // method that is not a picture method, a wrong number of arguments, bad words
 // and undecodable uploads; 413 for a picture declaring more pixels than
 // --max-pixels. A host failure is answered with 500 and the audit.
