@@ -135,6 +135,53 @@ TEST_F(HostPictures, NewPictureUsesDefaultsAndRefusesBadSizes) {
     EXPECT_EQ(newPicture(1, 1, 32), nullptr);
 }
 
+TEST_F(HostPictures, ZeroFilledPictureIsZeroInMemoryFreedDirty) {
+    // Each zero picture is made right after a picture of the same size
+    // filled otherwise was freed, so an allocator that hands the block back
+    // unwiped would show the old bytes.
+    auto newPicture = Service<newPictureFn>("newPicture");
+    for (auto [side, depth] : {std::tuple{3, 24}, {64, 32}, {700, 32}, {2000, 24}}) {
+        H().mutableConfig().newPictures.fill = 0xA7;
+        H().Release(newPicture(side, side, depth));
+        H().mutableConfig().newPictures.fill = 0;
+        VokPicture p = newPicture(side, side, depth);
+        ASSERT_NE(p, nullptr);
+        const host::PictureInfo info = H().Inspect(p);
+        EXPECT_TRUE(
+            std::all_of(info.pixels.begin(), info.pixels.end(), [](uint8_t b) { return b == 0; }))
+            << side << " " << depth;
+        H().Release(p);
+    }
+}
+
+TEST_F(HostPictures, SectionsPackedDescriptionHoldsItsHeaderTableAndRows) {
+    PictureRecipe recipe;
+    recipe.width = 9;
+    recipe.height = 2;
+    recipe.depth = 1;
+    recipe.bottomUp = false;
+    recipe.storage = PictureStorage::DibSection;
+    recipe.pixels = {0xF0, 0x80, 0x11, 0x22, 0x0F, 0x01, 0x33, 0x44};
+    VokPicture p = H().NewPicture(recipe);
+    PictureDescription d{};
+    lock_(p, &d);
+    ASSERT_NE(d.pictureType, 7);
+    auto *memory = static_cast<const uint8_t *>(GlobalLock(d.pictureData));
+    ASSERT_NE(memory, nullptr);
+    ASSERT_GE(GlobalSize(d.pictureData), 48u + 8u);
+    BITMAPINFOHEADER h;
+    std::memcpy(&h, memory, sizeof h);
+    EXPECT_EQ(h.biHeight, -2);
+    EXPECT_EQ(h.biBitCount, 1);
+    EXPECT_EQ(h.biSizeImage, 8u);
+    EXPECT_EQ(std::vector<uint8_t>(memory + 40, memory + 48),
+              (std::vector<uint8_t>{0, 0, 0, 0, 255, 255, 255, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(memory + 48, memory + 56), recipe.pixels);
+    GlobalUnlock(d.pictureData);
+    unlock_(p);
+    H().Release(p);
+}
+
 TEST_F(HostPictures, BuildFromDibCopiesOnlyHostMemory) {
     PictureRecipe recipe;
     recipe.width = 9;
