@@ -193,25 +193,41 @@ struct CloseWeights {
 
 VOK_AVX2 void CloseRow(uint16_t *sum, const uint8_t *in, size_t lanes, const CloseWeights &w,
                        bool keepFourth, uint8_t *out) {
+    // Everything the lanes need in locals: the stores through `out` may
+    // alias any memory, `w` included.
     const __m256i multiplier = _mm256_set1_epi16(static_cast<int16_t>(w.quotient.multiplier));
     const __m128i shift = _mm_cvtsi32_si128(w.quotient.shift);
+    const int32_t fittedInside = w.fittedInside, fittedBeyond = w.fittedBeyond;
+    const double inside = w.inside, beyond = w.beyond, ratio = w.ratio;
+    const bool multiplied =
+        fittedInside >= 0 && fittedInside < 65536 && fittedBeyond >= 0 && fittedBeyond < 65536;
+    const __m256i insideLanes = _mm256_set1_epi16(static_cast<int16_t>(fittedInside));
+    const __m256i beyondLanes = _mm256_set1_epi16(static_cast<int16_t>(fittedBeyond));
+    const __m128i fourth = keepFourth ? _mm_set1_epi32(static_cast<int32_t>(0xFF000000u))
+                                      : _mm_setzero_si128();
     size_t j = 0;
     for (; j + 16 <= lanes; j += 16) {
         __m256i *lane = reinterpret_cast<__m256i *>(sum + j);
         const __m256i v =
             _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in + j)));
-        const __m256i closed =
-            _mm256_add_epi16(_mm256_loadu_si256(lane), PartLanes(v, w.fittedInside, w.inside));
-        _mm256_storeu_si256(lane, PartLanes(v, w.fittedBeyond, w.beyond));
-        __m128i bytes = PackLanes(QuotientLanes(closed, multiplier, shift));
+        __m256i closed, next;
+        if (multiplied) {
+            closed = _mm256_add_epi16(_mm256_loadu_si256(lane), _mm256_mulhi_epu16(v, insideLanes));
+            next = _mm256_mulhi_epu16(v, beyondLanes);
+        } else {
+            closed = _mm256_add_epi16(_mm256_loadu_si256(lane),
+                                      PartLanes(v, fittedInside, inside));
+            next = PartLanes(v, fittedBeyond, beyond);
+        }
+        _mm256_storeu_si256(lane, next);
         __m128i *target = reinterpret_cast<__m128i *>(out + j);
-        if (keepFourth) bytes = KeepFourth(bytes, _mm_loadu_si128(target));
-        _mm_storeu_si128(target, bytes);
+        _mm_storeu_si128(target, _mm_blendv_epi8(PackLanes(QuotientLanes(closed, multiplier, shift)),
+                                                 _mm_loadu_si128(target), fourth));
     }
     for (; j < lanes; ++j) {
-        const int32_t closed = sum[j] + Part(in[j], w.inside);
-        sum[j] = static_cast<uint16_t>(Part(in[j], w.beyond));
-        if (!keepFourth || j % 4 != 3) out[j] = Byte(closed / w.ratio);
+        const int32_t closed = sum[j] + Part(in[j], inside);
+        sum[j] = static_cast<uint16_t>(Part(in[j], beyond));
+        if (!keepFourth || j % 4 != 3) out[j] = Byte(closed / ratio);
     }
 }
 
