@@ -72,9 +72,10 @@ TEST(ServeSafety, OversizedAndMalformedRequestsGetAStatusAndTheServerGoesOn) {
         int status;
     };
     const Case cases[] = {
-        // A body above the 64 MiB cap, refused before it is read.
+        // A body above the 64 MiB cap from a client that asks first:
+        // refused before it is sent.
         {"POST /api/calendar/input HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
-         "Content-Length: 67108865\r\nConnection: close\r\n\r\n{",
+         "Content-Length: 67108865\r\nExpect: 100-continue\r\nConnection: close\r\n\r\n",
          413},
         {"GARBAGE\r\n\r\n", 400},
         {"POST /api/calendar/input HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
@@ -89,8 +90,14 @@ TEST(ServeSafety, OversizedAndMalformedRequestsGetAStatusAndTheServerGoesOn) {
         const std::string raw = RawExchange(server.port(), c.request);
         EXPECT_EQ(StatusOf(raw), c.status) << c.request.substr(0, 60) << "\n" << raw.substr(0, 300);
     }
-    // Still serving, with a message in the JSON errors.
+    // A body above the cap that is sent: read, thrown away, refused.
     httplib::Client client("127.0.0.1", server.port());
+    auto large =
+        client.Post("/api/calendar/input", std::string((64u << 20) + 1, ' '), "application/json");
+    ASSERT_TRUE(large);
+    EXPECT_EQ(large->status, 413);
+    EXPECT_EQ(large->body, "413 request too large\n");
+    // Still serving, with a message in the JSON errors.
     auto answer = client.Post("/api/calendar/input", "{\"control\":1,", "application/json");
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 400);

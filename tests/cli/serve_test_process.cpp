@@ -112,13 +112,20 @@ std::string RawExchange(int port, const std::string &bytes) {
         if (n <= 0) break;
         sent += size_t(n);
     }
+    // Until the server closes, or one whole answer (head and the body its
+    // Content-Length gives) is in.
     std::string answer;
     pollfd wanted{fd, POLLIN, 0};
     char buffer[4096];
-    while (poll(&wanted, 1, 5000) > 0) {
+    while (poll(&wanted, 1, 10000) > 0) {
         const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
         if (n <= 0) break;
         answer.append(buffer, size_t(n));
+        const size_t head = answer.find("\r\n\r\n");
+        const size_t length = answer.find("Content-Length: ");
+        if (head != std::string::npos && length != std::string::npos && length < head &&
+            answer.size() >= head + 4 + std::stoul(answer.substr(length + 16)))
+            break;
     }
     close(fd);
     return answer;

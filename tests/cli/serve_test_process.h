@@ -43,8 +43,9 @@ private:
     bool stopped_ = false;
 };
 
-// Sends `bytes` to 127.0.0.1:`port` as they are and returns everything the
-// server answers before it closes the connection (or 5 seconds pass).
+// Sends `bytes` to 127.0.0.1:`port` as they are and returns the server's
+// answer: one whole response, or what came before it closed the connection
+// (or 10 seconds passed).
 std::string RawExchange(int port, const std::string &bytes);
 
 }  // namespace vok::test

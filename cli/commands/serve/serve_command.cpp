@@ -103,7 +103,23 @@ private:
 };
 
 void ConfigureServer(httplib::Server &server, ServeContext &context) {
+    // A body above the limit gets 413. httplib reads such a body and throws
+    // it away before answering; a client that asks first (Expect:
+    // 100-continue, as curl does for large bodies) gets the 413 at once and
+    // sends nothing.
     server.set_payload_max_length(context.maxUploadBytes);
+    const size_t limit = context.maxUploadBytes;
+    server.set_expect_100_continue_handler(
+        [limit](const httplib::Request &request, httplib::Response &response) {
+            const std::string length = request.get_header_value("Content-Length");
+            const bool digits = !length.empty() && length.size() <= 19 &&
+                                length.find_first_not_of("0123456789") == std::string::npos;
+            if (digits && std::stoull(length) <= limit) return 100;
+            response.status = digits ? 413 : 400;
+            response.set_content(digits ? "413 request too large\n" : "400 malformed request\n",
+                                 "text/plain; charset=utf-8");
+            return response.status;
+        });
     // Errors the routes did not answer themselves (no route, a request too
     // large, a malformed request line) get a one-line message.
     server.set_error_handler([](const httplib::Request &, httplib::Response &response) {
