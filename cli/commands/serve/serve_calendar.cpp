@@ -280,9 +280,12 @@ void AddCalendarRoutes(httplib::Server &server, ServeContext &context) {
     {
         std::lock_guard<std::mutex> lock(context.hostMutex);
         const host::RegisteredClass *c = context.host.FindClass(kCalendarControlName);
-        if (c && c->isControl)
+        if (c && c->isControl) {
             page->board = std::make_unique<CalendarBoard>(context.host, *c);
-        else
+            // Control 1 is there from the start, for scripts as for the page.
+            CalendarHostSettings settings(context.host);
+            page->board->Add();
+        } else
             page->missing =
                 std::string("no loaded plug-in registers the control ") + kCalendarControlName;
     }
