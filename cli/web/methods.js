@@ -43,6 +43,8 @@ function wordColour(picker) { return "0x" + picker.slice(1).toUpperCase(); }
 
 // ---- The form ---------------------------------------------------------------
 
+// A Picture: a built-in sample, nil, or a file of the user's, which is kept
+// (in page.uploads) when another method is chosen.
 function pictureField(index, parameter) {
   const box = element("div", { className: "picture-choice" });
   const choice = element("select", { id: "arg" + index, name: "arg" + index });
@@ -53,11 +55,17 @@ function pictureField(index, parameter) {
   choice.value = sampleNamed(parameter.default) || parameter.default === "nil" ? parameter.default : "nil";
   const file = element("input", { type: "file", id: "file" + index,
                                    accept: "image/png,image/jpeg,image/bmp,.bmp,.png,.jpg,.jpeg" });
+  file.hidden = true;
+  const pick = element("button", { type: "button", text: "Choose a file..." });
+  const name = element("span", { className: "file-name" });
+  const uploadRow = element("div", { className: "upload-row" }, [pick, name]);
   const thumb = element("img", { className: "thumb", alt: "" });
   const update = () => {
-    file.hidden = choice.value !== "upload";
     const upload = page.uploads.get(index);
     const sample = sampleNamed(choice.value);
+    uploadRow.hidden = choice.value !== "upload";
+    name.textContent = upload ? upload.file.name + " (" + bytesText(upload.file.size) + ")"
+                              : "no file chosen";
     if (sample) thumb.src = sample.png;
     else if (choice.value === "upload" && upload) thumb.src = upload.url;
     thumb.hidden = !(sample || (choice.value === "upload" && upload));
@@ -66,19 +74,18 @@ function pictureField(index, parameter) {
     update();
     if (choice.value === "upload" && !page.uploads.get(index)) file.click();
   });
+  pick.addEventListener("click", () => file.click());
   file.addEventListener("change", () => {
+    if (!file.files.length) return;  // the choice was cancelled: the old file stays
     const old = page.uploads.get(index);
     if (old) URL.revokeObjectURL(old.url);
-    if (file.files.length) {
-      const f = file.files[0];
-      page.uploads.set(index, { file: f, url: URL.createObjectURL(f) });
-      choice.value = "upload";
-    } else {
-      page.uploads.delete(index);
-    }
+    const f = file.files[0];
+    page.uploads.set(index, { file: f, url: URL.createObjectURL(f) });
+    choice.value = "upload";
     update();
   });
-  box.append(choice, file, thumb);
+  box.append(choice, uploadRow, file, thumb);
+  box.update = update;
   update();
   return box;
 }
@@ -129,14 +136,31 @@ const hints = {
   double: "a number: 0.5, -30, 1e3",
 };
 
+// The files chosen for the current method's pictures, in the order of its
+// Picture parameters (null where a sample or nil is chosen).
+function chosenUploads() {
+  if (!page.method) return [];
+  const uploads = [];
+  page.method.parameters.forEach((parameter, index) => {
+    if (parameter.input !== "picture") return;
+    uploads.push($("arg" + index).value === "upload" ? page.uploads.get(index) || null : null);
+  });
+  return uploads;
+}
+
 function showMethod(name) {
   const method = page.listing.methods.find((m) => m.name === name) || page.listing.methods[0];
-  page.method = method;
-  for (const upload of page.uploads.values()) URL.revokeObjectURL(upload.url);
+  // A file chosen for the k-th picture goes on to the next method's k-th
+  // picture, so that one photo can be tried with method after method.
+  const carried = chosenUploads();
+  for (const upload of page.uploads.values())
+    if (!carried.includes(upload)) URL.revokeObjectURL(upload.url);
   page.uploads.clear();
+  page.method = method;
   $("method").value = method.name;
   $("declaration").textContent = method.declaration;
-  $("description").textContent = method.description;
+  $("description").textContent = method.description
+    ? "The arguments start as in the gallery: " + method.description : "";
   const box = $("parameters");
   box.replaceChildren(element("legend", { text: "Arguments" }));
   method.parameters.forEach((parameter, index) => {
@@ -145,6 +169,16 @@ function showMethod(name) {
     const row = element("div", { className: "parameter" }, [label, parameterField(index, parameter)]);
     if (hints[parameter.input]) row.append(element("span", { className: "hint", text: hints[parameter.input] }));
     box.append(row);
+  });
+  let picture = 0;
+  method.parameters.forEach((parameter, index) => {
+    if (parameter.input !== "picture") return;
+    const upload = carried[picture++];
+    if (!upload) return;
+    page.uploads.set(index, upload);
+    const choice = $("arg" + index);
+    choice.value = "upload";
+    choice.parentElement.update();
   });
   if (location.hash !== "#" + method.name) history.replaceState(null, "", "#" + method.name);
 }
@@ -381,6 +415,19 @@ async function runCall(event) {
   }
 }
 
+// Copies the command line; where the clipboard is not offered (a page not
+// served from this machine), selects it for the user to copy.
+function copyCommand() {
+  const select = () => {
+    const range = document.createRange();
+    range.selectNodeContents($("command"));
+    getSelection().removeAllRanges();
+    getSelection().addRange(range);
+  };
+  if (navigator.clipboard) navigator.clipboard.writeText($("command").textContent).catch(select);
+  else select();
+}
+
 async function start() {
   try {
     const answer = await fetch("/api/methods", { cache: "no-store" });
@@ -402,7 +449,7 @@ async function start() {
     if (name !== page.method.name) showMethod(name);
   });
   $("call-form").addEventListener("submit", runCall);
-  $("copy").addEventListener("click", () => navigator.clipboard.writeText($("command").textContent));
+  $("copy").addEventListener("click", copyCommand);
   document.body.dataset.ready = "true";
 }
 
