@@ -189,12 +189,18 @@ std::string KindText(const HostKind &k) {
     return text;
 }
 
+// One host and its copy of VokCalCtrl serve many inputs; after each input's
+// clean audit the host forgets the objects that died in it (a paint makes
+// dozens), so an input costs the same on an old host as on a new one. A
+// finding ends the process. The replay driver starts a new host every
+// kInputsPerHost inputs, so that a run of many inputs meets several kinds.
+// Under libFuzzer a new host is a new copy of the plug-in, whose counters look
+// new and swell the corpus (and stay mapped, each scanned after every input):
+// there the bound is beyond the life of a -fork worker, and each worker takes
+// the kind of the first input it runs.
 #ifdef VOK_LIBFUZZER
-// A new host is a new copy of the plug-in, whose counters look new.
-constexpr int kInputsPerHost = 300;
+constexpr int kInputsPerHost = 1000000;
 #else
-// The host keeps a record of every object it made (a paint makes dozens),
-// and its object count and audit after each input walk them all.
 constexpr int kInputsPerHost = 100;
 #endif
 
@@ -1535,6 +1541,7 @@ void Session::Run() {
             Failed("object #" + std::to_string(host_.IdOf(h.handle)) + " outlived every reference");
     const std::string problems = vok::fuzz::ProblemsAfterRelease(host_, slot_.baselineObjects);
     if (!problems.empty()) Failed(problems);
+    host_.ForgetDeadObjects();
 }
 
 }  // namespace

@@ -171,16 +171,17 @@ struct ModelTable {
 
 // ---- The host --------------------------------------------------------------------
 
+// One host and its copy of VokCalCtrl serve many inputs; after each input's
+// clean audit the host forgets the objects that died in it, so an input costs
+// the same on an old host as on a new one. A finding ends the process. A new
+// host (a new copy of the plug-in, with fresh library state) is started after
+// kInputsPerHost inputs; under libFuzzer its counters would look new and swell
+// the corpus, and stay mapped and scanned, so there the bound is beyond the
+// life of a -fork worker.
 #ifdef VOK_LIBFUZZER
-// A new host means a new copy of the plug-in, whose counters look new and
-// swell the corpus, but a long-lived host audits slowly (at 1000 inputs a
-// host, 45 inputs a second): renewed less often than the replay driver's.
-constexpr int kInputsPerHost = 300;
+constexpr int kInputsPerHost = 1000000;
 #else
-// The host remembers every object it made, and its object count and audit,
-// run after every input, slow down as they pile up: 50 inputs a host ran 20
-// times faster than 2000.
-constexpr int kInputsPerHost = 50;
+constexpr int kInputsPerHost = 1000;
 #endif
 
 // The methods the operations call, each overload by its parameter kinds.
@@ -927,6 +928,7 @@ void Session::Run() {
     }
     const std::string problems = vok::fuzz::ProblemsAfterRelease(host_, slot_.baselineObjects);
     if (!problems.empty()) Failed(problems);
+    host_.ForgetDeadObjects();
 }
 
 }  // namespace

@@ -28,8 +28,12 @@ using vok::fuzz::Check;
 
 constexpr size_t kMaxInputBytes = 64 * 1024;
 // Larger pictures are legal but only slow the search down: a few compressed
-// bytes can announce hundreds of megabytes of pixels.
-constexpr uint64_t kMaxDecodedPixels = uint64_t{1} << 22;
+// bytes can announce hundreds of megabytes of pixels, and the faults sit in
+// headers, strides and sizes, which small pictures reach as well (sizes beyond
+// what the command takes are still tried: they are refused before anything is
+// allocated). At 2^22 pixels the decoding of the large ones held a process at
+// a few hundred inputs a second.
+constexpr uint64_t kMaxDecodedPixels = uint64_t{1} << 16;
 // Round trips through the writers are made for pictures up to this size.
 constexpr uint64_t kMaxRoundTripPixels = uint64_t{1} << 16;
 const std::string kName = "fuzz-input";

@@ -64,15 +64,20 @@ const std::set<std::string> kMissingServices[] = {
 };
 constexpr size_t kHostKinds = std::size(kVersions) * std::size(kMissingServices);
 
-// One host lives across inputs, as the real host serves many calls; a new one
-// is started when an input asks for another version or service set, and
-// after kInputsPerHost inputs, since a host remembers every object it ever
-// made (so that stale handles stay recognisable) and its audits slow down.
-// Under libFuzzer a new host means new copies of the plug-ins, whose counters
-// all look new and swell the corpus: renewed less often there (at 50000 the
-// audits had cut the speed to a fifth).
+// One host and its loaded plug-ins live across inputs, as the real host
+// serves many calls; after each input's clean audit the host forgets the
+// objects that died in it, so it holds no more than the plug-ins' own objects
+// however long it lives, and an input costs the same on an old host as on a
+// new one. A new host is started when an input asks for another version or
+// service set (never under libFuzzer, see OnlyHost), and after kInputsPerHost
+// inputs, so that a plug-in state that builds up over many calls is cut off
+// now and then. A finding ends the process, so no input runs on a host that
+// an earlier input left wrong. Under libFuzzer a new host means new copies of
+// the plug-ins, whose counters all look new and swell the corpus (and stay
+// mapped, each scanned after every input): there the bound is beyond the
+// life of a -fork worker.
 #ifdef VOK_LIBFUZZER
-constexpr int kInputsPerHost = 10000;
+constexpr int kInputsPerHost = 1000000;
 #else
 constexpr int kInputsPerHost = 5000;
 #endif
@@ -638,6 +643,7 @@ bool RunInput(FuzzInput &in) {
         problems.push_back(std::to_string(host.LiveObjectCount() - slot.baselineObjects) +
                            " objects left alive after the call");
     if (!problems.empty()) failWith("once everything is released", problems);
+    host.ForgetDeadObjects();
     return true;
 }
 

@@ -4,7 +4,8 @@
 #   fuzz/run.sh [SECONDS] [TARGET...]   default: 300 s; picture_file text_values
 #                                       picture_methods date_dictionary calendar_control
 # VOK_FUZZ_BUILD names another build folder (default build/fuzz), VOK_FUZZ_LOGS
-# the folder of the logs (default the build folder).
+# the folder of the logs (default the build folder), VOK_FUZZ_JOBS the build's
+# parallel jobs (default 6).
 # Everything in the tree is built with address and undefined-behaviour
 # instrumentation; coverage instrumentation leaves out the substitute host
 # (coverage.ignore): its drawing loops are not what is searched, and their
@@ -62,7 +63,10 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" \
     -DCMAKE_SHARED_LINKER_FLAGS=-shared-libasan -DCMAKE_MODULE_LINKER_FLAGS=-shared-libasan \
     -DCMAKE_EXE_LINKER_FLAGS=-shared-libasan >/dev/null
-cmake --build "$build" -j "${VOK_FUZZ_JOBS:-6}" --target "${targets[@]/#/fuzz_}"
+# VOK_FUZZ_SKIP_BUILD=1 runs the binaries as they are built (while someone's
+# half-made change elsewhere in the tree breaks the build).
+[ "${VOK_FUZZ_SKIP_BUILD:-0}" = 1 ] ||
+    cmake --build "$build" -j "${VOK_FUZZ_JOBS:-6}" --target "${targets[@]/#/fuzz_}"
 
 # One sanitizer runtime for the fuzzer and the plug-ins it loads; given to
 # the fuzzers alone (the tools this script runs would report their own leaks).

@@ -170,6 +170,8 @@ int64_t Host::IdOf(VokObject object) const {
 
 size_t Host::LiveObjectCount() const { return state_->live.size(); }
 
+void Host::ForgetDeadObjects() { state_->ForgetDead(); }
+
 std::string Host::StringBytes(VokString s) const {
     ObjectRecord *r = state_->Find(s);
     if (r == nullptr || !r->alive || r->kind != ObjectKind::String)

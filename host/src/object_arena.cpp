@@ -1,10 +1,23 @@
 #include "object_arena.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #if defined(__linux__) && defined(__x86_64__)
 #include <sys/mman.h>
 #define VOK_LOW_ADDRESSES 1
+#endif
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VOK_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VOK_ASAN 1
+#endif
+#ifdef VOK_ASAN
+#include <sanitizer/asan_interface.h>
 #endif
 
 namespace vok::host {
@@ -12,9 +25,37 @@ namespace vok::host {
 namespace {
 constexpr size_t kChunkBytes = size_t{16} << 20;
 constexpr size_t kAlignment = 16;
+
+size_t Rounded(size_t bytes) { return (bytes + kAlignment - 1) / kAlignment * kAlignment; }
+
+void Poison(uint8_t *block, size_t bytes) {
+#ifdef VOK_ASAN
+    ASAN_POISON_MEMORY_REGION(block, bytes);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
+void Unpoison(uint8_t *block, size_t bytes) {
+#ifdef VOK_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(block, bytes);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
 }  // namespace
 
 ObjectArena::~ObjectArena() {
+    for (auto &[bytes, queue] : recycled_) {
+        for (uint8_t *block = queue.oldest; block != nullptr;) {
+            Unpoison(block, bytes);
+            uint8_t *next;
+            std::memcpy(&next, block, sizeof next);
+            block = next;
+        }
+    }
     for (const Chunk &c : chunks_) {
 #ifdef VOK_LOW_ADDRESSES
         if (c.mapped) {
@@ -27,7 +68,18 @@ ObjectArena::~ObjectArena() {
 }
 
 uint8_t *ObjectArena::Allocate(size_t bytes) {
-    bytes = (bytes + kAlignment - 1) / kAlignment * kAlignment;
+    bytes = Rounded(bytes);
+    if (auto it = recycled_.find(bytes);
+        it != recycled_.end() && it->second.count * bytes > kQuarantineBytes) {
+        Queue &queue = it->second;
+        uint8_t *block = queue.oldest;
+        Unpoison(block, bytes);
+        std::memcpy(&queue.oldest, block, sizeof queue.oldest);
+        if (queue.oldest == nullptr) queue.newest = nullptr;
+        --queue.count;
+        std::memset(block, 0, bytes);
+        return block;
+    }
     if (chunks_.empty() || used_ + bytes > chunks_.back().size) {
         size_t size = bytes > kChunkBytes ? bytes : kChunkBytes;
         Chunk chunk{nullptr, size, false};
@@ -47,6 +99,23 @@ uint8_t *ObjectArena::Allocate(size_t bytes) {
     uint8_t *block = chunks_.back().base + used_;
     used_ += bytes;
     return block;
+}
+
+void ObjectArena::Recycle(uint8_t *block, size_t bytes) {
+    bytes = Rounded(bytes);
+    Queue &queue = recycled_[bytes];
+    uint8_t *const none = nullptr;
+    std::memcpy(block, &none, sizeof none);
+    Poison(block, bytes);
+    if (queue.newest != nullptr) {
+        Unpoison(queue.newest, sizeof block);
+        std::memcpy(queue.newest, &block, sizeof block);
+        Poison(queue.newest, sizeof block);
+    } else {
+        queue.oldest = block;
+    }
+    queue.newest = block;
+    ++queue.count;
 }
 
 }  // namespace vok::host

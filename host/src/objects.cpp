@@ -1,6 +1,7 @@
 // The object table: every handle the host gives out is a block whose class
 // data starts at the layout's data offset. Dead objects keep their block until
 // the host ends, so a stale handle is recognised and never reused.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,6 +31,13 @@ const char *ObjectKindName(ObjectKind kind) {
     return "?";
 }
 
+namespace {
+// The size of the arena block of a record: at least 32 bytes.
+size_t BlockBytes(const ObjectRecord &record) {
+    return record.blockSize < 32 ? 32 : record.blockSize;
+}
+}  // namespace
+
 ObjectRecord &Host::State::Create(ObjectKind kind, size_t dataSize, int32_t dataOffset) {
     auto record = std::make_unique<ObjectRecord>();
     record->kind = kind;
@@ -37,7 +45,7 @@ ObjectRecord &Host::State::Create(ObjectKind kind, size_t dataSize, int32_t data
     record->refCount = 1;
     record->dataOffset = dataOffset;
     record->blockSize = static_cast<size_t>(dataOffset) + dataSize;
-    record->block = arena.Allocate(record->blockSize < 32 ? 32 : record->blockSize);
+    record->block = arena.Allocate(BlockBytes(*record));
     if (record->block == nullptr) throw HostError("out of memory for a host object");
     std::memcpy(record->block, "VOKOBJ", 6);
     ObjectRecord &ref = *record;
@@ -110,6 +118,7 @@ void Host::State::Destroy(ObjectRecord &record) {
     }
     record.alive = false;
     live.erase(reinterpret_cast<uintptr_t>(record.block));
+    died.push_back(reinterpret_cast<uintptr_t>(record.block));
     record.refCount = 0;
     record.control.handlers.clear();
     if (record.kind == ObjectKind::Picture) {
@@ -132,6 +141,29 @@ void Host::State::Destroy(ObjectRecord &record) {
     }
     record.bytes.clear();
     record.onProgress = nullptr;
+}
+
+void Host::State::ForgetDead() {
+    for (uintptr_t handle : died) {
+        auto it = objects.find(handle);
+        if (it == objects.end() || it->second->alive) continue;
+        arena.Recycle(it->second->block, BlockBytes(*it->second));
+        objects.erase(it);
+    }
+    died.clear();
+    // A control takes the last class-wide version whose first id is at most
+    // its own (HandlerOf). Every object alive or made later has an id of at
+    // least `oldest`, so of the versions starting at or before it only the
+    // last can still be taken.
+    int64_t oldest = nextId;
+    for (const auto &entry : live) oldest = std::min(oldest, entry.second->id);
+    for (auto &[className, byEvent] : classHandlers)
+        for (auto &[eventName, versions] : byEvent) {
+            size_t lastInForce = 0;
+            for (size_t i = 0; i < versions.size() && versions[i].fromId <= oldest; ++i)
+                lastInForce = i;
+            versions.erase(versions.begin(), versions.begin() + static_cast<long>(lastInForce));
+        }
 }
 
 void Host::State::DestroyAll() {

@@ -137,6 +137,9 @@ struct Host::State {
     // The live ones among them, in the same order: the audit and the live
     // count walk only these, so their cost does not grow with the host's age.
     std::map<uintptr_t, ObjectRecord *> live;
+    // The handles of the objects that died since the last ForgetDead, whose
+    // records it drops.
+    std::vector<uintptr_t> died;
     int64_t nextId = 1;
 
     std::vector<PluginLibrary> plugins;
@@ -180,6 +183,8 @@ struct Host::State {
     void Release(ObjectRecord &record, const char *service);
     void Destroy(ObjectRecord &record);
     void DestroyAll();
+    // Host::ForgetDeadObjects.
+    void ForgetDead();
 
     void Violation(const std::string &text) { violations.push_back(text); }
     void LogCall(const char *service, std::vector<int64_t> arguments) {

@@ -327,6 +327,41 @@ TEST_F(HostControlInput, ClassHandlerIsInPlaceWhileLaterInstancesInitialise) {
     for (VokObject o : {before, first, second, after}) H().Release(o);
 }
 
+// Forgetting the dead drops only class-wide versions no living or later
+// instance can take: each keeps the handler in force when it was made.
+TEST_F(HostControlInput, ForgettingTheDeadKeepsTheClassHandlersInForce) {
+    const auto ping = [&](VokObject o) {
+        return H()
+            .CallInstanceMethod(
+                o, "Raise",
+                {Value::Int(0), Value::Int(0), Value::Int(0), Value::Int(0), Value::Int(0)})
+            .integer;
+    };
+    H().SetClassEventHandler("FixtureGadget", "Ping", Answering(1));
+    VokObject first = H().NewInstance("FixtureGadget");
+    VokObject gone = H().NewInstance("FixtureGadget");
+    H().SetClassEventHandler("FixtureGadget", "Ping", Answering(2));
+    VokObject second = H().NewInstance("FixtureGadget");
+    H().SetClassEventHandler("FixtureGadget", "Ping", Answering(3));
+    H().Release(gone);
+    H().ForgetDeadObjects();
+    VokObject third = H().NewInstance("FixtureGadget");
+    EXPECT_EQ(ping(first), 1);
+    EXPECT_EQ(ping(second), 2);
+    EXPECT_EQ(ping(third), 3);
+    H().Release(first);
+    H().ForgetDeadObjects();
+    EXPECT_EQ(ping(second), 2);
+    EXPECT_EQ(ping(third), 3);
+    H().SetClassEventHandler("FixtureGadget", "Ping", {});
+    H().Release(second);
+    H().Release(third);
+    H().ForgetDeadObjects();
+    VokObject later = H().NewInstance("FixtureGadget");
+    EXPECT_EQ(ping(later), kNoHandler);
+    H().Release(later);
+}
+
 TEST_F(HostControlInput, CalendarBelowFiveFiveFindsAClassHandlerOfMouseExit) {
     host::HostConfig config;
     config.version = 5.0;

@@ -1,6 +1,7 @@
 // References, handles the host does not know, and progress handlers.
 #include <gtest/gtest.h>
 
+#include "object_arena.h"
 #include "support.h"
 
 namespace vok::test {
@@ -75,6 +76,49 @@ TEST_F(HostObjects, VariantsHoldValuesAndAReferenceOnObjects) {
     EXPECT_EQ(H().RefCount(text), 1);
     H().Release(text);
     H().Release(number);
+}
+
+// A host serving one independent run after another forgets the dead between
+// runs: their handles become unknown, the living stay as they were, and a
+// forgotten block is handed out again (zero-filled) only once more than the
+// quarantine of blocks of its size has been given back after it.
+TEST_F(HostObjects, ForgottenDeadObjectsBecomeUnknownAndTheirBlocksWaitBeforeReuse) {
+    ExpectAuditProblems();
+    auto lock = Service<REALLockObjectFn>("REALLockObject");
+    VokString kept = H().NewString("kept");
+    VokObject dead = H().NewPlainObject({1, 2, 3, 4});  // a 32-byte block, as a string's
+    const int64_t deadId = H().IdOf(dead);
+    H().Release(dead);
+    lock(dead);
+    H().ForgetDeadObjects();
+    lock(dead);
+    EXPECT_EQ(H().violations(),
+              (std::vector<std::string>{"REALLockObject: dead handle #" + std::to_string(deadId),
+                                        "REALLockObject: unknown handle"}));
+    EXPECT_EQ(H().KindOf(dead), "");
+    EXPECT_EQ(H().IdOf(dead), 0);
+    EXPECT_EQ(H().StringBytes(kept), "kept");
+    EXPECT_EQ(H().RefCount(kept), 1);
+    EXPECT_EQ(H().LiveObjectCount(), 1u);
+
+    // `dead` and then quarantined - 1 more blocks wait: not enough yet.
+    const size_t quarantined = host::ObjectArena::kQuarantineBytes / 32;
+    for (size_t n = 1; n < quarantined; ++n) H().Release(H().NewPlainObject({}));
+    H().ForgetDeadObjects();
+    VokObject last = H().NewPlainObject({});
+    EXPECT_NE(last, dead);
+    EXPECT_GT(H().IdOf(last), deadId);
+    H().Release(last);
+    H().ForgetDeadObjects();
+    VokObject again = H().NewPlainObject({});
+    EXPECT_EQ(again, dead);
+    EXPECT_EQ(H().KindOf(again), "Object");
+    EXPECT_EQ(H().RefCount(again), 1);
+    const uint8_t *data = H().InstanceData(again);
+    EXPECT_EQ(std::vector<uint8_t>(data, data + 4), (std::vector<uint8_t>{0, 0, 0, 0}));
+    H().Release(again);
+    H().Release(kept);
+    EXPECT_EQ(H().LiveObjectCount(), 0u);
 }
 
 }  // namespace

@@ -317,6 +317,14 @@ public:
     std::string KindOf(VokObject object) const;  // "Picture", "String", ..., or ""
     int64_t IdOf(VokObject object) const;        // stable id; 0 for nil or unknown
     size_t LiveObjectCount() const;
+    // Drops the records of every object that died since the last call and
+    // gives their blocks back to be reused after a quarantine (see
+    // ObjectArena), so that a host serving one independent run after another
+    // (the fuzz targets) holds what is alive, not all it ever made. A handle
+    // of a forgotten object is an unknown handle from then on: using it is
+    // still a violation, reported as unknown rather than dead. Class-wide
+    // event handlers that no live or later object can use go too.
+    void ForgetDeadObjects();
 
     std::string StringBytes(VokString s) const;
     uint32_t StringEncoding(VokString s) const;
