@@ -408,7 +408,9 @@ async function runCall(event) {
     }
     showAnswer(body, answer.status);
   } catch (e) {
-    showProblem("the call did not reach the server or its answer was lost: " + e.message);
+    showProblem("the call did not reach the server or its answer was lost: " + e.message +
+                (page.uploads.size ? " (a chosen file that was moved or changed since cannot be " +
+                                     "sent: choose it again)" : ""));
   } finally {
     page.running = false;
     $("run").disabled = false;

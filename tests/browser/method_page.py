@@ -1,8 +1,9 @@
 """The method page of vok serve in a real browser: InvertPicture on the
 built-in sample shows the pixels that vok call writes when the command line
-the page gives is run on the sample the page offers; a bad number is answered
-by a 400 shown as a message, a nil result by its message; and the screenshot
-serve-methods.png of a call with its live progress and command line."""
+the page gives is run on the sample the page offers, and so does a flip of a
+file the browser uploads; a bad number is answered by a 400 shown as a
+message, a nil result by its message; and the screenshot serve-methods.png of
+a call with its live progress and command line."""
 
 import base64
 import os
@@ -78,6 +79,15 @@ def png_pixels(data):
             else:
                 pixels.append(tuple(row[x * channels:x * channels + 3]))
     return width, height, pixels
+
+
+def png_file(width, height, pixel):
+    """An 8-bit RGB PNG whose pixel (x, y) is pixel(x, y), an (r, g, b)."""
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    rows = b"".join(b"\0" + bytes(c for x in range(width) for c in pixel(x, y)) for y in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
 # ---- The page
@@ -232,3 +242,21 @@ def run(driver, base_url, shots_dir):
     run_picture_call(driver, "RotatePicture",
                      "vok call RotatePicture sample.bmp 30 0x2A4D8F 1 bar -o result.png")
     driver.save_screenshot(os.path.join(shots_dir, "serve-methods.png"))
+
+    # A file of the user's, uploaded by the browser and named by its name on
+    # the command line; the result is vok call's for that file.
+    photo = png_file(64, 48, lambda x, y: (4 * x, 5 * y, (x * y) % 256))
+    choose_method(driver, "FlipHorizontal")
+    with tempfile.TemporaryDirectory(prefix="vok-method-upload-") as folder:
+        path = os.path.join(folder, "my photo.png")
+        with open(path, "wb") as f:
+            f.write(photo)
+        Select(driver.find_element(By.ID, "arg0")).select_by_value("upload")
+        driver.find_element(By.ID, "file0").send_keys(path)
+        command = "vok call FlipHorizontal 'my photo.png' bar -o result.png"
+        run_picture_call(driver, "FlipHorizontal", command)
+    served = png_pixels(fetch(driver.find_element(By.ID, "result-image").get_attribute("src")))
+    if served != png_pixels(run_command_line(command, shots_dir, {"my photo.png": photo})):
+        raise AssertionError("the flipped upload differs from vok call's")
+    if served[2][0] != (4 * 63, 0, 0):
+        raise AssertionError("the flipped upload's top-left pixel is %r" % (served[2][0],))
