@@ -39,9 +39,10 @@ VOK_AVX2 bool MultiplierGives(const uint8_t *expected, int32_t count, uint32_t m
     __m256i v = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256i differ = _mm256_setzero_si256();
     for (int32_t s = 0; s < count; s += 8, v = _mm256_add_epi32(v, step)) {
-        const __m256i got = _mm256_min_epu32(_mm256_srl_epi32(_mm256_mullo_epi32(v, m), shift), largest);
-        const __m256i want = _mm256_cvtepu8_epi32(
-            _mm_loadl_epi64(reinterpret_cast<const __m128i *>(expected + s)));
+        const __m256i got =
+            _mm256_min_epu32(_mm256_srl_epi32(_mm256_mullo_epi32(v, m), shift), largest);
+        const __m256i want =
+            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(expected + s)));
         differ = _mm256_or_si256(differ, _mm256_xor_si256(got, want));
     }
     return _mm256_testz_si256(differ, differ) != 0;
@@ -117,10 +118,10 @@ VOK_AVX2_INLINE __m128i PartsInDoubles(__m128i v, __m256d w) {
 VOK_AVX2 __m256i PartLanesInDoubles(__m256i v, double weight) {
     const __m256d w = _mm256_set1_pd(weight);
     const __m128i low = _mm256_castsi256_si128(v), high = _mm256_extracti128_si256(v, 1);
-    const __m128i first = _mm_packus_epi32(PartsInDoubles(low, w),
-                                           PartsInDoubles(_mm_srli_si128(low, 8), w));
-    const __m128i second = _mm_packus_epi32(PartsInDoubles(high, w),
-                                            PartsInDoubles(_mm_srli_si128(high, 8), w));
+    const __m128i first =
+        _mm_packus_epi32(PartsInDoubles(low, w), PartsInDoubles(_mm_srli_si128(low, 8), w));
+    const __m128i second =
+        _mm_packus_epi32(PartsInDoubles(high, w), PartsInDoubles(_mm_srli_si128(high, 8), w));
     return _mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1);
 }
 
@@ -154,9 +155,8 @@ VOK_AVX2 void StorePixels(uint8_t *out, __m128i pixels, int32_t count, size_t by
         return;
     }
     if (count == 4) {
-        const __m128i packed =
-            _mm_shuffle_epi8(pixels, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1,
-                                                   -1, -1));
+        const __m128i packed = _mm_shuffle_epi8(
+            pixels, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
         _mm_storel_epi64(reinterpret_cast<__m128i *>(out), packed);
         const int32_t high = _mm_cvtsi128_si32(_mm_srli_si128(packed, 8));
         std::memcpy(out + 8, &high, 4);
@@ -203,8 +203,8 @@ VOK_AVX2 void CloseRow(uint16_t *sum, const uint8_t *in, size_t lanes, const Clo
         fittedInside >= 0 && fittedInside < 65536 && fittedBeyond >= 0 && fittedBeyond < 65536;
     const __m256i insideLanes = _mm256_set1_epi16(static_cast<int16_t>(fittedInside));
     const __m256i beyondLanes = _mm256_set1_epi16(static_cast<int16_t>(fittedBeyond));
-    const __m128i fourth = keepFourth ? _mm_set1_epi32(static_cast<int32_t>(0xFF000000u))
-                                      : _mm_setzero_si128();
+    const __m128i fourth =
+        keepFourth ? _mm_set1_epi32(static_cast<int32_t>(0xFF000000u)) : _mm_setzero_si128();
     size_t j = 0;
     for (; j + 16 <= lanes; j += 16) {
         __m256i *lane = reinterpret_cast<__m256i *>(sum + j);
@@ -215,14 +215,14 @@ VOK_AVX2 void CloseRow(uint16_t *sum, const uint8_t *in, size_t lanes, const Clo
             closed = _mm256_add_epi16(_mm256_loadu_si256(lane), _mm256_mulhi_epu16(v, insideLanes));
             next = _mm256_mulhi_epu16(v, beyondLanes);
         } else {
-            closed = _mm256_add_epi16(_mm256_loadu_si256(lane),
-                                      PartLanes(v, fittedInside, inside));
+            closed = _mm256_add_epi16(_mm256_loadu_si256(lane), PartLanes(v, fittedInside, inside));
             next = PartLanes(v, fittedBeyond, beyond);
         }
         _mm256_storeu_si256(lane, next);
         __m128i *target = reinterpret_cast<__m128i *>(out + j);
-        _mm_storeu_si128(target, _mm_blendv_epi8(PackLanes(QuotientLanes(closed, multiplier, shift)),
-                                                 _mm_loadu_si128(target), fourth));
+        _mm_storeu_si128(target,
+                         _mm_blendv_epi8(PackLanes(QuotientLanes(closed, multiplier, shift)),
+                                         _mm_loadu_si128(target), fourth));
     }
     for (; j < lanes; ++j) {
         const int32_t closed = sum[j] + Part(in[j], inside);
@@ -258,7 +258,7 @@ struct ColumnPlan {
     std::vector<uint8_t> kind;
     std::vector<int32_t> fittedInside, fittedBeyond;  // -1: computed in doubles
     std::vector<double> inside, beyond;
-    int32_t end = 0;           // columns after the last box that is written are not read
+    int32_t end = 0;            // columns after the last box that is written are not read
     bool finalPartial = false;  // the last, partial box is written (divided by `last`)
     double last = 0.0;
     Quotient quotient;
@@ -278,11 +278,12 @@ VOK_AVX2 void StoreBoxes(const uint16_t *sums, int32_t count, const Quotient &qu
     for (int32_t g = 0; g < count; g += 4) {
         __m256i q[4];
         for (int32_t k = 0; k < 4; ++k)
-            q[k] = g + k < count
-                       ? QuotientLanes(_mm256_load_si256(reinterpret_cast<const __m256i *>(
-                                           sums + 16 * (g + k))),
-                                       multiplier, shift)
-                       : _mm256_setzero_si256();
+            q[k] =
+                g + k < count
+                    ? QuotientLanes(
+                          _mm256_load_si256(reinterpret_cast<const __m256i *>(sums + 16 * (g + k))),
+                          multiplier, shift)
+                    : _mm256_setzero_si256();
         // Box g+k's lanes: rows 0 and 1 in the low half, rows 2 and 3 in the
         // high half. Packing and two rounds of interleaving give each row's
         // four boxes in one 128-bit half.
@@ -302,15 +303,16 @@ VOK_AVX2 void StoreBoxes(const uint16_t *sums, int32_t count, const Quotient &qu
 VOK_AVX2_INLINE void LoadColumns(const RowBlock &block, int32_t x, size_t bytesPerPixel,
                                  __m128i columns[4]) {
     __m128i rows[4];
-    const __m128i spread =
-        _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
     for (int32_t k = 0; k < 4; ++k) {
-        const __m128i bytes = _mm_loadu_si128(
-            reinterpret_cast<const __m128i *>(block.in[k] + static_cast<size_t>(x) * bytesPerPixel));
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(
+            block.in[k] + static_cast<size_t>(x) * bytesPerPixel));
         rows[k] = bytesPerPixel == 4 ? bytes : _mm_shuffle_epi8(bytes, spread);
     }
-    const __m128i t0 = _mm_unpacklo_epi32(rows[0], rows[1]), t1 = _mm_unpacklo_epi32(rows[2], rows[3]);
-    const __m128i t2 = _mm_unpackhi_epi32(rows[0], rows[1]), t3 = _mm_unpackhi_epi32(rows[2], rows[3]);
+    const __m128i t0 = _mm_unpacklo_epi32(rows[0], rows[1]),
+                  t1 = _mm_unpacklo_epi32(rows[2], rows[3]);
+    const __m128i t2 = _mm_unpackhi_epi32(rows[0], rows[1]),
+                  t3 = _mm_unpackhi_epi32(rows[2], rows[3]);
     columns[0] = _mm_unpacklo_epi64(t0, t1);
     columns[1] = _mm_unpackhi_epi64(t0, t1);
     columns[2] = _mm_unpacklo_epi64(t2, t3);
@@ -342,9 +344,8 @@ struct PlanView {
     const double *inside, *beyond;
 };
 
-VOK_AVX2_INLINE void Column(const ColumnPlan &plan, const PlanView &view, int32_t i,
-                            __m128i column, BlockState &state, const RowBlock &block,
-                            size_t bytesPerPixel) {
+VOK_AVX2_INLINE void Column(const ColumnPlan &plan, const PlanView &view, int32_t i, __m128i column,
+                            BlockState &state, const RowBlock &block, size_t bytesPerPixel) {
     const __m256i v = _mm256_cvtepu8_epi16(column);
     const uint8_t kind = view.kind[i];
     if (kind == kInside) {
@@ -354,16 +355,15 @@ VOK_AVX2_INLINE void Column(const ColumnPlan &plan, const PlanView &view, int32_
     __m256i closed;
     if (kind == kClosing) {
         closed = _mm256_add_epi16(
-            state.sum, _mm256_mulhi_epu16(v, _mm256_set1_epi16(
-                                                 static_cast<int16_t>(view.fittedInside[i]))));
-        state.sum = _mm256_mulhi_epu16(
-            v, _mm256_set1_epi16(static_cast<int16_t>(view.fittedBeyond[i])));
+            state.sum,
+            _mm256_mulhi_epu16(v, _mm256_set1_epi16(static_cast<int16_t>(view.fittedInside[i]))));
+        state.sum =
+            _mm256_mulhi_epu16(v, _mm256_set1_epi16(static_cast<int16_t>(view.fittedBeyond[i])));
     } else if (kind == kClosingWhole) {
         closed = _mm256_add_epi16(state.sum, v);
         state.sum = _mm256_setzero_si256();
     } else {
-        closed = _mm256_add_epi16(state.sum,
-                                  PartLanes(v, view.fittedInside[i], view.inside[i]));
+        closed = _mm256_add_epi16(state.sum, PartLanes(v, view.fittedInside[i], view.inside[i]));
         state.sum = PartLanes(v, view.fittedBeyond[i], view.beyond[i]);
     }
     _mm256_store_si256(reinterpret_cast<__m256i *>(state.sums + 16 * state.pending), closed);
@@ -438,8 +438,10 @@ VOK_AVX2 void BlendByteRows(const uint8_t *upper, const uint8_t *lower, double w
     for (; i + 16 <= lanes; i += 16) {
         const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lower + i));
         const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i *>(upper + i));
-        const __m256i low0 = _mm256_cvtepu8_epi32(low), low1 = _mm256_cvtepu8_epi32(_mm_srli_si128(low, 8));
-        const __m256i up0 = _mm256_cvtepu8_epi32(up), up1 = _mm256_cvtepu8_epi32(_mm_srli_si128(up, 8));
+        const __m256i low0 = _mm256_cvtepu8_epi32(low),
+                      low1 = _mm256_cvtepu8_epi32(_mm_srli_si128(low, 8));
+        const __m256i up0 = _mm256_cvtepu8_epi32(up),
+                      up1 = _mm256_cvtepu8_epi32(_mm_srli_si128(up, 8));
         const __m128i r0 = Blend4(a, b, _mm256_castsi256_si128(low0), _mm256_castsi256_si128(up0));
         const __m128i r1 =
             Blend4(a, b, _mm256_extracti128_si256(low0, 1), _mm256_extracti128_si256(up0, 1));
@@ -503,9 +505,9 @@ VOK_AVX2 void InterpolateConvertedToBytes(const double *row, const size_t *offse
                                           const size_t *offset1, const double *weight,
                                           const double *complement, int32_t count,
                                           size_t bytesPerPixel, uint8_t *out) {
-#define VOK_PIXEL(x)        \
-    _mm256_cvttpd_epi32(InterpolateConverted(row + offset0[x], row + offset1[x], weight[x], \
-                                             complement[x]))
+#define VOK_PIXEL(x)     \
+    _mm256_cvttpd_epi32( \
+        InterpolateConverted(row + offset0[x], row + offset1[x], weight[x], complement[x]))
     int32_t x = 0;
     for (; x + 4 <= count; x += 4) {
         const __m128i p01 = _mm_packs_epi32(VOK_PIXEL(x), VOK_PIXEL(x + 1));
@@ -516,8 +518,8 @@ VOK_AVX2 void InterpolateConvertedToBytes(const double *row, const size_t *offse
     if (x < count) {
         __m128i last[4];
         for (int32_t k = 0; k < 4; ++k) last[k] = x + k < count ? VOK_PIXEL(x + k) : last[0];
-        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(last[0], last[1]),
-                                               _mm_packs_epi32(last[2], last[3]));
+        const __m128i bytes =
+            _mm_packus_epi16(_mm_packs_epi32(last[0], last[1]), _mm_packs_epi32(last[2], last[3]));
         StorePixels(out + static_cast<size_t>(x) * bytesPerPixel, bytes, count - x, bytesPerPixel);
     }
 #undef VOK_PIXEL
@@ -525,8 +527,8 @@ VOK_AVX2 void InterpolateConvertedToBytes(const double *row, const size_t *offse
 
 VOK_AVX2 void InterpolateConvertedRow(const double *row, const size_t *offset0,
                                       const size_t *offset1, const double *weight,
-                                      const double *complement, int32_t count,
-                                      size_t bytesPerPixel, double *lanes) {
+                                      const double *complement, int32_t count, size_t bytesPerPixel,
+                                      double *lanes) {
     // A 24-bit pixel's fourth lane is the next pixel's first, written again
     // after it (and the spare lane after the last pixel).
     for (int32_t x = 0; x < count; ++x, lanes += bytesPerPixel)
@@ -540,7 +542,8 @@ bool BoxShrinkVertical(const pixels::RowLayout &source, const pixels::RowLayout 
     const size_t bytesPerPixel = source.bytesPerPixel;
     const bool keepFourth = bytesPerPixel == 4;
     if (dH == sH) {
-        for (int32_t y = 0; y < sH; ++y) CopyColors(source.Row(y), result.Row(y), sW, bytesPerPixel);
+        for (int32_t y = 0; y < sH; ++y)
+            CopyColors(source.Row(y), result.Row(y), sW, bytesPerPixel);
         for (int32_t x = 0; x < sW; ++x) pixels::ReportRowProgress(sink, x, sW);
         return true;
     }
@@ -613,10 +616,10 @@ bool BoxShrinkHorizontal(const pixels::RowLayout &source, const pixels::RowLayou
         if (!schedule.closes[i]) continue;
         const int32_t inside = FitWeight(schedule.inside[i]);
         const int32_t beyond = FitWeight(schedule.beyond[i]);
-        plan.kind[i] = inside == 65536 && beyond == 0                ? kClosingWhole
-                       : inside >= 0 && inside < 65536 && beyond >= 0 &&
-                               beyond < 65536                    ? kClosing
-                                                                 : kClosingOther;
+        plan.kind[i] = inside == 65536 && beyond == 0 ? kClosingWhole
+                       : inside >= 0 && inside < 65536 && beyond >= 0 && beyond < 65536
+                           ? kClosing
+                           : kClosingOther;
         plan.fittedInside[i] = inside;
         plan.fittedBeyond[i] = beyond;
         // Boxes that close after the last result pixel write nothing, and

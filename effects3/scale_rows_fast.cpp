@@ -191,8 +191,7 @@ bool HasAvx2() { return pixels::CpuHas(pixels::CpuLevel::Avx2); }
 void Interpolate(const uint8_t *row, size_t rowBytes, const ColumnMap &map, size_t bytesPerPixel,
                  double *lanes) {
 #if defined(VOK_SCALE_AVX2)
-    if (HasAvx2())
-        return InterpolateRowAvx2(row, rowBytes, map, bytesPerPixel, lanes);
+    if (HasAvx2()) return InterpolateRowAvx2(row, rowBytes, map, bytesPerPixel, lanes);
 #endif
     InterpolateRow(row, rowBytes, map, bytesPerPixel, lanes);
 }
@@ -200,8 +199,7 @@ void Interpolate(const uint8_t *row, size_t rowBytes, const ColumnMap &map, size
 void Blend(const double *lower, const double *upper, double wy, double complement, size_t count,
            uint8_t *out) {
 #if defined(VOK_SCALE_AVX2)
-    if (HasAvx2())
-        return BlendRowsAvx2(lower, upper, wy, complement, count, out);
+    if (HasAvx2()) return BlendRowsAvx2(lower, upper, wy, complement, count, out);
 #endif
     BlendRows(lower, upper, wy, complement, count, out);
 }
@@ -212,8 +210,7 @@ void Blend(const double *lower, const double *upper, double wy, double complemen
 // row lanes and four more.
 class RowCache {
 public:
-    RowCache(const pixels::RowLayout &source, const ColumnMap &map, size_t lanes,
-             double *converted)
+    RowCache(const pixels::RowLayout &source, const ColumnMap &map, size_t lanes, double *converted)
         : source_(source),
           map_(map),
           lanes_(lanes + 1),
@@ -348,15 +345,13 @@ void BilinearResampleFast(const pixels::RowLayout &source, const pixels::RowLayo
         if (avx2 && wy == 0.0) {
             if (rowDoubles != nullptr) {
                 avx2::ConvertRow(source.Row(y0), source.rowBytes, rowDoubles);
-                avx2::InterpolateConvertedToBytes(rowDoubles, map.offset0.data(),
-                                                  map.offset1.data(), map.weight.data(),
-                                                  map.complement.data(), dW, bytesPerPixel,
-                                                  result.Row(y));
+                avx2::InterpolateConvertedToBytes(
+                    rowDoubles, map.offset0.data(), map.offset1.data(), map.weight.data(),
+                    map.complement.data(), dW, bytesPerPixel, result.Row(y));
             } else {
-                avx2::InterpolateRowToBytes(source.Row(y0), source.rowBytes, map.offset0.data(),
-                                            map.offset1.data(), map.weight.data(),
-                                            map.complement.data(), dW, bytesPerPixel,
-                                            result.Row(y));
+                avx2::InterpolateRowToBytes(
+                    source.Row(y0), source.rowBytes, map.offset0.data(), map.offset1.data(),
+                    map.weight.data(), map.complement.data(), dW, bytesPerPixel, result.Row(y));
             }
             pixels::ReportRowProgress(sink, y, dH);
             continue;

@@ -85,18 +85,23 @@ int32_t PickLength(std::mt19937 &rng, int32_t largest) {
 // always, AVX2 where it runs.
 std::vector<pixels::CpuLevel> Levels() {
     std::vector<pixels::CpuLevel> levels = {pixels::CpuLevel::Sse2};
-    if (pixels::DetectCpuLevel() >= pixels::CpuLevel::Avx2) levels.push_back(pixels::CpuLevel::Avx2);
+    if (pixels::DetectCpuLevel() >= pixels::CpuLevel::Avx2)
+        levels.push_back(pixels::CpuLevel::Avx2);
     return levels;
 }
 
-const char *LevelName(pixels::CpuLevel level) {
-    return level == pixels::CpuLevel::Avx2 ? "AVX2" : "SSE2";
+// Runs `check` at each of Levels(), the fast routines limited to it.
+template <typename Check>
+void AtEachLevel(Check &&check) {
+    for (pixels::CpuLevel level : Levels()) {
+        SCOPED_TRACE(level == pixels::CpuLevel::Avx2 ? "AVX2" : "SSE2");
+        const pixels::ScopedCpuLevelLimit limit(level);
+        check();
+    }
 }
 
 TEST(ScaleRowsEquality, BilinearResampleEqualsThePlainRule) {
-    for (pixels::CpuLevel level : Levels()) {
-        SCOPED_TRACE(LevelName(level));
-        const pixels::ScopedCpuLevelLimit limit(level);
+    AtEachLevel([&] {
         std::mt19937 rng(1501);
         auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
         for (int run = 0; run < 400; ++run) {
@@ -110,16 +115,14 @@ TEST(ScaleRowsEquality, BilinearResampleEqualsThePlainRule) {
             const Rows result = RandomRows(rng, dW, dH, bytesPerPixel, pick(0, 5));
             ExpectSame(&BilinearResample, &BilinearResamplePlain, source, result);
         }
-    }
+    });
 }
 
 // Enlargements along one axis, where every result row (StretchHorizontal)
 // or every result column (StretchVertical) lies on the source grid, and
 // enlargements along both whose ratio puts some rows on it.
 TEST(ScaleRowsEquality, StretchesAlongOneAxisEqualThePlainRule) {
-    for (pixels::CpuLevel level : Levels()) {
-        SCOPED_TRACE(LevelName(level));
-        const pixels::ScopedCpuLevelLimit limit(level);
+    AtEachLevel([&] {
         std::mt19937 rng(1505);
         auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
         for (int run = 0; run < 600; ++run) {
@@ -128,7 +131,7 @@ TEST(ScaleRowsEquality, StretchesAlongOneAxisEqualThePlainRule) {
             int32_t sW = PickLength(rng, 300), sH = pick(1, 30);
             int32_t dW = sW, dH = sH;
             if (shape == 0) dW = sW + PickLength(rng, 300);  // across: rows on the grid
-            if (shape == 1) {                                  // down: columns on the grid
+            if (shape == 1) {                                // down: columns on the grid
                 sH = PickLength(rng, 100);
                 dH = sH + PickLength(rng, 200);
             }
@@ -144,7 +147,7 @@ TEST(ScaleRowsEquality, StretchesAlongOneAxisEqualThePlainRule) {
             const Rows result = RandomRows(rng, dW, dH, bytesPerPixel, pick(0, 5));
             ExpectSame(&BilinearResample, &BilinearResamplePlain, source, result);
         }
-    }
+    });
 }
 
 TEST(ScaleRowsEquality, TheProcessorsLevelsIncludeSse2) {
@@ -156,9 +159,7 @@ TEST(ScaleRowsEquality, TheProcessorsLevelsIncludeSse2) {
 // Every pair of lengths up to 80, across and down: every ratio those give,
 // with its box weights and quotients, on random bytes of both depths.
 TEST(ScaleRowsEquality, BoxShrinksOfEveryRatioUpToEightyEqualThePlainRule) {
-    for (pixels::CpuLevel level : Levels()) {
-        SCOPED_TRACE(LevelName(level));
-        const pixels::ScopedCpuLevelLimit limit(level);
+    AtEachLevel([&] {
         std::mt19937 rng(1506);
         auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
         for (int32_t in = 1; in <= 80; ++in) {
@@ -174,48 +175,44 @@ TEST(ScaleRowsEquality, BoxShrinksOfEveryRatioUpToEightyEqualThePlainRule) {
                 ExpectSame(&BoxShrinkVertical, &BoxShrinkVerticalPlain, down, low);
             }
         }
-    }
+    });
 }
 
 TEST(ScaleRowsEquality, BoxShrinkHorizontalEqualsThePlainRule) {
-  for (pixels::CpuLevel level : Levels()) {
-    SCOPED_TRACE(LevelName(level));
-    const pixels::ScopedCpuLevelLimit limit(level);
-    std::mt19937 rng(1502);
-    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    for (int run = 0; run < 600; ++run) {
-        const size_t bytesPerPixel = pick(0, 1) ? 4 : 3;
-        const int32_t sW = PickLength(rng, 1200), sH = pick(1, 30);
-        // Every ratio from 1 (a copy) to the whole row in one box, past the
-        // quotient table's largest ratio of 256.
-        const int32_t dW = pick(0, 3) == 0 ? pick(1, std::min(sW, 4)) : pick(1, sW);
-        SCOPED_TRACE(::testing::Message() << "run " << run << ": " << sW << "x" << sH << " to "
-                                          << dW << ", " << bytesPerPixel);
-        const Rows source = RandomRows(rng, sW, sH, bytesPerPixel, pick(0, 5));
-        const Rows result = RandomRows(rng, dW, sH, bytesPerPixel, pick(0, 5));
-        ExpectSame(&BoxShrinkHorizontal, &BoxShrinkHorizontalPlain, source, result);
-    }
-  }
+    AtEachLevel([&] {
+        std::mt19937 rng(1502);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        for (int run = 0; run < 600; ++run) {
+            const size_t bytesPerPixel = pick(0, 1) ? 4 : 3;
+            const int32_t sW = PickLength(rng, 1200), sH = pick(1, 30);
+            // Every ratio from 1 (a copy) to the whole row in one box, past the
+            // quotient table's largest ratio of 256.
+            const int32_t dW = pick(0, 3) == 0 ? pick(1, std::min(sW, 4)) : pick(1, sW);
+            SCOPED_TRACE(::testing::Message() << "run " << run << ": " << sW << "x" << sH << " to "
+                                              << dW << ", " << bytesPerPixel);
+            const Rows source = RandomRows(rng, sW, sH, bytesPerPixel, pick(0, 5));
+            const Rows result = RandomRows(rng, dW, sH, bytesPerPixel, pick(0, 5));
+            ExpectSame(&BoxShrinkHorizontal, &BoxShrinkHorizontalPlain, source, result);
+        }
+    });
 }
 
 TEST(ScaleRowsEquality, BoxShrinkVerticalEqualsThePlainRule) {
-  for (pixels::CpuLevel level : Levels()) {
-    SCOPED_TRACE(LevelName(level));
-    const pixels::ScopedCpuLevelLimit limit(level);
-    std::mt19937 rng(1503);
-    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    for (int run = 0; run < 600; ++run) {
-        const size_t bytesPerPixel = pick(0, 1) ? 4 : 3;
-        // Widths across several strips of columns.
-        const int32_t sW = PickLength(rng, 1200), sH = PickLength(rng, 700);
-        const int32_t dH = pick(0, 3) == 0 ? pick(1, std::min(sH, 4)) : pick(1, sH);
-        SCOPED_TRACE(::testing::Message() << "run " << run << ": " << sW << "x" << sH << " to "
-                                          << dH << ", " << bytesPerPixel);
-        const Rows source = RandomRows(rng, sW, sH, bytesPerPixel, pick(0, 5));
-        const Rows result = RandomRows(rng, sW, dH, bytesPerPixel, pick(0, 5));
-        ExpectSame(&BoxShrinkVertical, &BoxShrinkVerticalPlain, source, result);
-    }
-  }
+    AtEachLevel([&] {
+        std::mt19937 rng(1503);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        for (int run = 0; run < 600; ++run) {
+            const size_t bytesPerPixel = pick(0, 1) ? 4 : 3;
+            // Widths across several strips of columns.
+            const int32_t sW = PickLength(rng, 1200), sH = PickLength(rng, 700);
+            const int32_t dH = pick(0, 3) == 0 ? pick(1, std::min(sH, 4)) : pick(1, sH);
+            SCOPED_TRACE(::testing::Message() << "run " << run << ": " << sW << "x" << sH << " to "
+                                              << dH << ", " << bytesPerPixel);
+            const Rows source = RandomRows(rng, sW, sH, bytesPerPixel, pick(0, 5));
+            const Rows result = RandomRows(rng, sW, dH, bytesPerPixel, pick(0, 5));
+            ExpectSame(&BoxShrinkVertical, &BoxShrinkVerticalPlain, source, result);
+        }
+    });
 }
 
 // Uniform pictures of every byte value, where truncation shows most: a box
