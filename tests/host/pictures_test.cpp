@@ -14,6 +14,18 @@ namespace {
 using host::PictureRecipe;
 using host::PictureStorage;
 
+// A 9 x 2 top-down 1-bit picture: two bytes and two of padding a row.
+PictureRecipe TopDownNineByTwoBits(PictureStorage storage, std::vector<uint8_t> pixels) {
+    PictureRecipe recipe;
+    recipe.width = 9;
+    recipe.height = 2;
+    recipe.depth = 1;
+    recipe.bottomUp = false;
+    recipe.storage = storage;
+    recipe.pixels = std::move(pixels);
+    return recipe;
+}
+
 class HostPictures : public HostTest {
 protected:
     void SetUp() override {
@@ -155,13 +167,8 @@ TEST_F(HostPictures, ZeroFilledPictureIsZeroInMemoryFreedDirty) {
 }
 
 TEST_F(HostPictures, SectionsPackedDescriptionHoldsItsHeaderTableAndRows) {
-    PictureRecipe recipe;
-    recipe.width = 9;
-    recipe.height = 2;
-    recipe.depth = 1;
-    recipe.bottomUp = false;
-    recipe.storage = PictureStorage::DibSection;
-    recipe.pixels = {0xF0, 0x80, 0x11, 0x22, 0x0F, 0x01, 0x33, 0x44};
+    const PictureRecipe recipe = TopDownNineByTwoBits(
+        PictureStorage::DibSection, {0xF0, 0x80, 0x11, 0x22, 0x0F, 0x01, 0x33, 0x44});
     VokPicture p = H().NewPicture(recipe);
     PictureDescription d{};
     lock_(p, &d);
@@ -183,12 +190,8 @@ TEST_F(HostPictures, SectionsPackedDescriptionHoldsItsHeaderTableAndRows) {
 }
 
 TEST_F(HostPictures, BuildFromDibCopiesOnlyHostMemory) {
-    PictureRecipe recipe;
-    recipe.width = 9;
-    recipe.height = 2;
-    recipe.depth = 1;
-    recipe.bottomUp = false;
-    recipe.pixels = {0xF0, 0x80, 0, 0, 0x0F, 0x00, 0, 0};
+    const PictureRecipe recipe =
+        TopDownNineByTwoBits(PictureStorage::PackedDib, {0xF0, 0x80, 0, 0, 0x0F, 0x00, 0, 0});
     VokPicture p = H().NewPicture(recipe);
     PictureDescription d{};
     lock_(p, &d);
