@@ -5,9 +5,12 @@
 // DivideSamples or DivideByMultiplier, which equal the integer division of
 // the rule. Where every step shifts all columns alike, the columns that take
 // all of a row's steps are averaged a vector of lanes at a time (SSE2, or
-// AVX2 when the processor has it).
+// AVX2 when the processor has it); where no step moves the columns at all,
+// each row's sums are an earlier row's with the rows it no longer takes
+// subtracted and the new ones added.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "color_store.h"
@@ -31,7 +34,8 @@ constexpr int64_t kLargestTableEntries = int64_t{1} << 22;
 // Widths beyond which the plain rule runs. Besides the tables, a call keeps
 // per-column counts (8 bytes a column) and one row of colour bytes (1 byte a
 // lane): some 12 bytes a column of 32-bit pixels, however few steps are
-// taken, so a width of 2^20 takes about 12 MiB.
+// taken, so a width of 2^20 takes about 12 MiB; a blur along the columns
+// adds its running sums, at most 4 MiB or two rows of 16-bit lanes.
 constexpr int32_t kLargestTableWidth = int32_t{1} << 20;
 
 int32_t StepCount(const BlurPath &path) { return path.repetitions > 1 ? path.repetitions - 1 : 0; }
@@ -229,6 +233,223 @@ __attribute__((target("avx2"))) void AverageSpanAvx2(const uint8_t *const *rows,
 }
 #endif
 
+// ---- Running sums of whole rows ----------------------------------------------------
+//
+// Where no step shifts the columns, a row's sums are those of an earlier row
+// with a few source rows added and a few taken away: to[i] = from[i] (0
+// without `from`) + adds[..][i] - subs[..][i] in 16-bit lanes, and out[i] =
+// to[i] / n. The lanes wrap modulo 2^16 on the way, which leaves the end
+// exact: every true sum, of n <= kLargestTableSteps bytes, is below 2^16.
+
+struct RowChange {
+    const uint16_t *from = nullptr;
+    const uint8_t *const *adds = nullptr;
+    int32_t addCount = 0;
+    const uint8_t *const *subs = nullptr;
+    int32_t subCount = 0;
+    int32_t n = 0;  // the samples each lane's sum then holds
+};
+
+void RunningRowPlain(const RowChange &change, size_t begin, size_t lanes,
+                     const SampleDivisor &divisor, uint16_t *to, uint8_t *out) {
+    for (size_t i = begin; i < lanes; ++i) {
+        auto sum = static_cast<uint16_t>(change.from != nullptr ? change.from[i] : 0);
+        for (int32_t a = 0; a < change.addCount; ++a)
+            sum = static_cast<uint16_t>(sum + change.adds[a][i]);
+        for (int32_t b = 0; b < change.subCount; ++b)
+            sum = static_cast<uint16_t>(sum - change.subs[b][i]);
+        to[i] = sum;
+        out[i] = static_cast<uint8_t>(change.n == 1       ? sum
+                                      : divisor.exact ? DivideByMultiplier(sum, divisor)
+                                                      : DivideSamples(sum, change.n));
+    }
+}
+
+#if defined(__SSE2__)
+// Sixteen lanes at a time, a last partial block again from lanes - 16.
+void RunningRowSse2(const RowChange &change, size_t lanes, const SampleDivisor &divisor,
+                    uint16_t *to, uint8_t *out) {
+    if (lanes < 16) return RunningRowPlain(change, 0, lanes, divisor, to, out);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i multiplier = _mm_set1_epi16(static_cast<int16_t>(divisor.multiplier));
+    const __m128i shift = _mm_cvtsi32_si128(divisor.shift - 16);
+    for (size_t i = 0;; i += 16) {
+        if (i + 16 > lanes) i = lanes - 16;
+        __m128i low = zero, high = zero;
+        if (change.from != nullptr) {
+            low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(change.from + i));
+            high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(change.from + i + 8));
+        }
+        for (int32_t a = 0; a < change.addCount; ++a) {
+            const __m128i bytes =
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(change.adds[a] + i));
+            low = _mm_add_epi16(low, _mm_unpacklo_epi8(bytes, zero));
+            high = _mm_add_epi16(high, _mm_unpackhi_epi8(bytes, zero));
+        }
+        for (int32_t b = 0; b < change.subCount; ++b) {
+            const __m128i bytes =
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(change.subs[b] + i));
+            low = _mm_sub_epi16(low, _mm_unpacklo_epi8(bytes, zero));
+            high = _mm_sub_epi16(high, _mm_unpackhi_epi8(bytes, zero));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i + 8), high);
+        low = _mm_srl_epi16(_mm_mulhi_epu16(low, multiplier), shift);
+        high = _mm_srl_epi16(_mm_mulhi_epu16(high, multiplier), shift);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(low, high));
+        if (i + 16 == lanes) break;
+    }
+}
+#endif
+
+#if defined(VOK_BLUR_AVX2)
+// Thirty-two lanes at a time, the last block again from lanes - 32.
+__attribute__((target("avx2"))) void RunningRowAvx2(const RowChange &change, size_t lanes,
+                                                    const SampleDivisor &divisor, uint16_t *to,
+                                                    uint8_t *out) {
+    if (lanes < 32) return RunningRowSse2(change, lanes, divisor, to, out);
+    const __m256i multiplier = _mm256_set1_epi16(static_cast<int16_t>(divisor.multiplier));
+    const __m128i shift = _mm_cvtsi32_si128(divisor.shift - 16);
+    for (size_t i = 0;; i += 32) {
+        if (i + 32 > lanes) i = lanes - 32;
+        __m256i low = _mm256_setzero_si256(), high = _mm256_setzero_si256();
+        if (change.from != nullptr) {
+            low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(change.from + i));
+            high = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(change.from + i + 16));
+        }
+        for (int32_t a = 0; a < change.addCount; ++a) {
+            const uint8_t *from = change.adds[a] + i;
+            low = _mm256_add_epi16(
+                low, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from))));
+            high = _mm256_add_epi16(high, _mm256_cvtepu8_epi16(_mm_loadu_si128(
+                                              reinterpret_cast<const __m128i *>(from + 16))));
+        }
+        for (int32_t b = 0; b < change.subCount; ++b) {
+            const uint8_t *from = change.subs[b] + i;
+            low = _mm256_sub_epi16(
+                low, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from))));
+            high = _mm256_sub_epi16(high, _mm256_cvtepu8_epi16(_mm_loadu_si128(
+                                              reinterpret_cast<const __m128i *>(from + 16))));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + i), low);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + i + 16), high);
+        low = _mm256_srl_epi16(_mm256_mulhi_epu16(low, multiplier), shift);
+        high = _mm256_srl_epi16(_mm256_mulhi_epu16(high, multiplier), shift);
+        const __m256i packed =
+            _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i), packed);
+        if (i + 32 == lanes) break;
+    }
+}
+#endif
+
+void RunningRow(const RowChange &change, size_t lanes, const SampleDivisor &divisor, bool wide,
+                uint16_t *to, uint8_t *out) {
+    if (change.n == 1 || !divisor.exact) return RunningRowPlain(change, 0, lanes, divisor, to, out);
+#if defined(VOK_BLUR_AVX2)
+    if (wide) return RunningRowAvx2(change, lanes, divisor, to, out);
+#endif
+    (void)wide;
+#if defined(__SSE2__)
+    RunningRowSse2(change, lanes, divisor, to, out);
+#else
+    RunningRowPlain(change, 0, lanes, divisor, to, out);
+#endif
+}
+
+// The running sums of the last few rows (a ring of slots) and the source rows
+// each holds, and the choice, for each new row, of the held row it differs
+// least from.
+class RowSums {
+public:
+    // `lanes` 16-bit sums a slot; as many slots (2 to 8) as fit 4 MiB.
+    RowSums(size_t lanes, int32_t height)
+        : lanes_(lanes),
+          slots_(static_cast<int32_t>(
+              std::max<size_t>(2, std::min<size_t>(8, (size_t{1} << 21) / std::max<size_t>(lanes, 1))))),
+          sums_(lanes * static_cast<size_t>(slots_)),
+          held_(static_cast<size_t>(slots_)),
+          count_(static_cast<size_t>(height), 0) {}
+
+    // Stored row r's sums over the source rows `taken`: from the held slot
+    // that needs the fewest rows added and taken away, when that is fewer
+    // than the rows themselves, from nothing otherwise. Writes the slot of
+    // r and the averages into `out`.
+    void Next(int32_t r, const std::vector<int32_t> &taken, const pixels::RowLayout &source,
+              const SampleDivisor &divisor, bool wide, uint8_t *out) {
+        const int32_t n = static_cast<int32_t>(taken.size());
+        const int32_t slot = r % slots_;
+        int32_t best = -1;
+        size_t fewest = taken.size();
+        for (int32_t p = 1; p < slots_ && p <= r; ++p) {
+            const int32_t from = (r - p) % slots_;
+            if (!held_[from].valid) continue;
+            const size_t changes = Difference(held_[from].rows, taken, nullptr, nullptr);
+            if (changes < fewest) {
+                fewest = changes;
+                best = from;
+            }
+        }
+        adds_.clear();
+        subs_.clear();
+        RowChange change;
+        change.n = n;
+        if (best >= 0) {
+            Difference(held_[best].rows, taken, &adds_, &subs_);
+            change.from = sums_.data() + static_cast<size_t>(best) * lanes_;
+        } else {
+            for (int32_t row : taken) adds_.push_back(row);
+        }
+        addRows_.clear();
+        subRows_.clear();
+        for (int32_t row : adds_) addRows_.push_back(source.Row(row));
+        for (int32_t row : subs_) subRows_.push_back(source.Row(row));
+        change.adds = addRows_.data();
+        change.addCount = static_cast<int32_t>(addRows_.size());
+        change.subs = subRows_.data();
+        change.subCount = static_cast<int32_t>(subRows_.size());
+        RunningRow(change, lanes_, divisor, wide, sums_.data() + static_cast<size_t>(slot) * lanes_,
+                   out);
+        held_[slot].rows = taken;
+        held_[slot].valid = true;
+    }
+
+    // A row that takes no step leaves its slot without sums.
+    void Skip(int32_t r) { held_[r % slots_].valid = false; }
+
+private:
+    struct Held {
+        std::vector<int32_t> rows;
+        bool valid = false;
+    };
+
+    // The rows (with their multiplicity) in `now` but not in `before`, into
+    // `adds`, and in `before` but not in `now`, into `subs`; answers how many.
+    size_t Difference(const std::vector<int32_t> &before, const std::vector<int32_t> &now,
+                      std::vector<int32_t> *adds, std::vector<int32_t> *subs) {
+        for (int32_t row : now) ++count_[row];
+        for (int32_t row : before) --count_[row];
+        size_t changes = 0;
+        for (int32_t row : now) {
+            for (; count_[row] > 0; --count_[row], ++changes)
+                if (adds != nullptr) adds->push_back(row);
+        }
+        for (int32_t row : before) {
+            for (; count_[row] < 0; ++count_[row], ++changes)
+                if (subs != nullptr) subs->push_back(row);
+        }
+        return changes;  // every count is back at 0
+    }
+
+    size_t lanes_;
+    int32_t slots_;
+    std::vector<uint16_t> sums_;
+    std::vector<Held> held_;
+    std::vector<int32_t> count_;  // per source row, 0 between calls of Difference
+    std::vector<int32_t> adds_, subs_;
+    std::vector<const uint8_t *> addRows_, subRows_;
+};
+
 void AverageSpan(const uint8_t *const *rows, int32_t n, size_t lanes,
                  const SampleDivisor &divisor, bool wide, uint8_t *out) {
     if (n == 1) {  // one sample: its bytes
@@ -291,6 +512,14 @@ void MotionBlurRowsByTables(const BlurPath &path, const pixels::RowLayout &sourc
         divisors[n] = MakeSampleDivisor(n);
     const bool wide = pixels::CpuHas(pixels::CpuLevel::Avx2);
     std::vector<const uint8_t *> rows(K), spanRows(K);
+    // Steps that keep every column (a blur straight along the columns) let
+    // each row's sums follow from an earlier row's: every column takes every
+    // step (the span of the last step is the whole row, so no step shifts),
+    // and each row's steps are its rows'.
+    const bool running = t.shifted && K > 0 && t.spanStart[K - 1] == 0 && t.spanEnd[K - 1] == W;
+    std::unique_ptr<RowSums> rowSums;
+    if (running) rowSums = std::make_unique<RowSums>(lanes, source.height);
+    std::vector<int32_t> taken;
 
     pixels::WalkRows(source.height, sink, source.height, [&](int32_t r) {
         const uint8_t *in = source.Row(r);
@@ -304,7 +533,16 @@ void MotionBlurRowsByTables(const BlurPath &path, const pixels::RowLayout &sourc
         // the fourth bytes.
         uint8_t *const target = bytesPerPixel == 3 ? result.Row(r) : colors.data();
 
-        if (t.shifted) {
+        if (running) {
+            // Every column takes all of the row's steps.
+            if (rowSteps == 0) {
+                rowSums->Skip(r);
+            } else {
+                taken.assign(t.rowIndex.begin() + static_cast<ptrdiff_t>(r) * K,
+                             t.rowIndex.begin() + static_cast<ptrdiff_t>(r) * K + rowSteps);
+                rowSums->Next(r, taken, source, divisors[rowSteps], wide, target);
+            }
+        } else if (t.shifted) {
             // The columns that take all of the row's steps (spanStart and
             // spanEnd of its last step) average whole spans, each step's row
             // moved by its shift; every other column takes fewer steps and

@@ -232,12 +232,14 @@ TEST(MotionBlurEquality, DivideSamplesIsTheIntegerDivision) {
 TEST(MotionBlurEquality, ShiftedSpansEqualThePlainRuleAtEveryLevel) {
     std::mt19937 rng(4103);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    const double angles[] = {0.0, 90.0, 180.0, 270.0, 360.0, 45.0, 135.0, -90.0, 1e-300};
+    // 6 degrees: columns stay for the first steps of a distance of 1 or 2
+    // and leave a narrow picture afterwards.
+    const double angles[] = {0.0, 90.0, 180.0, 270.0, 360.0, 45.0, 135.0, -90.0, 1e-300, 6.0};
     int shifted = 0;
     for (int run = 0; run < 600; ++run) {
         const size_t bytesPerPixel = pick(0, 1) ? 4 : 3;
         const bool bottomUp = pick(0, 1) != 0;
-        const int32_t width = pick(0, 2) == 0 ? pick(1, 300) : pick(1, 24);
+        const int32_t width = pick(0, 2) == 0 ? pick(1, 300) : pick(0, 1) ? pick(1, 3) : pick(1, 24);
         const int32_t height = pick(0, 3) == 0 ? pick(1, 300) : pick(1, 30);
         const int32_t repetitions = pick(0, 9) == 0 ? pick(180, 258) : pick(-1, 24);
         const double angle = angles[rng() % (sizeof angles / sizeof angles[0])];
