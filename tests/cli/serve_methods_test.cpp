@@ -353,6 +353,20 @@ TEST_F(ServeMethods, MalformedRequestsGet400WithAMessage) {
         EXPECT_EQ(answer->status, 400);
         EXPECT_THAT(JsonString(answer->body, "error"), HasSubstr(raw.message));
     }
+    // A body of many tiny fields is refused before they take memory.
+    httplib::MultipartFormDataItems many = Fields({{"method", "FlipVertical"}});
+    for (int i = 0; i < 100; ++i) many.push_back({"arg" + std::to_string(i), "nil", "", ""});
+    std::string encoded_many = "method=FlipVertical";
+    for (int i = 0; i < 100; ++i) encoded_many += "&arg" + std::to_string(i) + "=nil";
+    for (bool multipart : {true, false}) {
+        auto answer = multipart ? client_->Post("/api/methods/call", many)
+                                : client_->Post("/api/methods/call", encoded_many,
+                                                "application/x-www-form-urlencoded");
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 400);
+        EXPECT_EQ(JsonString(answer->body, "error"), "more than 64 fields in the form");
+    }
+
     // A URL-encoded form with words only is a call like any other.
     auto encoded = client_->Post("/api/methods/call",
                                  "method=FlipVertical&arg0=sample.bmp&arg1=nil",

@@ -14,6 +14,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "arguments.h"
@@ -33,6 +34,14 @@ namespace {
 // that the browser that sent it gets the 413 instead of a broken connection;
 // beyond it the connection is dropped.
 constexpr size_t kDrainBytes = size_t{16} << 20;
+
+// More fields than any call has: beyond it a body is refused before its
+// fields take memory one by one.
+constexpr size_t kMaxFields = 64;
+
+RequestError TooManyFields() {
+    return RequestError(400, "more than " + std::to_string(kMaxFields) + " fields in the form");
+}
 
 // The form field a parameter is shown as on the page.
 std::string InputKind(const host::Parameter &parameter) {
@@ -186,12 +195,13 @@ std::vector<FormPart> ReadCallForm(const httplib::Request &request, httplib::Res
     bool read = false;
     if (request.is_multipart_form_data()) {
         std::vector<FormPart> fields;
+        bool tooMany = false;
         read = reader(
             [&](const httplib::MultipartFormData &header) {
-                if (!over)
-                    fields.push_back({header.name, header.filename,
-                                      !header.filename.empty() || !header.content_type.empty(),
-                                      ""});
+                if (over) return true;
+                if (parts.size() + fields.size() >= kMaxFields) return !(tooMany = true);
+                fields.push_back({header.name, header.filename,
+                                  !header.filename.empty() || !header.content_type.empty(), ""});
                 return true;
             },
             [&](const char *data, size_t n) {
@@ -199,6 +209,7 @@ std::vector<FormPart> ReadCallForm(const httplib::Request &request, httplib::Res
                 if (!over && !fields.empty()) fields.back().content.append(data, n);
                 return true;
             });
+        if (tooMany) throw TooManyFields();
         if (!over)
             for (FormPart &field : fields) parts.push_back(std::move(field));
     } else {
@@ -213,6 +224,8 @@ std::vector<FormPart> ReadCallForm(const httplib::Request &request, httplib::Res
                 throw RequestError(400, "send the call as multipart/form-data (uploads) or as a "
                                         "URL-encoded form, not " +
                                             (type.empty() ? std::string("an untyped body") : type));
+            if (size_t(std::count(body.begin(), body.end(), '&')) + parts.size() >= kMaxFields)
+                throw TooManyFields();
             httplib::Params fields;
             httplib::detail::parse_query_text(body, fields);
             for (const auto &[name, value] : fields) parts.push_back({name, "", false, value});
