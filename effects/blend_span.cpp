@@ -26,6 +26,13 @@ void BlendPixelsPlain(const uint8_t *fill, const uint8_t *in, uint8_t *out, size
     }
 }
 
+// 24-bit rows hold colour bytes only, all blended alike: bytes from `first`
+// on.
+void BlendBytesPlain(const uint8_t *fill, const uint8_t *in, uint8_t *out, size_t first,
+                     size_t bytes, int32_t take, int32_t keep) {
+    for (size_t b = first; b < bytes; ++b) out[b] = BlendByte(fill[b], in[b], take, keep);
+}
+
 inline __m128i LoadU(const uint8_t *p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
 }
@@ -39,6 +46,18 @@ inline __m128i Blend16(__m128i f, __m128i i, __m128i take, __m128i keep) {
     const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(f, zero), take),
                                      _mm_mullo_epi16(_mm_unpackhi_epi8(i, zero), keep));
     return _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8));
+}
+
+// `bytes` colour bytes of 24-bit rows, 16 at a time.
+inline void BlendBytesSse2(const uint8_t *fill, const uint8_t *in, uint8_t *out, size_t bytes,
+                           int32_t take, int32_t keep) {
+    const __m128i t = _mm_set1_epi16(static_cast<int16_t>(take));
+    const __m128i k = _mm_set1_epi16(static_cast<int16_t>(keep));
+    size_t b = 0;
+    for (; b + 16 <= bytes; b += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + b),
+                         Blend16(LoadU(fill + b), LoadU(in + b), t, k));
+    BlendBytesPlain(fill, in, out, b, bytes, take, keep);
 }
 
 template <bool FourthFromIn>
@@ -57,16 +76,10 @@ inline void BlendSpanSse2T(const uint8_t *fill, const uint8_t *in, uint8_t *out,
             _mm_storeu_si128(reinterpret_cast<__m128i *>(out + at),
                              _mm_or_si128(_mm_andnot_si128(fourth, blended), kept));
         }
-    } else {
-        // 24 bits: the bytes are all colour bytes; 16 pixels are 48 bytes.
-        for (; p + 16 <= pixels; p += 16) {
-            const size_t at = p * 3;
-            for (size_t b = 0; b < 48; b += 16)
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + at + b),
-                                 Blend16(LoadU(fill + at + b), LoadU(in + at + b), t, k));
-        }
+        BlendPixelsPlain<FourthFromIn>(fill, in, out, p, pixels, 4, take, keep);
+        return;
     }
-    BlendPixelsPlain<FourthFromIn>(fill, in, out, p, pixels, bytesPerPixel, take, keep);
+    BlendBytesSse2(fill, in, out, pixels * 3, take, keep);
 }
 
 void BlendSpanSse2(const uint8_t *fill, const uint8_t *in, uint8_t *out, size_t pixels,
@@ -95,20 +108,52 @@ VOK_TARGET_AVX2 inline __m256i Blend32(__m256i f, __m256i i, __m256i take, __m25
     return _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8));
 }
 
+// Blend32 by byte pairs, for weights that fit a byte each (all but take or
+// keep 256): with the bytes flipped at bit 7 to signed f - 128 and i - 128,
+// one unsigned-by-signed multiply-add of each pair gives
+//     m = take (f - 128) + keep (i - 128),
+// so the sum f take + i keep is m + 128 (take + keep). |m| <= 128 x 256 stays
+// within 16 bits and the pair sum never saturates. For take + keep = 256 the
+// result (m + 32768) >> 8 is (m >> 8) + 128; for 255 it is ((m - 128) >> 8)
+// + 128 (m - 128 >= -32768): the signed pack of m >> 8 (or (m - 128) >> 8),
+// flipped back at bit 7.
+struct Avx2PairWeights {
+    __m256i weights;  // (take, keep) in every byte pair
+    __m256i bias;     // 0, or -128 when take + keep is 255
+    __m256i sign;
+};
+
+VOK_TARGET_AVX2 inline __m256i BlendPairs32(__m256i f, __m256i i, const Avx2PairWeights &w) {
+    const __m256i sf = _mm256_xor_si256(f, w.sign), si = _mm256_xor_si256(i, w.sign);
+    const __m256i lo = _mm256_srai_epi16(
+        _mm256_add_epi16(_mm256_maddubs_epi16(w.weights, _mm256_unpacklo_epi8(sf, si)), w.bias), 8);
+    const __m256i hi = _mm256_srai_epi16(
+        _mm256_add_epi16(_mm256_maddubs_epi16(w.weights, _mm256_unpackhi_epi8(sf, si)), w.bias), 8);
+    return _mm256_xor_si256(_mm256_packs_epi16(lo, hi), w.sign);
+}
+
 // Runs of at least this many bytes first take the bytes up to a 32-byte
 // boundary of `out` by the narrower path, so no wide store splits a cache
 // line.
 constexpr size_t kAlignFromBytes = 256;
 
-template <bool FourthFromIn>
+// The AVX2 span; Pairs: by BlendPairs32 (REQUIRES: take and keep <= 255),
+// else by Blend32.
+template <bool FourthFromIn, bool Pairs>
 VOK_TARGET_AVX2 void BlendSpanAvx2T(const uint8_t *fill, const uint8_t *in, uint8_t *out,
                                     size_t pixels, size_t bytesPerPixel, int32_t take,
                                     int32_t keep) {
     const __m256i t = _mm256_set1_epi16(static_cast<int16_t>(take));
     const __m256i k = _mm256_set1_epi16(static_cast<int16_t>(keep));
+    const Avx2PairWeights w{_mm256_set1_epi16(static_cast<int16_t>((keep << 8) | (take & 255))),
+                            _mm256_set1_epi16(static_cast<int16_t>(take + keep == 256 ? 0 : -128)),
+                            _mm256_set1_epi8(static_cast<char>(0x80))};
+    auto blend = [&](__m256i f, __m256i i) VOK_TARGET_AVX2 {
+        return Pairs ? BlendPairs32(f, i, w) : Blend32(f, i, t, k);
+    };
     const size_t head = (0 - reinterpret_cast<uintptr_t>(out)) & 31;
-    size_t p = 0;
     if (bytesPerPixel == 4) {
+        size_t p = 0;
         if (pixels * 4 >= kAlignFromBytes && head % 4 == 0) {
             p = head / 4;
             BlendSpanSse2T<FourthFromIn>(fill, in, out, p, 4, take, keep);
@@ -117,39 +162,51 @@ VOK_TARGET_AVX2 void BlendSpanAvx2T(const uint8_t *fill, const uint8_t *in, uint
         for (; p + 8 <= pixels; p += 8) {
             const size_t at = p * 4;
             const __m256i source = LoadU256(in + at);
-            const __m256i blended = Blend32(LoadU256(fill + at), source, t, k);
+            const __m256i blended = blend(LoadU256(fill + at), source);
             _mm256_storeu_si256(
                 reinterpret_cast<__m256i *>(out + at),
                 _mm256_blendv_epi8(blended, FourthFromIn ? source : LoadU256(out + at), fourth));
         }
-    } else {
-        // 24 bits: every byte a colour byte, 32 at a time (a whole number of
-        // pixels every 96 bytes, so the loop runs by 32 pixels).
-        if (pixels * 3 >= kAlignFromBytes) {
-            p = (head * 11) & 31;  // 3 x 11 is 1 modulo 32
-            BlendSpanSse2T<FourthFromIn>(fill, in, out, p, 3, take, keep);
-        }
-        for (; p + 32 <= pixels; p += 32) {
-            const size_t at = p * 3;
-            for (size_t b = 0; b < 96; b += 32)
-                _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + at + b),
-                                    Blend32(LoadU256(fill + at + b), LoadU256(in + at + b), t, k));
-        }
+        BlendSpanSse2T<FourthFromIn>(fill + p * 4, in + p * 4, out + p * 4, pixels - p, 4, take,
+                                     keep);
+        return;
     }
-    BlendSpanSse2T<FourthFromIn>(fill + p * bytesPerPixel, in + p * bytesPerPixel,
-                                 out + p * bytesPerPixel, pixels - p, bytesPerPixel, take, keep);
+    // 24 bits: a stream of colour bytes, 32 at a time from the boundary on;
+    // the bytes before it and the last ones by the SSE2 stream (whole pixels
+    // are not needed, every byte is blended alike).
+    const size_t bytes = pixels * 3;
+    size_t b = 0;
+    if (bytes >= kAlignFromBytes) {
+        b = head;
+        BlendBytesSse2(fill, in, out, b, take, keep);
+    }
+    for (; b + 32 <= bytes; b += 32)
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + b),
+                            blend(LoadU256(fill + b), LoadU256(in + b)));
+    BlendBytesSse2(fill + b, in + b, out + b, bytes - b, take, keep);
+}
+
+// The pairs unless a weight is 256.
+template <bool FourthFromIn>
+VOK_TARGET_AVX2 void BlendSpanAvx2Any(const uint8_t *fill, const uint8_t *in, uint8_t *out,
+                                      size_t pixels, size_t bytesPerPixel, int32_t take,
+                                      int32_t keep) {
+    if (take <= 255 && keep <= 255)
+        BlendSpanAvx2T<FourthFromIn, true>(fill, in, out, pixels, bytesPerPixel, take, keep);
+    else
+        BlendSpanAvx2T<FourthFromIn, false>(fill, in, out, pixels, bytesPerPixel, take, keep);
 }
 
 VOK_TARGET_AVX2 void BlendSpanAvx2(const uint8_t *fill, const uint8_t *in, uint8_t *out,
                                    size_t pixels, size_t bytesPerPixel, int32_t take,
                                    int32_t keep) {
-    BlendSpanAvx2T<false>(fill, in, out, pixels, bytesPerPixel, take, keep);
+    BlendSpanAvx2Any<false>(fill, in, out, pixels, bytesPerPixel, take, keep);
 }
 
 VOK_TARGET_AVX2 void BlendOverSourceAvx2(const uint8_t *fill, const uint8_t *in, uint8_t *out,
                                          size_t pixels, size_t bytesPerPixel, int32_t take,
                                          int32_t keep) {
-    BlendSpanAvx2T<true>(fill, in, out, pixels, bytesPerPixel, take, keep);
+    BlendSpanAvx2Any<true>(fill, in, out, pixels, bytesPerPixel, take, keep);
 }
 
 }  // namespace

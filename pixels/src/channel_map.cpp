@@ -3,6 +3,8 @@
 #include <emmintrin.h>
 #include <immintrin.h>
 
+#include <cstring>
+
 namespace vok::pixels {
 namespace {
 
@@ -149,7 +151,39 @@ inline size_t HeadPixels(const uint8_t *out, size_t bytesPerPixel) {
     return (misalign * 11) & 31;
 }
 
-// 32-bit pixels, sixteen then eight at a time, the rest by the SSE2 path.
+// Fewer pixels than one step of the wide loop (below 8 of 32 bits, 32 of 24
+// bits: under 96 bytes): copied into a buffer of whole vectors, mapped there
+// and copied back, which costs less than mapping them one byte at a time. The
+// buffer starts at a pixel, so the pattern fits it; `in` is read whole before
+// `out` is written, so the two may be the same memory.
+template <int S>
+VOK_TARGET_AVX2 void MapShortAvx2(const PreparedChannelMap &m, const uint8_t *in, uint8_t *out,
+                                  size_t pixels) {
+    if (pixels == 0) return;
+    const size_t bytes = pixels * m.bytesPerPixel;
+    alignas(32) uint8_t from[kPatternBytes] = {}, to[kPatternBytes] = {};
+    std::memcpy(from, in, bytes);
+    if (m.bytesPerPixel == 4) {
+        std::memcpy(to, out, bytes);
+        const __m256i keep = _mm256_load_si256(reinterpret_cast<const __m256i *>(m.keep));
+        const __m256i mapped =
+            MapAvx2<S>(_mm256_load_si256(reinterpret_cast<const __m256i *>(from)),
+                       LoadAvx2Steps(m, 0));
+        _mm256_store_si256(
+            reinterpret_cast<__m256i *>(to),
+            _mm256_blendv_epi8(mapped, _mm256_load_si256(reinterpret_cast<const __m256i *>(to)),
+                               keep));
+    } else {
+        for (size_t b = 0; b < bytes; b += 32)
+            _mm256_store_si256(
+                reinterpret_cast<__m256i *>(to + b),
+                MapAvx2<S>(_mm256_load_si256(reinterpret_cast<const __m256i *>(from + b)),
+                           LoadAvx2Steps(m, b)));
+    }
+    std::memcpy(out, to, bytes);
+}
+
+// 32-bit pixels, sixteen then eight at a time.
 template <int S>
 VOK_TARGET_AVX2 void MapSpan32Avx2(const PreparedChannelMap &m, const uint8_t *in, uint8_t *out,
                                    size_t pixels) {
@@ -158,7 +192,7 @@ VOK_TARGET_AVX2 void MapSpan32Avx2(const PreparedChannelMap &m, const uint8_t *i
     size_t p = 0;
     if (pixels >= kAlignFromPixels) {
         p = HeadPixels(out, 4);
-        MapSpan32Sse2<S>(m, in, out, p);
+        MapShortAvx2<S>(m, in, out, p);
     }
     for (; p + 16 <= pixels; p += 16) {
         const __m256i a = MapAvx2<S>(LoadU256(in + p * 4), s);
@@ -172,11 +206,11 @@ VOK_TARGET_AVX2 void MapSpan32Avx2(const PreparedChannelMap &m, const uint8_t *i
         StoreU256(out + p * 4, _mm256_blendv_epi8(mapped, LoadU256(out + p * 4), keep));
         p += 8;
     }
-    MapSpan32Sse2<S>(m, in + p * 4, out + p * 4, pixels - p);
+    MapShortAvx2<S>(m, in + p * 4, out + p * 4, pixels - p);
 }
 
-// 24-bit pixels, 32 (96 bytes, one period of the pattern) at a time, the
-// rest by the SSE2 path. The pattern starts with channel 0 wherever a pixel
+// 24-bit pixels, 32 (96 bytes, one period of the pattern) at a time. The
+// pattern starts with channel 0 wherever a pixel
 // starts, so the loop may begin at any pixel.
 template <int S>
 VOK_TARGET_AVX2 void MapSpan24Avx2(const PreparedChannelMap &m, const uint8_t *in, uint8_t *out,
@@ -185,7 +219,7 @@ VOK_TARGET_AVX2 void MapSpan24Avx2(const PreparedChannelMap &m, const uint8_t *i
     size_t p = 0;
     if (pixels >= kAlignFromPixels) {
         p = HeadPixels(out, 3);
-        MapSpan24Sse2<S>(m, in, out, p);
+        MapShortAvx2<S>(m, in, out, p);
     }
     for (; p + 32 <= pixels; p += 32) {
         const size_t at = p * 3;
@@ -195,7 +229,7 @@ VOK_TARGET_AVX2 void MapSpan24Avx2(const PreparedChannelMap &m, const uint8_t *i
         StoreU256(out + at + 32, MapAvx2<S>(v1, s1));
         StoreU256(out + at + 64, MapAvx2<S>(v2, s2));
     }
-    MapSpan24Sse2<S>(m, in + p * 3, out + p * 3, pixels - p);
+    MapShortAvx2<S>(m, in + p * 3, out + p * 3, pixels - p);
 }
 
 template <int S>
