@@ -55,16 +55,34 @@ VOK_AVX2 bool MultiplierGives(const uint8_t *expected, int32_t count, uint32_t m
 // some w just below a fraction a/b with b < 256 (as box weights often are):
 // the product of b may round up to the whole a while that of 3b stays below
 // 3a. Those weights are multiplied in doubles.
+// True when floor(v × multiplier / 2^16) == trunc(v × w) for every byte v,
+// the products v × w made in doubles as the rule makes them.
+VOK_AVX2 bool WeightFits(double w, uint32_t multiplier) {
+    const __m256d weight = _mm256_set1_pd(w), step = _mm256_set1_pd(8.0);
+    const __m256i m = _mm256_set1_epi32(static_cast<int32_t>(multiplier));
+    const __m256i stepLanes = _mm256_set1_epi32(8);
+    __m256d low = _mm256_setr_pd(0.0, 1.0, 2.0, 3.0), high = _mm256_setr_pd(4.0, 5.0, 6.0, 7.0);
+    __m256i v = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i differ = _mm256_setzero_si256();
+    for (int32_t i = 0; i < 256; i += 8) {
+        const __m256i want = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm256_cvttpd_epi32(_mm256_mul_pd(low, weight))),
+            _mm256_cvttpd_epi32(_mm256_mul_pd(high, weight)), 1);
+        const __m256i got = _mm256_srli_epi32(_mm256_mullo_epi32(v, m), 16);
+        differ = _mm256_or_si256(differ, _mm256_xor_si256(got, want));
+        low = _mm256_add_pd(low, step);
+        high = _mm256_add_pd(high, step);
+        v = _mm256_add_epi32(v, stepLanes);
+    }
+    return _mm256_testz_si256(differ, differ) != 0;
+}
+
 VOK_AVX2 int32_t FitWeight(double w) {
-    alignas(16) uint8_t parts[256];
-    for (int32_t v = 0; v < 256; ++v)
-        parts[v] = static_cast<uint8_t>(Part(static_cast<uint8_t>(v), w));
     const int32_t low = static_cast<int32_t>(std::floor(w * 65536.0));
     const int32_t high = static_cast<int32_t>(std::ceil(w * 65536.0));
     const int32_t candidates[4] = {low, high, low - 1, high + 1};
     for (int32_t candidate : candidates)
-        if (candidate >= 0 && candidate <= 65536 &&
-            MultiplierGives(parts, 256, static_cast<uint32_t>(candidate), 16))
+        if (candidate >= 0 && candidate <= 65536 && WeightFits(w, static_cast<uint32_t>(candidate)))
             return candidate;
     return -1;
 }
@@ -169,7 +187,10 @@ VOK_AVX2 void StorePixels(uint8_t *out, __m128i pixels, int32_t count, size_t by
 
 // ---- Box filter down the columns --------------------------------------------------------
 
-constexpr int32_t kStripColumns = 512;
+// Columns are filtered in strips of at most this many lanes, whose 16-bit
+// sums (16 KiB) stay in the first-level cache while all rows are walked;
+// pictures up to 2048 pixels wide take one strip and read their rows whole.
+constexpr size_t kStripLanes = 8192;
 
 VOK_AVX2 void AddRow(uint16_t *sum, const uint8_t *in, size_t lanes) {
     size_t j = 0;
@@ -564,9 +585,10 @@ bool BoxShrinkVertical(const pixels::RowLayout &source, const pixels::RowLayout 
         w.quotient = quotient;
     }
 
-    std::vector<uint16_t> sums(static_cast<size_t>(kStripColumns) * bytesPerPixel);
-    for (int32_t x0 = 0; x0 < sW; x0 += kStripColumns) {
-        const int32_t columns = std::min(sW - x0, kStripColumns);
+    const int32_t stripColumns = static_cast<int32_t>(kStripLanes / bytesPerPixel);
+    std::vector<uint16_t> sums(static_cast<size_t>(stripColumns) * bytesPerPixel);
+    for (int32_t x0 = 0; x0 < sW; x0 += stripColumns) {
+        const int32_t columns = std::min(sW - x0, stripColumns);
         const size_t lanes = static_cast<size_t>(columns) * bytesPerPixel;
         const size_t offset = static_cast<size_t>(x0) * bytesPerPixel;
         uint16_t *sum = sums.data();
