@@ -179,7 +179,7 @@ def run_command_line(command, shots_dir, files):
 
 def run(driver, base_url, shots_dir):
     # Another page's module may have sized the window for its own screenshot.
-    driver.set_window_size(1400, 900)
+    driver.set_window_size(1400, 960)
     driver.get(base_url + "methods")
     wait(driver, lambda d: d.execute_script("return document.body.dataset.ready === 'true'"),
          "the list of methods")
