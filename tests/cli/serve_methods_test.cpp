@@ -243,6 +243,15 @@ TEST_F(ServeMethods, TheAuditsFindingsOfACallAreShownWithIt) {
     EXPECT_EQ(answer->status, 200);
     EXPECT_THAT(answer->body, HasSubstr(R"("result":{"kind":"value","text":"320"})"));
     EXPECT_THAT(answer->body, HasSubstr(": description locked 1 times"));
+    // A plug-in that releases its argument twice: the host records the
+    // second release, and the page's own release after it.
+    auto twice = client_->Post("/api/methods/call",
+                               Fields({{"method", "FixtureDoubleRelease"}, {"arg0", "sample.bmp"}}));
+    ASSERT_TRUE(twice);
+    EXPECT_EQ(twice->status, 200);
+    EXPECT_THAT(twice->body, HasSubstr(R"("result":{"kind":"none"})"));
+    EXPECT_THAT(twice->body, HasSubstr(R"("audit":["REALUnlockObject: release below zero of #)"));
+    EXPECT_THAT(twice->body, HasSubstr(R"(","Release: release below zero of #)"));
     // Only what this call did: a clean call after it reports nothing.
     auto clean = Call(Fields({{"method", "FlipVertical"}, {"arg0", "sample.bmp"}, {"arg1", "nil"}}));
     ASSERT_TRUE(clean);
