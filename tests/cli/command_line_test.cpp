@@ -87,7 +87,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"call", "--format", "tiff"}, "--format: must be png, bmp or jpeg, not tiff"},
         BadCase{{"calendar", "--quality", "50"}, "option --quality is only for vok call"},
         BadCase{{"list", "-o", "x.png"}, "option -o is only for vok call and vok calendar"},
-        BadCase{{"call", "M", "--out", "d"}, "option --out is only for vok demo"},
+        BadCase{{"call", "M", "--out", "d"}, "option --out is only for vok demo and vok serve"},
+        BadCase{{"serve", "--port", "65536"},
+                "--port: must be a whole number 0 to 65535, not 65536"},
+        BadCase{{"serve", "--port=-1"}, "--port: must be a whole number 0 to 65535, not -1"},
+        BadCase{{"serve", "--host="}, "--host: needs an address, e.g. 127.0.0.1"},
+        BadCase{{"demo", "--port", "80"}, "option --port is only for vok serve"},
+        BadCase{{"call", "--host", "::1"}, "option --host is only for vok serve"},
         BadCase{{"call", "--top-down=yes"}, "option --top-down takes no value"}));
 
 }  // namespace
