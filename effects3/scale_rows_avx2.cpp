@@ -478,6 +478,28 @@ VOK_AVX2 void BlendByteRows(const uint8_t *upper, const uint8_t *lower, double w
         if (!keepFourth || i % 4 != 3) out[i] = Byte(wy * lower[i] + complement * upper[i]);
 }
 
+VOK_AVX2 void BlendConvertedRows(const double *upper, const double *lower, double wy, size_t lanes,
+                                 bool keepFourth, uint8_t *out) {
+    const double complement = 1.0 - wy;
+    const __m256d a = _mm256_set1_pd(wy), b = _mm256_set1_pd(complement);
+    const __m128i fourth =
+        keepFourth ? _mm_set1_epi32(static_cast<int32_t>(0xFF000000u)) : _mm_setzero_si128();
+    size_t i = 0;
+    for (; i + 16 <= lanes; i += 16) {
+        __m128i r[4];
+        for (int k = 0; k < 4; ++k)
+            r[k] = _mm256_cvttpd_epi32(
+                _mm256_add_pd(_mm256_mul_pd(a, _mm256_loadu_pd(lower + i + 4 * k)),
+                              _mm256_mul_pd(b, _mm256_loadu_pd(upper + i + 4 * k))));
+        const __m128i bytes =
+            _mm_packus_epi16(_mm_packs_epi32(r[0], r[1]), _mm_packs_epi32(r[2], r[3]));
+        __m128i *target = reinterpret_cast<__m128i *>(out + i);
+        _mm_storeu_si128(target, _mm_blendv_epi8(bytes, _mm_loadu_si128(target), fourth));
+    }
+    for (; i < lanes; ++i)
+        if (!keepFourth || i % 4 != 3) out[i] = Byte(wy * lower[i] + complement * upper[i]);
+}
+
 VOK_AVX2 void InterpolateRowToBytes(const uint8_t *row, size_t rowBytes, const size_t *offset0,
                                     const size_t *offset1, const double *weight,
                                     const double *complement, int32_t count, size_t bytesPerPixel,

@@ -20,6 +20,10 @@ namespace vok::effects3::avx2 {
 void BlendByteRows(const uint8_t *upper, const uint8_t *lower, double wy, size_t lanes,
                    bool keepFourth, uint8_t *out);
 
+// The same from two rows converted by ConvertRow.
+void BlendConvertedRows(const double *upper, const double *lower, double wy, size_t lanes,
+                        bool keepFourth, uint8_t *out);
+
 // One result row of an enlargement that lies on a source row (wy = 0): pixel
 // x becomes Byte(wx × p1 + (1 − wx) × p0) per colour byte, p0 and p1 the
 // source pixels at byte offsets offset0[x] and offset1[x] of `row`, whose

@@ -132,8 +132,9 @@ void BlendRows(const double *lower, const double *upper, double wy, double compl
 }
 
 #if defined(VOK_SCALE_AVX2)
-// The same two routines four doubles at a time, for processors with AVX2
-// (chosen at run time). The same operations on every lane.
+// The interpolation four doubles at a time, for processors with AVX2
+// (chosen at run time), when the source is wider than the result. The same
+// operations on every lane.
 __attribute__((target("avx2"))) void InterpolateRowAvx2(const uint8_t *row, size_t rowBytes,
                                                         const ColumnMap &map, size_t bytesPerPixel,
                                                         double *lanes) {
@@ -166,24 +167,6 @@ __attribute__((target("avx2"))) void InterpolateRowAvx2(const uint8_t *row, size
     }
 }
 
-__attribute__((target("avx2"))) void BlendRowsAvx2(const double *lower, const double *upper,
-                                                   double wy, double complement, size_t count,
-                                                   uint8_t *out) {
-    const __m256d a = _mm256_set1_pd(wy), b = _mm256_set1_pd(complement);
-    size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m128i low =
-            _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(a, _mm256_loadu_pd(lower + i)),
-                                              _mm256_mul_pd(b, _mm256_loadu_pd(upper + i))));
-        const __m128i high =
-            _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(a, _mm256_loadu_pd(lower + i + 4)),
-                                              _mm256_mul_pd(b, _mm256_loadu_pd(upper + i + 4))));
-        const __m128i words = _mm_packs_epi32(low, high);
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(words, words));
-    }
-    for (; i < count; ++i) out[i] = Byte(wy * lower[i] + complement * upper[i]);
-}
-
 #endif
 
 bool HasAvx2() { return pixels::CpuHas(pixels::CpuLevel::Avx2); }
@@ -194,14 +177,6 @@ void Interpolate(const uint8_t *row, size_t rowBytes, const ColumnMap &map, size
     if (HasAvx2()) return InterpolateRowAvx2(row, rowBytes, map, bytesPerPixel, lanes);
 #endif
     InterpolateRow(row, rowBytes, map, bytesPerPixel, lanes);
-}
-
-void Blend(const double *lower, const double *upper, double wy, double complement, size_t count,
-           uint8_t *out) {
-#if defined(VOK_SCALE_AVX2)
-    if (HasAvx2()) return BlendRowsAvx2(lower, upper, wy, complement, count, out);
-#endif
-    BlendRows(lower, upper, wy, complement, count, out);
 }
 
 // Two interpolated source rows, kept while result rows read them. With
@@ -313,11 +288,32 @@ void BilinearResampleFast(const pixels::RowLayout &source, const pixels::RowLayo
     // At equal widths every result column lies on its source column (wx is
     // 0, and 0 × p + 1 × p is p): each result row blends two source rows
     // byte by byte, with no working memory.
+    // Rows up to kLargestCachedLanes lanes are read as doubles made once per
+    // source row, two of them kept.
     if (avx2 && dW == sW) {
+        const size_t rowLanes = source.rowBytes;
+        const bool convert = rowLanes <= kLargestCachedLanes;
+        std::vector<double> converted(convert ? 2 * rowLanes : 0);
+        int32_t held[2] = {-1, -1};
+        auto fetch = [&](int32_t sy, int32_t keep) -> const double * {
+            for (int s = 0; s < 2; ++s)
+                if (held[s] == sy) return converted.data() + s * rowLanes;
+            const int s = held[0] == keep ? 1 : 0;
+            avx2::ConvertRow(source.Row(sy), rowLanes, converted.data() + s * rowLanes);
+            held[s] = sy;
+            return converted.data() + s * rowLanes;
+        };
         for (int32_t y = 0; y < dH; ++y) {
             const RowMap m = MapRow(y, yr, sH);
-            avx2::BlendByteRows(source.Row(m.y0), source.Row(m.y1), m.wy, source.rowBytes,
-                                bytesPerPixel == 4, result.Row(y));
+            if (convert) {
+                const double *upper = fetch(m.y0, m.y1);
+                const double *lower = fetch(m.y1, m.y0);
+                avx2::BlendConvertedRows(upper, lower, m.wy, rowLanes, bytesPerPixel == 4,
+                                         result.Row(y));
+            } else {
+                avx2::BlendByteRows(source.Row(m.y0), source.Row(m.y1), m.wy, rowLanes,
+                                    bytesPerPixel == 4, result.Row(y));
+            }
             pixels::ReportRowProgress(sink, y, dH);
         }
         return;
@@ -337,7 +333,7 @@ void BilinearResampleFast(const pixels::RowLayout &source, const pixels::RowLayo
     std::vector<double> converted(avx2 && sW <= dW ? source.rowBytes + 4 : 0, 0.0);
     double *const rowDoubles = converted.empty() ? nullptr : converted.data();
     RowCache cache(source, map, cached, rowDoubles);
-    std::vector<uint8_t> colors(cached);
+    std::vector<uint8_t> colors(avx2 ? 0 : cached);
     for (int32_t y = 0; y < dH; ++y) {
         const RowMap m = MapRow(y, yr, sH);
         const int32_t y0 = m.y0, y1 = m.y1;
@@ -358,8 +354,12 @@ void BilinearResampleFast(const pixels::RowLayout &source, const pixels::RowLayo
         }
         const double *upper = cache.Fetch(y0, y1);
         const double *lower = cache.Fetch(y1, y0);
-        Blend(lower, upper, wy, 1.0 - wy, lanes, colors.data());
-        StoreColorBytes(colors.data(), result.Row(y), static_cast<size_t>(dW), bytesPerPixel);
+        if (avx2) {
+            avx2::BlendConvertedRows(upper, lower, wy, lanes, bytesPerPixel == 4, result.Row(y));
+        } else {
+            BlendRows(lower, upper, wy, 1.0 - wy, lanes, colors.data());
+            StoreColorBytes(colors.data(), result.Row(y), static_cast<size_t>(dW), bytesPerPixel);
+        }
         pixels::ReportRowProgress(sink, y, dH);
     }
 }
