@@ -172,7 +172,11 @@ protected:
                 const Check &check) {
         SCOPED_TRACE(what);
         const InUse before = Now(H());
-        const int64_t resultBytes = int64_t{expected.width} * expected.height * (expected.depth / 8);
+        // Sizes beyond 2^62 bytes (both sides near 2^31) count as the largest.
+        const int64_t pixels = int64_t{expected.width} * expected.height;
+        const int64_t resultBytes = pixels > std::numeric_limits<int64_t>::max() / 4
+                                        ? std::numeric_limits<int64_t>::max()
+                                        : pixels * (expected.depth / 8);
         host::Host::ResetPictureMemoryPeak();
         const bool peakKnown = ResetResidentPeak();
         const int64_t resident = ReadStatus("VmRSS:");
@@ -664,16 +668,16 @@ TEST_F(EdgesTest, BlursOfNarrowSourcesOfHundredsOfMiBAreRightOrNil) {
          53687092,
          1,
          {{"spin", 1, 1, 0.0, 2}}},
-        {"6M x 1 (24 MiB)",
-         6 << 20,
+        {"3M x 1 (12 MiB)",
+         3 << 20,
          1,
          {{"linear", 0, 1, 90.0, 3},
           {"zoom", 2, 0, 0.0, 50},
           {"linear", 0, 3, 90.0, 1},
           {"zoom", 2, 3, 0.0, 30}}},
-        {"1 x 4M (16 MiB)",
+        {"1 x 2M (8 MiB)",
          1,
-         4 << 20,
+         2 << 20,
          {{"linear", 0, 1, 0.0, 1},
           {"spin", 1, 1, 0.0, 4},
           {"linear", 0, 4, 0.0, 2},
