@@ -141,7 +141,9 @@ Kernel KernelSet::For(const CaseInfo &info) {
     const bool wide = depth == 32;  // the turns and the mirror take 32-bit pixels only
 
     auto plugIn = [](std::function<void()> run) { return Kernel{KernelOrigin::PlugIn, run}; };
-    auto standIn = [](std::function<void()> run) { return Kernel{KernelOrigin::StandIn, run}; };
+    [[maybe_unused]] auto standIn = [](std::function<void()> run) {
+        return Kernel{KernelOrigin::StandIn, run};
+    };
 
     switch (info.id) {
 #if VOK_BENCH_CHANNEL_MAPS
@@ -296,7 +298,10 @@ Kernel KernelSet::For(const CaseInfo &info) {
             });
         case CaseId::FlipVertical:
             if (!wide) return {};
-            return standIn([s, d] { standin::ReverseRows(s, d); });
+            return plugIn([s, d] {
+                rotation::ReverseRowOrder(s.firstRow, s.rowStride, d.firstRow, d.rowStride,
+                                          s.height, 0, s.height, s.rowBytes);
+            });
         case CaseId::Trim: {
             const RowLayout framed = b.sources.Framed(depth).rows();
             uint8_t *out = b.result.data();

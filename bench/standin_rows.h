@@ -76,11 +76,6 @@ inline void BlendRows(const RowLayout &s, const RowLayout &fill, const RowLayout
     }
 }
 
-inline void ReverseRows(const RowLayout &s, const RowLayout &d) {
-    for (int32_t r = 0; r < s.height; ++r)
-        std::memcpy(d.Row(s.height - 1 - r), s.Row(r), s.rowBytes);
-}
-
 // The box of pixels that differ from `colour`, found by a scan of every
 // pixel, copied out into `d`, whose layout has room for the whole source.
 inline void TrimRows(const RowLayout &s, uint32_t colour, uint8_t *d) {

@@ -1,8 +1,7 @@
 // FlipVertical: the top-to-bottom mirror image of a 32-bit picture, in a new
 // picture of the same size. The source is only read.
-#include <cstring>
-
 #include "methods.h"
+#include "mirror_rows.h"
 #include "vok/pixels/direct_effect.h"
 #include "vok/pixels/progress.h"
 
@@ -17,9 +16,9 @@ using pixels::RowLayout;
 // Rows are taken in storage order for both row orders, whatever the headers'
 // heights say. REQUIRES: both layouts W x H, 32 bits.
 void ReverseRows(const RowLayout &source, const RowLayout &result, const ProgressSink &sink) {
-    const size_t rowBytes = source.rowBytes;
     pixels::WalkRows(source.height, sink, source.height, [&](int32_t i) {
-        std::memcpy(result.Row(source.height - 1 - i), source.Row(i), rowBytes);
+        ReverseRowOrder(source.firstRow, source.rowStride, result.firstRow, result.rowStride,
+                        source.height, i, 1, source.rowBytes);
     });
 }
 

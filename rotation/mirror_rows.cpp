@@ -2,14 +2,22 @@
 
 #include <emmintrin.h>
 
-#include <cstddef>
 #include <cstring>
+
+#include "vok/pixels/cpu_features.h"
+
+#if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
+#include <immintrin.h>
+#define VOK_MIRROR_AVX2 1
+#endif
 
 namespace vok::rotation {
 
-void MirrorPixelRow32(const uint8_t *sourceRow, uint8_t *resultRow, int32_t width) {
-    const size_t count = static_cast<size_t>(width);
-    size_t j = 0;
+namespace {
+
+// Result pixels [j, count) from the SSE2 shuffle, four at a time, and the
+// last count mod 4 pixel by pixel.
+void MirrorFrom(const uint8_t *sourceRow, uint8_t *resultRow, size_t count, size_t j) {
     // Result pixels j .. j + 3 are source pixels count - 4 - j .. count - 1 - j
     // in reverse.
     for (; j + 4 <= count; j += 4) {
@@ -19,6 +27,45 @@ void MirrorPixelRow32(const uint8_t *sourceRow, uint8_t *resultRow, int32_t widt
                          _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3)));
     }
     for (; j < count; ++j) std::memcpy(resultRow + j * 4, sourceRow + (count - 1 - j) * 4, 4);
+}
+
+#if defined(VOK_MIRROR_AVX2)
+// Result pixels j .. j + 7 are source pixels count - 8 - j .. count - 1 - j,
+// reversed by one lane permutation; sixteen a step, then the SSE2 form
+// for what is left.
+__attribute__((target("avx2"))) void MirrorPixelRow32Avx2(const uint8_t *sourceRow,
+                                                          uint8_t *resultRow, size_t count) {
+    const __m256i reversed = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    size_t j = 0;
+    for (; j + 16 <= count; j += 16) {
+        const __m256i high =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(sourceRow + (count - 8 - j) * 4));
+        const __m256i low = _mm256_loadu_si256(
+            reinterpret_cast<const __m256i *>(sourceRow + (count - 16 - j) * 4));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(resultRow + j * 4),
+                            _mm256_permutevar8x32_epi32(high, reversed));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(resultRow + (j + 8) * 4),
+                            _mm256_permutevar8x32_epi32(low, reversed));
+    }
+    for (; j + 8 <= count; j += 8) {
+        const __m256i v =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(sourceRow + (count - 8 - j) * 4));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(resultRow + j * 4),
+                            _mm256_permutevar8x32_epi32(v, reversed));
+    }
+    MirrorFrom(sourceRow, resultRow, count, j);
+}
+#endif
+
+}  // namespace
+
+void MirrorPixelRow32(const uint8_t *sourceRow, uint8_t *resultRow, int32_t width) {
+    const size_t count = static_cast<size_t>(width);
+#if defined(VOK_MIRROR_AVX2)
+    if (pixels::CpuHas(pixels::CpuLevel::Avx2))
+        return MirrorPixelRow32Avx2(sourceRow, resultRow, count);
+#endif
+    MirrorFrom(sourceRow, resultRow, count, 0);
 }
 
 void MirrorPixelRow32Plain(const uint8_t *sourceRow, uint8_t *resultRow, int32_t width) {
@@ -38,6 +85,51 @@ void MirrorBitRow(const uint8_t *sourceRow, uint8_t *resultRow, int32_t width) {
         else
             resultRow[j >> 3] = static_cast<uint8_t>(resultRow[j >> 3] & ~bit);
     }
+}
+
+namespace {
+
+// `bytes` from `from` to `to` with streaming stores for the 16-byte-aligned
+// middle (64 bytes a step), which write the result without first reading
+// its lines into the cache; the unaligned ends are copied as they are.
+void StreamRow(const uint8_t *from, uint8_t *to, size_t bytes) {
+    size_t head = (16 - (reinterpret_cast<uintptr_t>(to) & 15)) & 15;
+    if (head > bytes) head = bytes;
+    std::memcpy(to, from, head);
+    size_t b = head;
+    for (; b + 64 <= bytes; b += 64) {
+        const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + b));
+        const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + b + 16));
+        const __m128i a2 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + b + 32));
+        const __m128i a3 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + b + 48));
+        _mm_stream_si128(reinterpret_cast<__m128i *>(to + b), a0);
+        _mm_stream_si128(reinterpret_cast<__m128i *>(to + b + 16), a1);
+        _mm_stream_si128(reinterpret_cast<__m128i *>(to + b + 32), a2);
+        _mm_stream_si128(reinterpret_cast<__m128i *>(to + b + 48), a3);
+    }
+    std::memcpy(to + b, from + b, bytes - b);
+}
+
+}  // namespace
+
+void ReverseRowOrder(const uint8_t *sourceFirstRow, size_t sourceStride, uint8_t *resultFirstRow,
+                     size_t resultStride, int32_t height, int32_t first, int32_t count,
+                     size_t rowBytes) {
+    // A picture of this size does not stay in the cache anyway: its rows are
+    // streamed past it, as a large memcpy does. Smaller ones are copied
+    // through the cache, where the caller finds them.
+    const bool streamed =
+        static_cast<uint64_t>(height) * rowBytes >= kStreamedRowOrderBytes;
+    for (int32_t i = first; i < first + count; ++i) {
+        uint8_t *to = resultFirstRow + static_cast<size_t>(height - 1 - i) * resultStride;
+        const uint8_t *from = sourceFirstRow + static_cast<size_t>(i) * sourceStride;
+        if (streamed)
+            StreamRow(from, to, rowBytes);
+        else
+            std::memcpy(to, from, rowBytes);
+    }
+    // Streaming stores are ordered with later ones before the call returns.
+    if (streamed) _mm_sfence();
 }
 
 }  // namespace vok::rotation

@@ -1,6 +1,8 @@
-// Left-to-right mirroring of one stored row, on plain memory.
+// Mirroring of stored rows, on plain memory: one row left to right, and the
+// copy of a row into its mirrored place for a top-to-bottom flip.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vok::rotation {
@@ -8,7 +10,8 @@ namespace vok::rotation {
 // Result pixel j = source pixel width - 1 - j, for every j: whole 4-byte
 // words, the middle pixel of an odd width included. REQUIRES: both rows hold
 // 4 x width bytes and do not overlap.
-// Four pixels at a time with one SSE2 shuffle each.
+// Eight pixels at a time with one AVX2 permutation where the processor has
+// AVX2 (cpu_features.h), else four at a time with one SSE2 shuffle each.
 void MirrorPixelRow32(const uint8_t *sourceRow, uint8_t *resultRow, int32_t width);
 
 // The same one pixel at a time: the reference of the tests.
@@ -19,5 +22,17 @@ void MirrorPixelRow32Plain(const uint8_t *sourceRow, uint8_t *resultRow, int32_t
 // behind the last pixel keep what the result row holds. REQUIRES: both rows
 // hold (width + 7) / 8 bytes and do not overlap.
 void MirrorBitRow(const uint8_t *sourceRow, uint8_t *resultRow, int32_t width);
+
+// Stored result row height - 1 - i = the first `rowBytes` bytes of stored
+// source row i (whole pixels, fourth bytes included; the RowPadding is not
+// written), for every row i in [first, first + count), in that order: the
+// rows of FlipVertical. Rows of a picture of kStreamedRowOrderBytes or more
+// (height x rowBytes) are written with SSE2 streaming stores, past the cache.
+// REQUIRES: 0 <= first, first + count <= height, both pictures `height` rows
+// of their strides, not overlapping.
+constexpr uint64_t kStreamedRowOrderBytes = uint64_t{8} << 20;
+void ReverseRowOrder(const uint8_t *sourceFirstRow, size_t sourceStride, uint8_t *resultFirstRow,
+                     size_t resultStride, int32_t height, int32_t first, int32_t count,
+                     size_t rowBytes);
 
 }  // namespace vok::rotation

@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+#include "vok/pixels/cpu_features.h"
+
 namespace vok::rotation {
 namespace {
 
@@ -26,17 +28,57 @@ TEST(MirrorPixelRow32, EveryColumnComesFromItsMirror) {
 }
 
 // The vector mirror against the pixel-at-a-time one, on random rows of every
-// width around the four-pixel step, the bytes behind the row untouched.
+// width around the four-, eight- and sixteen-pixel steps, at every start
+// alignment, the bytes behind the row untouched; at each processor level
+// (AVX2, then SSE2 forced), the levels the processor lacks running the
+// widest it has.
 TEST(MirrorPixelRow32, EqualsThePlainMirrorOnRandomRowsOfEveryWidth) {
     std::mt19937 random(7);
-    for (int32_t width = 1; width <= 300; ++width) {
-        std::vector<uint8_t> source(static_cast<size_t>(width) * 4);
+    for (pixels::CpuLevel level : {pixels::CpuLevel::Avx2, pixels::CpuLevel::Sse2}) {
+        const pixels::ScopedCpuLevelLimit limit(level);
+        for (int32_t width = 1; width <= 300; ++width) {
+            for (size_t offset : {size_t{0}, size_t{4}, size_t{8}, size_t{9}}) {
+                std::vector<uint8_t> source(static_cast<size_t>(width) * 4 + offset);
+                for (uint8_t &byte : source) byte = static_cast<uint8_t>(random());
+                const uint8_t *row = source.data() + offset;
+                std::vector<uint8_t> fast(source.size() + 4, 0xCD), plain(source.size() + 4, 0xCD);
+                MirrorPixelRow32(row, fast.data() + offset, width);
+                MirrorPixelRow32Plain(row, plain.data() + offset, width);
+                ASSERT_EQ(fast, plain) << "width " << width << ", offset " << offset << ", level "
+                                       << static_cast<int>(level);
+                EXPECT_EQ(plain[offset], row[(width - 1) * 4]) << width;
+            }
+        }
+    }
+}
+
+// Rows of random pictures with padding, copied in reverse order over a range
+// of rows: exactly the range's mirrored rows are written, each with the
+// source row's pixels, and no padding byte. Small pictures are copied
+// through the cache, pictures of kStreamedRowOrderBytes or more streamed
+// (rows of every start alignment, widths around the 64-byte step).
+TEST(ReverseRowOrder, EachRowGoesToItsMirroredRowAndNothingElseIsWritten) {
+    std::mt19937 random(11);
+    for (int trial = 0; trial < 204; ++trial) {
+        const bool large = trial >= 200;
+        const int32_t height = large ? static_cast<int32_t>(kStreamedRowOrderBytes / 1000) + 3
+                                     : static_cast<int32_t>(random() % 40) + 1;
+        const int32_t width = large ? 250 + trial % 4 * 3 : static_cast<int32_t>(random() % 70) + 1;
+        const size_t rowBytes = static_cast<size_t>(width) * 4;
+        const size_t sourceStride = rowBytes + random() % 9, resultStride = rowBytes + random() % 9;
+        const int32_t first = static_cast<int32_t>(random() % height);
+        const int32_t count = static_cast<int32_t>(random() % (height - first + 1));
+        std::vector<uint8_t> source(sourceStride * height), result(resultStride * height);
         for (uint8_t &byte : source) byte = static_cast<uint8_t>(random());
-        std::vector<uint8_t> fast(source.size() + 4, 0xCD), plain(source.size() + 4, 0xCD);
-        MirrorPixelRow32(source.data(), fast.data(), width);
-        MirrorPixelRow32Plain(source.data(), plain.data(), width);
-        ASSERT_EQ(fast, plain) << width;
-        EXPECT_EQ(plain[0], source[(width - 1) * 4]) << width;
+        for (uint8_t &byte : result) byte = static_cast<uint8_t>(random());
+        std::vector<uint8_t> expected = result;
+        for (int32_t i = first; i < first + count; ++i)
+            for (size_t b = 0; b < rowBytes; ++b)
+                expected[(height - 1 - i) * resultStride + b] = source[i * sourceStride + b];
+        ReverseRowOrder(source.data(), sourceStride, result.data(), resultStride, height, first,
+                        count, rowBytes);
+        ASSERT_EQ(result, expected) << "trial " << trial << ": " << width << " x " << height
+                                    << ", rows " << first << " + " << count;
     }
 }
 
