@@ -44,6 +44,10 @@ struct Turn {
     double turn = 0.0;
     double cosine = 0.0, sine = 0.0;
     double slack = 0.0;
+    // False for the step that does not turn (its estimates are whole
+    // numbers, never certain but at column or row 0) and for the turns that
+    // follow the rule: their samples are left to the rule without estimates.
+    bool estimable = false;
 };
 
 constexpr double kLargestEstimatedTurn = 1024.0;
@@ -70,6 +74,7 @@ Turn MakeTurn(const BlurPath &path, int32_t k) {
     // Beyond a thousand radians a library's cosine of the turn need not be
     // within a few units of the true one: such steps follow the rule.
     if (!(std::fabs(turn.turn) <= kLargestEstimatedTurn)) turn.slack = HUGE_VAL;
+    turn.estimable = turn.turn != 0.0 && turn.slack != HUGE_VAL;
     return turn;
 }
 
@@ -127,8 +132,12 @@ inline void EstimateOne(const Turn &turn, const EstimateRow &er, double dx, int3
 void EstimateTilePlain(const Turn *turns, int32_t count, const EstimateRow &er, double dx0,
                        int32_t columns, TileEstimates *out) {
     for (int32_t k = 0; k < count; ++k)
-        for (int32_t j = 0; j < columns; ++j)
-            EstimateOne(turns[k], er, dx0 + j, &out->column[k][j], &out->row[k][j]);
+        for (int32_t j = 0; j < columns; ++j) {
+            if (turns[k].estimable)
+                EstimateOne(turns[k], er, dx0 + j, &out->column[k][j], &out->row[k][j]);
+            else
+                out->column[k][j] = kUncertain;
+        }
 }
 
 #if defined(__SSE2__)
@@ -147,6 +156,10 @@ void EstimateTileSse2(const Turn *turns, int32_t count, const EstimateRow &er, d
     const int32_t paired = columns & ~1;
     for (int32_t k = 0; k < count; ++k) {
         const Turn &turn = turns[k];
+        if (!turn.estimable) {
+            for (int32_t j = 0; j < columns; ++j) out->column[k][j] = kUncertain;
+            continue;
+        }
         const __m128d cosine = _mm_set1_pd(turn.cosine), sine = _mm_set1_pd(turn.sine);
         const __m128d slack = _mm_set1_pd(turn.slack);
         const __m128d dySine = _mm_mul_pd(dyv, sine), dyCosine = _mm_mul_pd(dyv, cosine);
@@ -202,6 +215,10 @@ __attribute__((target("avx2"))) void EstimateTileAvx2(const Turn *turns, int32_t
     const int32_t quads = columns & ~3;
     for (int32_t k = 0; k < count; ++k) {
         const Turn &turn = turns[k];
+        if (!turn.estimable) {
+            for (int32_t j = 0; j < columns; ++j) out->column[k][j] = kUncertain;
+            continue;
+        }
         const __m256d cosine = _mm256_set1_pd(turn.cosine), sine = _mm256_set1_pd(turn.sine);
         const __m256d slack = _mm256_set1_pd(turn.slack);
         const __m256d dySine = _mm256_mul_pd(dyv, sine), dyCosine = _mm256_mul_pd(dyv, cosine);
