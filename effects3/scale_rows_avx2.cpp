@@ -263,10 +263,13 @@ void CopyColors(const uint8_t *in, uint8_t *out, int32_t width, size_t bytesPerP
 
 // ---- Box filter across the rows ---------------------------------------------------------
 
-// Four rows are filtered together: four pixels of each are loaded and
-// transposed, so that one 16-lane vector holds one column of the four rows
-// (4 rows x 4 bytes) and every column's weights apply to the whole vector.
-constexpr int32_t kRowsPerBlock = 4;
+// Eight rows are filtered together, as two quads of four: four pixels of
+// each row of a quad are loaded and transposed, so that one 16-lane vector
+// holds one column of the quad (4 rows x 4 bytes) and every column's weights
+// apply to the whole vector; the column's kind and weights are read once for
+// both quads.
+constexpr int32_t kQuads = 2;
+constexpr int32_t kRowsPerBlock = 4 * kQuads;
 // Closed box sums kept before their quotients are stored.
 constexpr int32_t kPendingBoxes = 64;
 
@@ -290,21 +293,22 @@ struct RowBlock {
     uint8_t *out[kRowsPerBlock];
 };
 
-// The pending sums' quotients, transposed back into four rows of pixels,
-// stored from result pixel `first`.
-VOK_AVX2 void StoreBoxes(const uint16_t *sums, int32_t count, const Quotient &quotient,
-                         const RowBlock &block, int32_t first, size_t bytesPerPixel) {
+// The quotients of `count` pending sums of one quad (16 lanes each, `stride`
+// lanes apart), transposed back into its four rows `out` of pixels, stored
+// from result pixel `first`.
+VOK_AVX2 void StoreBoxes(const uint16_t *sums, size_t stride, int32_t count,
+                         const Quotient &quotient, uint8_t *const out[4], int32_t first,
+                         size_t bytesPerPixel) {
     const __m256i multiplier = _mm256_set1_epi16(static_cast<int16_t>(quotient.multiplier));
     const __m128i shift = _mm_cvtsi32_si128(quotient.shift);
     for (int32_t g = 0; g < count; g += 4) {
         __m256i q[4];
         for (int32_t k = 0; k < 4; ++k)
-            q[k] =
-                g + k < count
-                    ? QuotientLanes(
-                          _mm256_load_si256(reinterpret_cast<const __m256i *>(sums + 16 * (g + k))),
-                          multiplier, shift)
-                    : _mm256_setzero_si256();
+            q[k] = g + k < count
+                       ? QuotientLanes(_mm256_load_si256(reinterpret_cast<const __m256i *>(
+                                           sums + stride * static_cast<size_t>(g + k))),
+                                       multiplier, shift)
+                       : _mm256_setzero_si256();
         // Box g+k's lanes: rows 0 and 1 in the low half, rows 2 and 3 in the
         // high half. Packing and two rounds of interleaving give each row's
         // four boxes in one 128-bit half.
@@ -313,21 +317,21 @@ VOK_AVX2 void StoreBoxes(const uint16_t *sums, int32_t count, const Quotient &qu
         const __m256i even = _mm256_unpacklo_epi32(u1, u2), odd = _mm256_unpackhi_epi32(u1, u2);
         const int32_t n = std::min(4, count - g);
         const size_t at = static_cast<size_t>(first + g) * bytesPerPixel;
-        StorePixels(block.out[0] + at, _mm256_castsi256_si128(even), n, bytesPerPixel);
-        StorePixels(block.out[1] + at, _mm256_castsi256_si128(odd), n, bytesPerPixel);
-        StorePixels(block.out[2] + at, _mm256_extracti128_si256(even, 1), n, bytesPerPixel);
-        StorePixels(block.out[3] + at, _mm256_extracti128_si256(odd, 1), n, bytesPerPixel);
+        StorePixels(out[0] + at, _mm256_castsi256_si128(even), n, bytesPerPixel);
+        StorePixels(out[1] + at, _mm256_castsi256_si128(odd), n, bytesPerPixel);
+        StorePixels(out[2] + at, _mm256_extracti128_si256(even, 1), n, bytesPerPixel);
+        StorePixels(out[3] + at, _mm256_extracti128_si256(odd, 1), n, bytesPerPixel);
     }
 }
 
-// Four pixels of each row from pixel x, as four columns of four rows.
-VOK_AVX2_INLINE void LoadColumns(const RowBlock &block, int32_t x, size_t bytesPerPixel,
+// Four pixels of each of four rows from pixel x, as four columns.
+VOK_AVX2_INLINE void LoadColumns(const uint8_t *const in[4], int32_t x, size_t bytesPerPixel,
                                  __m128i columns[4]) {
     __m128i rows[4];
     const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
     for (int32_t k = 0; k < 4; ++k) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(
-            block.in[k] + static_cast<size_t>(x) * bytesPerPixel));
+        const __m128i bytes = _mm_loadu_si128(
+            reinterpret_cast<const __m128i *>(in[k] + static_cast<size_t>(x) * bytesPerPixel));
         rows[k] = bytesPerPixel == 4 ? bytes : _mm_shuffle_epi8(bytes, spread);
     }
     const __m128i t0 = _mm_unpacklo_epi32(rows[0], rows[1]),
@@ -340,19 +344,18 @@ VOK_AVX2_INLINE void LoadColumns(const RowBlock &block, int32_t x, size_t bytesP
     columns[3] = _mm_unpackhi_epi64(t2, t3);
 }
 
-// Pixel x of each row as one column, for the pixels too near the row's end
-// for a 16-byte load.
-VOK_AVX2_INLINE __m128i GatherColumn(const RowBlock &block, int32_t x, size_t bytesPerPixel) {
+// Pixel x of each of four rows as one column, for the pixels too near the
+// row's end for a 16-byte load.
+VOK_AVX2_INLINE __m128i GatherColumn(const uint8_t *const in[4], int32_t x, size_t bytesPerPixel) {
     alignas(16) uint8_t bytes[16] = {};
     for (int32_t k = 0; k < 4; ++k)
-        std::memcpy(bytes + 4 * k, block.in[k] + static_cast<size_t>(x) * bytesPerPixel,
-                    bytesPerPixel);
+        std::memcpy(bytes + 4 * k, in[k] + static_cast<size_t>(x) * bytesPerPixel, bytesPerPixel);
     return _mm_load_si128(reinterpret_cast<const __m128i *>(bytes));
 }
 
 struct BlockState {
-    __m256i sum;
-    int32_t pending = 0;  // closed sums waiting in `sums`
+    __m256i sum[kQuads];
+    int32_t pending = 0;  // closed sums waiting in `sums`, 16 lanes a quad
     int32_t stored = 0;   // result pixels stored
     uint16_t *sums;
 };
@@ -365,40 +368,55 @@ struct PlanView {
     const double *inside, *beyond;
 };
 
-VOK_AVX2_INLINE void Column(const ColumnPlan &plan, const PlanView &view, int32_t i, __m128i column,
-                            BlockState &state, const RowBlock &block, size_t bytesPerPixel) {
-    const __m256i v = _mm256_cvtepu8_epi16(column);
+VOK_AVX2 void StorePending(const ColumnPlan &plan, BlockState &state, const RowBlock &block,
+                           size_t bytesPerPixel) {
+    for (int32_t q = 0; q < kQuads; ++q)
+        StoreBoxes(state.sums + 16 * q, 16 * kQuads, state.pending, plan.quotient,
+                   block.out + 4 * q, state.stored, bytesPerPixel);
+    state.stored += state.pending;
+    state.pending = 0;
+}
+
+VOK_AVX2_INLINE void Column(const ColumnPlan &plan, const PlanView &view, int32_t i,
+                            const __m128i column[kQuads], BlockState &state, const RowBlock &block,
+                            size_t bytesPerPixel) {
+    __m256i v[kQuads];
+    for (int32_t q = 0; q < kQuads; ++q) v[q] = _mm256_cvtepu8_epi16(column[q]);
     const uint8_t kind = view.kind[i];
     if (kind == kInside) {
-        state.sum = _mm256_add_epi16(state.sum, v);
+        for (int32_t q = 0; q < kQuads; ++q) state.sum[q] = _mm256_add_epi16(state.sum[q], v[q]);
         return;
     }
-    __m256i closed;
+    uint16_t *closed = state.sums + 16 * kQuads * state.pending;
     if (kind == kClosing) {
-        closed = _mm256_add_epi16(
-            state.sum,
-            _mm256_mulhi_epu16(v, _mm256_set1_epi16(static_cast<int16_t>(view.fittedInside[i]))));
-        state.sum =
-            _mm256_mulhi_epu16(v, _mm256_set1_epi16(static_cast<int16_t>(view.fittedBeyond[i])));
+        const __m256i inside = _mm256_set1_epi16(static_cast<int16_t>(view.fittedInside[i]));
+        const __m256i beyond = _mm256_set1_epi16(static_cast<int16_t>(view.fittedBeyond[i]));
+        for (int32_t q = 0; q < kQuads; ++q) {
+            _mm256_store_si256(reinterpret_cast<__m256i *>(closed + 16 * q),
+                               _mm256_add_epi16(state.sum[q], _mm256_mulhi_epu16(v[q], inside)));
+            state.sum[q] = _mm256_mulhi_epu16(v[q], beyond);
+        }
     } else if (kind == kClosingWhole) {
-        closed = _mm256_add_epi16(state.sum, v);
-        state.sum = _mm256_setzero_si256();
+        for (int32_t q = 0; q < kQuads; ++q) {
+            _mm256_store_si256(reinterpret_cast<__m256i *>(closed + 16 * q),
+                               _mm256_add_epi16(state.sum[q], v[q]));
+            state.sum[q] = _mm256_setzero_si256();
+        }
     } else {
-        closed = _mm256_add_epi16(state.sum, PartLanes(v, view.fittedInside[i], view.inside[i]));
-        state.sum = PartLanes(v, view.fittedBeyond[i], view.beyond[i]);
+        for (int32_t q = 0; q < kQuads; ++q) {
+            _mm256_store_si256(reinterpret_cast<__m256i *>(closed + 16 * q),
+                               _mm256_add_epi16(state.sum[q], PartLanes(v[q], view.fittedInside[i],
+                                                                        view.inside[i])));
+            state.sum[q] = PartLanes(v[q], view.fittedBeyond[i], view.beyond[i]);
+        }
     }
-    _mm256_store_si256(reinterpret_cast<__m256i *>(state.sums + 16 * state.pending), closed);
-    if (++state.pending == kPendingBoxes) {
-        StoreBoxes(state.sums, state.pending, plan.quotient, block, state.stored, bytesPerPixel);
-        state.stored += state.pending;
-        state.pending = 0;
-    }
+    if (++state.pending == kPendingBoxes) StorePending(plan, state, block, bytesPerPixel);
 }
 
 VOK_AVX2 void ShrinkBlock(const ColumnPlan &plan, const RowBlock &block, int32_t width,
                           size_t bytesPerPixel, uint16_t *sums) {
     BlockState state;
-    state.sum = _mm256_setzero_si256();
+    for (int32_t q = 0; q < kQuads; ++q) state.sum[q] = _mm256_setzero_si256();
     state.sums = sums;
     const PlanView view{plan.kind.data(), plan.fittedInside.data(), plan.fittedBeyond.data(),
                         plan.inside.data(), plan.beyond.data()};
@@ -407,26 +425,34 @@ VOK_AVX2 void ShrinkBlock(const ColumnPlan &plan, const RowBlock &block, int32_t
     int32_t x = 0;
     while (x < plan.end) {
         if (x + 4 <= loadable) {
-            __m128i columns[4];
-            LoadColumns(block, x, bytesPerPixel, columns);
+            __m128i columns[kQuads][4];
+            for (int32_t q = 0; q < kQuads; ++q)
+                LoadColumns(block.in + 4 * q, x, bytesPerPixel, columns[q]);
             const int32_t n = std::min(4, plan.end - x);
-            for (int32_t k = 0; k < n; ++k)
-                Column(plan, view, x + k, columns[k], state, block, bytesPerPixel);
+            for (int32_t k = 0; k < n; ++k) {
+                __m128i column[kQuads];
+                for (int32_t q = 0; q < kQuads; ++q) column[q] = columns[q][k];
+                Column(plan, view, x + k, column, state, block, bytesPerPixel);
+            }
             x += n;
         } else {
-            Column(plan, view, x, GatherColumn(block, x, bytesPerPixel), state, block,
-                   bytesPerPixel);
+            __m128i column[kQuads];
+            for (int32_t q = 0; q < kQuads; ++q)
+                column[q] = GatherColumn(block.in + 4 * q, x, bytesPerPixel);
+            Column(plan, view, x, column, state, block, bytesPerPixel);
             ++x;
         }
     }
-    StoreBoxes(state.sums, state.pending, plan.quotient, block, state.stored, bytesPerPixel);
-    state.stored += state.pending;
+    StorePending(plan, state, block, bytesPerPixel);
     if (!plan.finalPartial) return;
-    alignas(32) uint16_t lanes[16];
-    _mm256_store_si256(reinterpret_cast<__m256i *>(lanes), state.sum);
     const size_t at = static_cast<size_t>(state.stored) * bytesPerPixel;
-    for (int32_t k = 0; k < 4; ++k)
-        for (int32_t c = 0; c < 3; ++c) block.out[k][at + c] = Byte(lanes[4 * k + c] / plan.last);
+    for (int32_t q = 0; q < kQuads; ++q) {
+        alignas(32) uint16_t lanes[16];
+        _mm256_store_si256(reinterpret_cast<__m256i *>(lanes), state.sum[q]);
+        for (int32_t k = 0; k < 4; ++k)
+            for (int32_t c = 0; c < 3; ++c)
+                block.out[4 * q + k][at + c] = Byte(lanes[4 * k + c] / plan.last);
+    }
 }
 
 // trunc(wy × l + (1 − wy) × u) of four lanes of 32-bit integers.
@@ -679,7 +705,7 @@ bool BoxShrinkHorizontal(const pixels::RowLayout &source, const pixels::RowLayou
     // Rows past the last of the final block read the last row again and
     // write into `spare`.
     std::vector<uint8_t> spare(static_cast<size_t>(dW) * bytesPerPixel + 16);
-    alignas(32) uint16_t sums[16 * kPendingBoxes];
+    alignas(32) uint16_t sums[16 * kQuads * kPendingBoxes];
     for (int32_t y = 0; y < sH; y += kRowsPerBlock) {
         RowBlock block;
         for (int32_t k = 0; k < kRowsPerBlock; ++k) {
