@@ -75,10 +75,10 @@ inline Sse2Form MakeSse2Form(const ContrastKernel &k) {
 // which flipped back at bit 7 is clamp(128 + y).
 inline __m128i Map16(__m128i v, const Sse2Form &f) {
     const __m128i x = _mm_xor_si128(v, f.sign);
-    const __m128i lo = _mm_sra_epi16(_mm_mulhi_epi16(_mm_unpacklo_epi8(f.low, x), f.multiplier),
-                                     f.shift);
-    const __m128i hi = _mm_sra_epi16(_mm_mulhi_epi16(_mm_unpackhi_epi8(f.low, x), f.multiplier),
-                                     f.shift);
+    const __m128i lo =
+        _mm_sra_epi16(_mm_mulhi_epi16(_mm_unpacklo_epi8(f.low, x), f.multiplier), f.shift);
+    const __m128i hi =
+        _mm_sra_epi16(_mm_mulhi_epi16(_mm_unpackhi_epi8(f.low, x), f.multiplier), f.shift);
     return _mm_xor_si128(_mm_packs_epi16(lo, hi), f.sign);
 }
 
@@ -131,10 +131,10 @@ struct Avx2Form {
 // come back in their order.
 VOK_TARGET_AVX2 inline __m256i Map32Avx2(__m256i v, const Avx2Form &f) {
     const __m256i x = _mm256_xor_si256(v, f.sign);
-    const __m256i lo = _mm256_sra_epi16(
-        _mm256_mulhi_epi16(_mm256_unpacklo_epi8(f.low, x), f.multiplier), f.shift);
-    const __m256i hi = _mm256_sra_epi16(
-        _mm256_mulhi_epi16(_mm256_unpackhi_epi8(f.low, x), f.multiplier), f.shift);
+    const __m256i lo =
+        _mm256_sra_epi16(_mm256_mulhi_epi16(_mm256_unpacklo_epi8(f.low, x), f.multiplier), f.shift);
+    const __m256i hi =
+        _mm256_sra_epi16(_mm256_mulhi_epi16(_mm256_unpackhi_epi8(f.low, x), f.multiplier), f.shift);
     return _mm256_xor_si256(_mm256_packs_epi16(lo, hi), f.sign);
 }
 

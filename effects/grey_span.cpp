@@ -28,13 +28,12 @@ void GreyPixelsPlain(const uint8_t *in, uint8_t *out, size_t first, size_t pixel
 inline __m128i Grey4(__m128i pixels) {
     const __m128i even = _mm_and_si128(pixels, _mm_set1_epi32(0x00FF00FF));
     const __m128i odd = _mm_srli_epi16(pixels, 8);
-    const __m128i s = _mm_add_epi32(_mm_madd_epi16(even, _mm_setr_epi16(114, 299, 114, 299, 114,
-                                                                         299, 114, 299)),
-                                    _mm_madd_epi16(odd, _mm_setr_epi16(587, 0, 587, 0, 587, 0,
-                                                                       587, 0)));
-    const __m128i e = _mm_add_epi32(
-        _mm_madd_epi16(even, _mm_setr_epi16(37, -108, 37, -108, 37, -108, 37, -108)),
-        _mm_madd_epi16(odd, _mm_setr_epi16(-304, 0, -304, 0, -304, 0, -304, 0)));
+    const __m128i s =
+        _mm_add_epi32(_mm_madd_epi16(even, _mm_setr_epi16(114, 299, 114, 299, 114, 299, 114, 299)),
+                      _mm_madd_epi16(odd, _mm_setr_epi16(587, 0, 587, 0, 587, 0, 587, 0)));
+    const __m128i e =
+        _mm_add_epi32(_mm_madd_epi16(even, _mm_setr_epi16(37, -108, 37, -108, 37, -108, 37, -108)),
+                      _mm_madd_epi16(odd, _mm_setr_epi16(-304, 0, -304, 0, -304, 0, -304, 0)));
     // S - [E < 0]: the sign of E is -1 or 0.
     const __m128i n = _mm_add_epi32(s, _mm_srai_epi32(e, 31));
     return _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(n), _mm_set1_ps(0.001f)));

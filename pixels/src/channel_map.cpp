@@ -68,7 +68,8 @@ inline void StoreU(uint8_t *p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__
 
 // 32-bit pixels, four at a time; the result's fourth bytes are merged back.
 template <int S>
-inline void MapSpan32Sse2(const PreparedChannelMap &m, const uint8_t *in, uint8_t *out, size_t pixels) {
+inline void MapSpan32Sse2(const PreparedChannelMap &m, const uint8_t *in, uint8_t *out,
+                          size_t pixels) {
     const Sse2Steps s = LoadSse2Steps(m, 0);
     const __m128i keep = _mm_load_si128(reinterpret_cast<const __m128i *>(m.keep));
     size_t p = 0;
@@ -82,7 +83,8 @@ inline void MapSpan32Sse2(const PreparedChannelMap &m, const uint8_t *in, uint8_
 
 // 24-bit pixels, sixteen (48 bytes, one period of the pattern) at a time.
 template <int S>
-inline void MapSpan24Sse2(const PreparedChannelMap &m, const uint8_t *in, uint8_t *out, size_t pixels) {
+inline void MapSpan24Sse2(const PreparedChannelMap &m, const uint8_t *in, uint8_t *out,
+                          size_t pixels) {
     const Sse2Steps s0 = LoadSse2Steps(m, 0), s1 = LoadSse2Steps(m, 16), s2 = LoadSse2Steps(m, 32);
     size_t p = 0;
     for (; p + 16 <= pixels; p += 16) {
@@ -166,9 +168,8 @@ VOK_TARGET_AVX2 void MapShortAvx2(const PreparedChannelMap &m, const uint8_t *in
     if (m.bytesPerPixel == 4) {
         std::memcpy(to, out, bytes);
         const __m256i keep = _mm256_load_si256(reinterpret_cast<const __m256i *>(m.keep));
-        const __m256i mapped =
-            MapAvx2<S>(_mm256_load_si256(reinterpret_cast<const __m256i *>(from)),
-                       LoadAvx2Steps(m, 0));
+        const __m256i mapped = MapAvx2<S>(
+            _mm256_load_si256(reinterpret_cast<const __m256i *>(from)), LoadAvx2Steps(m, 0));
         _mm256_store_si256(
             reinterpret_cast<__m256i *>(to),
             _mm256_blendv_epi8(mapped, _mm256_load_si256(reinterpret_cast<const __m256i *>(to)),

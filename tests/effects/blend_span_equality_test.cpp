@@ -55,8 +55,7 @@ TEST(BlendSpanEquality, EveryWeightWithEveryPairOfBytes) {
                     overSource ? BlendOverSourceSpanFor(level) : BlendSpanFor(level);
                 for (const BlendWeights &w : EveryWeight()) {
                     std::vector<uint8_t> out(fill.size(), 0x77);
-                    span(fill.data(), in.data(), out.data(), count, bytesPerPixel, w.take,
-                         w.keep);
+                    span(fill.data(), in.data(), out.data(), count, bytesPerPixel, w.take, w.keep);
                     for (size_t p = 0; p < count; ++p) {
                         for (size_t c = 0; c < 3; ++c) {
                             const size_t k = p * bytesPerPixel + c;
@@ -112,6 +111,13 @@ TEST(BlendSpanEquality, RandomSpansEqualThePlainFormula) {
 namespace vok::effects {
 namespace {
 
+// `count` random bytes.
+std::vector<uint8_t> RandomBytes(std::mt19937 &random, size_t count) {
+    std::vector<uint8_t> bytes(count);
+    for (uint8_t &b : bytes) b = static_cast<uint8_t>(random());
+    return bytes;
+}
+
 // A plain row over a copy of the source: the copy, then the plain span over
 // the run with the fourth bytes of the run taken from the source.
 void PlainRowOverSource(const uint8_t *fill, const uint8_t *in, uint8_t *out, size_t width,
@@ -140,15 +146,13 @@ TEST(BlendSpanEquality, EveryResultAlignmentEqualsThePlainFormula) {
                         take == 256 ? 0 : 255 - take + static_cast<int32_t>(random() % 2);
                     const size_t fillLead = random() % 32, inLead = random() % 32;
                     const size_t bytes = pixels * bytesPerPixel + 64;
-                    std::vector<uint8_t> fill(bytes), in(bytes), fast(bytes);
-                    for (uint8_t &b : fill) b = static_cast<uint8_t>(random());
-                    for (uint8_t &b : in) b = static_cast<uint8_t>(random());
-                    for (uint8_t &b : fast) b = static_cast<uint8_t>(random());
+                    const std::vector<uint8_t> fill = RandomBytes(random, bytes),
+                                               in = RandomBytes(random, bytes);
+                    std::vector<uint8_t> fast = RandomBytes(random, bytes);
                     const uint8_t *f = fill.data() + fillLead, *i = in.data() + inLead;
                     std::vector<uint8_t> plain = fast;
                     span(f, i, fast.data() + outLead, pixels, bytesPerPixel, take, keep);
-                    BlendSpanPlain(f, i, plain.data() + outLead, pixels, bytesPerPixel, take,
-                                   keep);
+                    BlendSpanPlain(f, i, plain.data() + outLead, pixels, bytesPerPixel, take, keep);
                     ASSERT_EQ(fast, plain) << int(level) << " " << pixels << " at " << outLead;
 
                     // Over the source: the fourth bytes of the run are the source's.
@@ -161,13 +165,13 @@ TEST(BlendSpanEquality, EveryResultAlignmentEqualsThePlainFormula) {
 
                     // A row of the run's width plus some pixels on either side.
                     const size_t first = random() % 9, width = pixels + first + random() % 9;
-                    std::vector<uint8_t> wideIn(width * bytesPerPixel + 64);
-                    for (uint8_t &b : wideIn) b = static_cast<uint8_t>(random());
+                    const std::vector<uint8_t> wideIn =
+                        RandomBytes(random, width * bytesPerPixel + 64);
                     std::vector<uint8_t> rowFast(wideIn.size(), 0x3C), rowPlain = rowFast;
                     BlendRowOverSource(over, f, wideIn.data() + inLead, rowFast.data() + outLead,
                                        width, first, pixels, bytesPerPixel, take, keep);
-                    PlainRowOverSource(f, wideIn.data() + inLead, rowPlain.data() + outLead,
-                                       width, first, pixels, bytesPerPixel, take, keep);
+                    PlainRowOverSource(f, wideIn.data() + inLead, rowPlain.data() + outLead, width,
+                                       first, pixels, bytesPerPixel, take, keep);
                     ASSERT_EQ(rowFast, rowPlain)
                         << "row " << int(level) << " " << pixels << " at " << outLead;
                 }

@@ -85,6 +85,13 @@ TEST(ContrastSpanEquality, RandomSpansEqualTheTable) {
 namespace vok::effects {
 namespace {
 
+// `count` random bytes.
+std::vector<uint8_t> RandomBytes(std::mt19937 &random, size_t count) {
+    std::vector<uint8_t> bytes(count);
+    for (uint8_t &b : bytes) b = static_cast<uint8_t>(random());
+    return bytes;
+}
+
 // Long spans start their wide loops at a 32-byte boundary of the result:
 // every offset of the result (and another of the source) against the table,
 // with widths around the lengths at which the head is taken, apart and in
@@ -100,15 +107,14 @@ TEST(ContrastSpanEquality, EveryResultAlignmentEqualsTheTable) {
                         MakeContrastKernel(static_cast<int32_t>(random() % 201) - 100);
                     const ContrastSpanFn span = ContrastSpanFor(kernel, level);
                     const size_t inLead = random() % 32, bytes = pixels * bytesPerPixel + 64;
-                    std::vector<uint8_t> in(bytes), fast(bytes);
-                    for (uint8_t &b : in) b = static_cast<uint8_t>(random());
-                    for (uint8_t &b : fast) b = static_cast<uint8_t>(random());
+                    const std::vector<uint8_t> in = RandomBytes(random, bytes);
+                    std::vector<uint8_t> fast = RandomBytes(random, bytes);
                     std::vector<uint8_t> plain = fast;
                     span(kernel, in.data() + inLead, fast.data() + outLead, pixels, bytesPerPixel);
                     ContrastSpanPlain(kernel, in.data() + inLead, plain.data() + outLead, pixels,
                                       bytesPerPixel);
-                    ASSERT_EQ(fast, plain) << int(level) << " " << pixels << " " << bytesPerPixel
-                                           << " at " << outLead;
+                    ASSERT_EQ(fast, plain)
+                        << int(level) << " " << pixels << " " << bytesPerPixel << " at " << outLead;
 
                     std::vector<uint8_t> inPlace = in, plainInPlace = in;
                     span(kernel, inPlace.data() + outLead, inPlace.data() + outLead, pixels,

@@ -79,6 +79,13 @@ TEST(GreySpanEquality, RandomSpansEqualThePlainGrey) {
 namespace vok::effects {
 namespace {
 
+// `count` random bytes.
+std::vector<uint8_t> RandomBytes(std::mt19937 &random, size_t count) {
+    std::vector<uint8_t> bytes(count);
+    for (uint8_t &b : bytes) b = static_cast<uint8_t>(random());
+    return bytes;
+}
+
 // Long spans start their wide loops at a 32-byte boundary of the result:
 // every offset of the result (and another of the source) against the plain
 // grey, with widths around the lengths at which the head is taken.
@@ -91,15 +98,14 @@ TEST(GreySpanEquality, EveryResultAlignmentEqualsThePlainGrey) {
             for (size_t pixels : widths) {
                 for (size_t outLead = 0; outLead < 32; ++outLead) {
                     const size_t inLead = random() % 32, bytes = pixels * bytesPerPixel + 64;
-                    std::vector<uint8_t> in(bytes), fast(bytes);
-                    for (uint8_t &b : in) b = static_cast<uint8_t>(random());
-                    for (uint8_t &b : fast) b = static_cast<uint8_t>(random());
+                    const std::vector<uint8_t> in = RandomBytes(random, bytes);
+                    std::vector<uint8_t> fast = RandomBytes(random, bytes);
                     std::vector<uint8_t> plain = fast;
                     span(in.data() + inLead, fast.data() + outLead, pixels, bytesPerPixel);
                     GreySpanPlain(in.data() + inLead, plain.data() + outLead, pixels,
                                   bytesPerPixel);
-                    ASSERT_EQ(fast, plain) << int(level) << " " << pixels << " " << bytesPerPixel
-                                           << " at " << outLead;
+                    ASSERT_EQ(fast, plain)
+                        << int(level) << " " << pixels << " " << bytesPerPixel << " at " << outLead;
                 }
             }
         }

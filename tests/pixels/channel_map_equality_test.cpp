@@ -150,6 +150,13 @@ TEST(MaskRuns, RunsCoverEveryColumnWithItsBit) {
 namespace vok::pixels {
 namespace {
 
+// `count` random bytes.
+std::vector<uint8_t> RandomBytes(std::mt19937 &random, size_t count) {
+    std::vector<uint8_t> bytes(count);
+    for (uint8_t &b : bytes) b = static_cast<uint8_t>(random());
+    return bytes;
+}
+
 // Long spans start their wide loops at a 32-byte boundary of the result:
 // every offset of the result (and another of the source) against the plain
 // map, with widths around the lengths at which the head is taken, for each
@@ -161,8 +168,8 @@ TEST(ChannelMapEquality, EveryResultAlignmentEqualsThePlainMap) {
     everyStep.channel[1].low = 30;
     everyStep.channel[2].high = 200;
     everyStep.channel[0].flip = 0x5A;
-    const ChannelMap maps[] = {IdentityMap(), InvertMap(), OffsetMap(-20, 0, 90),
-                               RangeMap(16, 235), everyStep};
+    const ChannelMap maps[] = {IdentityMap(), InvertMap(), OffsetMap(-20, 0, 90), RangeMap(16, 235),
+                               everyStep};
     const size_t widths[] = {63, 64, 65, 66, 71, 72, 73, 79, 80, 81, 95, 96, 97, 127, 128, 300};
     for (CpuLevel level : RunnableLevels()) {
         const ChannelMapSpanFn span = ChannelMapSpanFor(level);
@@ -173,9 +180,8 @@ TEST(ChannelMapEquality, EveryResultAlignmentEqualsThePlainMap) {
                 for (size_t pixels : widths) {
                     for (size_t outLead = 0; outLead < 32; ++outLead) {
                         const size_t inLead = random() % 32, bytes = pixels * bytesPerPixel + 64;
-                        std::vector<uint8_t> in(bytes), fast(bytes);
-                        for (uint8_t &b : in) b = static_cast<uint8_t>(random());
-                        for (uint8_t &b : fast) b = static_cast<uint8_t>(random());
+                        const std::vector<uint8_t> in = RandomBytes(random, bytes);
+                        std::vector<uint8_t> fast = RandomBytes(random, bytes);
                         std::vector<uint8_t> plain = fast;
                         span(prepared, in.data() + inLead, fast.data() + outLead, pixels);
                         MapSpanPlain(prepared, in.data() + inLead, plain.data() + outLead, pixels);
