@@ -141,6 +141,32 @@ void EstimateTilePlain(const Turn *turns, int32_t count, const EstimateRow &er, 
 }
 
 #if defined(__SSE2__)
+// The column lanes of EstimateOne from the truncated ends (cl, ch of the
+// column, rl, rh of the row) and the lanes whose ends are in range: cl where
+// both coordinates are certain and inside, kOutside where they are certain
+// and outside, kUncertain elsewhere. The same for two lanes (SSE2) and four
+// (AVX2).
+struct PlacingConstants {
+    __m128i uncertain, outside, zero, lastColumn, lastRow;
+    explicit PlacingConstants(const EstimateRow &er)
+        : uncertain(_mm_set1_epi32(kUncertain)),
+          outside(_mm_set1_epi32(kOutside)),
+          zero(_mm_setzero_si128()),
+          lastColumn(_mm_set1_epi32(er.width - 1)),
+          lastRow(_mm_set1_epi32(er.height - 1)) {}
+};
+
+inline __m128i PlaceColumns(const PlacingConstants &p, __m128i cl, __m128i ch, __m128i rl,
+                            __m128i rh, __m128i range) {
+    const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(cl, ch), _mm_cmpeq_epi32(rl, rh));
+    const __m128i certain = _mm_and_si128(same, range);
+    const __m128i away =
+        _mm_or_si128(_mm_or_si128(_mm_cmplt_epi32(cl, p.zero), _mm_cmpgt_epi32(cl, p.lastColumn)),
+                     _mm_or_si128(_mm_cmplt_epi32(rl, p.zero), _mm_cmpgt_epi32(rl, p.lastRow)));
+    const __m128i placed = _mm_or_si128(_mm_andnot_si128(away, cl), _mm_and_si128(away, p.outside));
+    return _mm_or_si128(_mm_and_si128(certain, placed), _mm_andnot_si128(certain, p.uncertain));
+}
+
 // Two columns a lane pair: the comparisons and truncations of EstimateOne
 // on both lanes at once.
 void EstimateTileSse2(const Turn *turns, int32_t count, const EstimateRow &er, double dx0,
@@ -150,9 +176,7 @@ void EstimateTileSse2(const Turn *turns, int32_t count, const EstimateRow &er, d
     const __m128d dyv = _mm_set1_pd(er.dy), cxv = _mm_set1_pd(er.cx), cyv = _mm_set1_pd(er.cy);
     const __m128d centreTerm = _mm_set1_pd(er.centreTerm);
     const __m128d low = _mm_set1_pd(-kLargestCertainEnd), high = _mm_set1_pd(kLargestCertainEnd);
-    const __m128i uncertain = _mm_set1_epi32(kUncertain), outside = _mm_set1_epi32(kOutside);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i lastColumn = _mm_set1_epi32(er.width - 1), lastRow = _mm_set1_epi32(er.height - 1);
+    const PlacingConstants placing(er);
     const int32_t paired = columns & ~1;
     for (int32_t k = 0; k < count; ++k) {
         const Turn &turn = turns[k];
@@ -177,17 +201,9 @@ void EstimateTileSse2(const Turn *turns, int32_t count, const EstimateRow &er, d
             // Both lanes' integers in the low 64 bits of each conversion.
             const __m128i cl = _mm_cvttpd_epi32(xl), ch = _mm_cvttpd_epi32(xh);
             const __m128i rl = _mm_cvttpd_epi32(yl), rh = _mm_cvttpd_epi32(yh);
-            const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(cl, ch), _mm_cmpeq_epi32(rl, rh));
             // The range mask's two 64-bit lanes narrowed to two 32-bit lanes.
             const __m128i range = _mm_shuffle_epi32(_mm_castpd_si128(inRange), 0x08);
-            const __m128i certain = _mm_and_si128(same, range);
-            const __m128i away = _mm_or_si128(
-                _mm_or_si128(_mm_cmplt_epi32(cl, zero), _mm_cmpgt_epi32(cl, lastColumn)),
-                _mm_or_si128(_mm_cmplt_epi32(rl, zero), _mm_cmpgt_epi32(rl, lastRow)));
-            const __m128i placed =
-                _mm_or_si128(_mm_andnot_si128(away, cl), _mm_and_si128(away, outside));
-            const __m128i column =
-                _mm_or_si128(_mm_and_si128(certain, placed), _mm_andnot_si128(certain, uncertain));
+            const __m128i column = PlaceColumns(placing, cl, ch, rl, rh, range);
             _mm_storel_epi64(reinterpret_cast<__m128i *>(&out->column[k][j]), column);
             _mm_storel_epi64(reinterpret_cast<__m128i *>(&out->row[k][j]), rl);
         }
@@ -208,9 +224,7 @@ __attribute__((target("avx2"))) void EstimateTileAvx2(const Turn *turns, int32_t
     const __m256d cyv = _mm256_set1_pd(er.cy), centreTerm = _mm256_set1_pd(er.centreTerm);
     const __m256d low = _mm256_set1_pd(-kLargestCertainEnd);
     const __m256d high = _mm256_set1_pd(kLargestCertainEnd);
-    const __m128i uncertain = _mm_set1_epi32(kUncertain), outside = _mm_set1_epi32(kOutside);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i lastColumn = _mm_set1_epi32(er.width - 1), lastRow = _mm_set1_epi32(er.height - 1);
+    const PlacingConstants placing(er);
     const __m256d offsets = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
     const int32_t quads = columns & ~3;
     for (int32_t k = 0; k < count; ++k) {
@@ -238,18 +252,11 @@ __attribute__((target("avx2"))) void EstimateTileAvx2(const Turn *turns, int32_t
                 _mm256_and_pd(_mm256_cmp_pd(yl, low, _CMP_GT_OQ), _mm256_cmp_pd(yh, high, _CMP_LT_OQ)));
             const __m128i cl = _mm256_cvttpd_epi32(xl), ch = _mm256_cvttpd_epi32(xh);
             const __m128i rl = _mm256_cvttpd_epi32(yl), rh = _mm256_cvttpd_epi32(yh);
-            const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(cl, ch), _mm_cmpeq_epi32(rl, rh));
             // The range mask's four 64-bit lanes narrowed to 32-bit lanes.
             const __m256i wideRange = _mm256_permutevar8x32_epi32(
                 _mm256_castpd_si256(inRange), _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
-            const __m128i certain = _mm_and_si128(same, _mm256_castsi256_si128(wideRange));
-            const __m128i away = _mm_or_si128(
-                _mm_or_si128(_mm_cmplt_epi32(cl, zero), _mm_cmpgt_epi32(cl, lastColumn)),
-                _mm_or_si128(_mm_cmplt_epi32(rl, zero), _mm_cmpgt_epi32(rl, lastRow)));
-            const __m128i placed =
-                _mm_or_si128(_mm_andnot_si128(away, cl), _mm_and_si128(away, outside));
             const __m128i column =
-                _mm_or_si128(_mm_and_si128(certain, placed), _mm_andnot_si128(certain, uncertain));
+                PlaceColumns(placing, cl, ch, rl, rh, _mm256_castsi256_si128(wideRange));
             _mm_storeu_si128(reinterpret_cast<__m128i *>(&out->column[k][j]), column);
             _mm_storeu_si128(reinterpret_cast<__m128i *>(&out->row[k][j]), rl);
         }

@@ -159,87 +159,17 @@ void KeepSourceWhereUnblurred(const SampleTables &t, int32_t rowSteps, const uin
     }
 }
 
-// ---- Averages of whole spans ----------------------------------------------------
+// ---- Sums and averages of whole spans ---------------------------------------------
 //
-// out[i] = (rows[0][i] + ... + rows[n - 1][i]) / n for i < lanes: the lanes of
-// a span of columns that all take the row's n steps, each rows[k] already
-// moved by step k's shift. The sums are 16-bit (n <= kLargestTableSteps); the
-// division is DivideByMultiplier where the divisor is exact, and
-// DivideSamples otherwise.
-
-void AverageSpanPlain(const uint8_t *const *rows, int32_t n, size_t begin, size_t lanes,
-                      const SampleDivisor &divisor, uint8_t *out) {
-    for (size_t i = begin; i < lanes; ++i) {
-        int32_t sum = 0;
-        for (int32_t k = 0; k < n; ++k) sum += rows[k][i];
-        out[i] = static_cast<uint8_t>(divisor.exact ? DivideByMultiplier(sum, divisor)
-                                                    : DivideSamples(sum, n));
-    }
-}
-
-#if defined(__SSE2__)
-// Sixteen lanes at a time; a last partial block is taken again from
-// lanes - 16 (its lanes get the same values twice).
-void AverageSpanSse2(const uint8_t *const *rows, int32_t n, size_t lanes,
-                     const SampleDivisor &divisor, uint8_t *out) {
-    if (lanes < 16) return AverageSpanPlain(rows, n, 0, lanes, divisor, out);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i multiplier = _mm_set1_epi16(static_cast<int16_t>(divisor.multiplier));
-    const __m128i shift = _mm_cvtsi32_si128(divisor.shift - 16);
-    for (size_t i = 0;; i += 16) {
-        if (i + 16 > lanes) i = lanes - 16;
-        __m128i low = zero, high = zero;
-        for (int32_t k = 0; k < n; ++k) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[k] + i));
-            low = _mm_add_epi16(low, _mm_unpacklo_epi8(bytes, zero));
-            high = _mm_add_epi16(high, _mm_unpackhi_epi8(bytes, zero));
-        }
-        low = _mm_srl_epi16(_mm_mulhi_epu16(low, multiplier), shift);
-        high = _mm_srl_epi16(_mm_mulhi_epu16(high, multiplier), shift);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(low, high));
-        if (i + 16 == lanes) break;
-    }
-}
-#endif
-
-#if defined(VOK_BLUR_AVX2)
-// Thirty-two lanes at a time, the last block again from lanes - 32; spans
-// shorter than that go to the SSE2 form.
-__attribute__((target("avx2"))) void AverageSpanAvx2(const uint8_t *const *rows, int32_t n,
-                                                     size_t lanes, const SampleDivisor &divisor,
-                                                     uint8_t *out) {
-    if (lanes < 32) return AverageSpanSse2(rows, n, lanes, divisor, out);
-    const __m256i multiplier = _mm256_set1_epi16(static_cast<int16_t>(divisor.multiplier));
-    const __m128i shift = _mm_cvtsi32_si128(divisor.shift - 16);
-    for (size_t i = 0;; i += 32) {
-        if (i + 32 > lanes) i = lanes - 32;
-        __m256i low = _mm256_setzero_si256(), high = _mm256_setzero_si256();
-        for (int32_t k = 0; k < n; ++k) {
-            const uint8_t *from = rows[k] + i;
-            low = _mm256_add_epi16(
-                low, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from))));
-            high = _mm256_add_epi16(high, _mm256_cvtepu8_epi16(_mm_loadu_si128(
-                                              reinterpret_cast<const __m128i *>(from + 16))));
-        }
-        low = _mm256_srl_epi16(_mm256_mulhi_epu16(low, multiplier), shift);
-        high = _mm256_srl_epi16(_mm256_mulhi_epu16(high, multiplier), shift);
-        // packus works within 128-bit halves: low's 16 words then high's,
-        // back in lane order after the 64-bit permutation.
-        const __m256i packed =
-            _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i), packed);
-        if (i + 32 == lanes) break;
-    }
-}
-#endif
-
-// ---- Running sums of whole rows ----------------------------------------------------
-//
-// Where no step shifts the columns, a row's sums are those of an earlier row
-// with a few source rows added and a few taken away: to[i] = from[i] (0
-// without `from`) + adds[..][i] - subs[..][i] in 16-bit lanes, and out[i] =
-// to[i] / n. The lanes wrap modulo 2^16 on the way, which leaves the end
-// exact: every true sum, of n <= kLargestTableSteps bytes, is below 2^16.
+// The lanes of a span of columns that all take a row's n steps: sum[i] =
+// from[i] (0 without `from`) + adds[..][i] - subs[..][i] in 16-bit lanes,
+// kept in to[i] unless `to` is null, and out[i] = sum[i] / n. With the rows
+// of the steps (each moved by its shift) as `adds` these are the row's
+// averages; where no step shifts the columns, a row's sums are those of an
+// earlier row with a few source rows added and a few taken away. The lanes
+// wrap modulo 2^16 on the way, which leaves the end exact: every true sum,
+// of n <= kLargestTableSteps bytes, is below 2^16. The division is
+// DivideByMultiplier where the divisor is exact, DivideSamples otherwise.
 
 struct RowChange {
     const uint16_t *from = nullptr;
@@ -258,7 +188,7 @@ void RunningRowPlain(const RowChange &change, size_t begin, size_t lanes,
             sum = static_cast<uint16_t>(sum + change.adds[a][i]);
         for (int32_t b = 0; b < change.subCount; ++b)
             sum = static_cast<uint16_t>(sum - change.subs[b][i]);
-        to[i] = sum;
+        if (to != nullptr) to[i] = sum;
         out[i] = static_cast<uint8_t>(change.n == 1       ? sum
                                       : divisor.exact ? DivideByMultiplier(sum, divisor)
                                                       : DivideSamples(sum, change.n));
@@ -292,8 +222,10 @@ void RunningRowSse2(const RowChange &change, size_t lanes, const SampleDivisor &
             low = _mm_sub_epi16(low, _mm_unpacklo_epi8(bytes, zero));
             high = _mm_sub_epi16(high, _mm_unpackhi_epi8(bytes, zero));
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), low);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i + 8), high);
+        if (to != nullptr) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), low);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i + 8), high);
+        }
         low = _mm_srl_epi16(_mm_mulhi_epu16(low, multiplier), shift);
         high = _mm_srl_epi16(_mm_mulhi_epu16(high, multiplier), shift);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(low, high));
@@ -331,8 +263,10 @@ __attribute__((target("avx2"))) void RunningRowAvx2(const RowChange &change, siz
             high = _mm256_sub_epi16(high, _mm256_cvtepu8_epi16(_mm_loadu_si128(
                                               reinterpret_cast<const __m128i *>(from + 16))));
         }
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + i), low);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + i + 16), high);
+        if (to != nullptr) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + i), low);
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + i + 16), high);
+        }
         low = _mm256_srl_epi16(_mm256_mulhi_epu16(low, multiplier), shift);
         high = _mm256_srl_epi16(_mm256_mulhi_epu16(high, multiplier), shift);
         const __m256i packed =
@@ -450,22 +384,18 @@ private:
     std::vector<const uint8_t *> addRows_, subRows_;
 };
 
+// out[i] = (rows[0][i] + ... + rows[n - 1][i]) / n for i < lanes.
 void AverageSpan(const uint8_t *const *rows, int32_t n, size_t lanes,
                  const SampleDivisor &divisor, bool wide, uint8_t *out) {
     if (n == 1) {  // one sample: its bytes
         std::memcpy(out, rows[0], lanes);
         return;
     }
-    if (!divisor.exact) return AverageSpanPlain(rows, n, 0, lanes, divisor, out);
-#if defined(VOK_BLUR_AVX2)
-    if (wide) return AverageSpanAvx2(rows, n, lanes, divisor, out);
-#endif
-    (void)wide;
-#if defined(__SSE2__)
-    AverageSpanSse2(rows, n, lanes, divisor, out);
-#else
-    AverageSpanPlain(rows, n, 0, lanes, divisor, out);
-#endif
+    RowChange change;
+    change.adds = rows;
+    change.addCount = n;
+    change.n = n;
+    RunningRow(change, lanes, divisor, wide, nullptr, out);
 }
 
 }  // namespace
@@ -532,6 +462,24 @@ void MotionBlurRowsByTables(const BlurPath &path, const pixels::RowLayout &sourc
         // result row; 32-bit colours are gathered first and stored around
         // the fourth bytes.
         uint8_t *const target = bytesPerPixel == 3 ? result.Row(r) : colors.data();
+        // Column c's average read through the column table (which also holds
+        // the shifted columns of a shifted reading).
+        auto gather = [&](int32_t c) {
+            const int32_t n = std::min(t.leadingColumns[c], rowSteps);
+            if (n == 0) return;
+            const int32_t *offset = t.columnOffset.data() + static_cast<size_t>(c) * K;
+            int32_t blue = 0, green = 0, red = 0;
+            for (int32_t k = 0; k < n; ++k) {
+                const uint8_t *sample = rows[k] + offset[k];
+                blue += sample[0];
+                green += sample[1];
+                red += sample[2];
+            }
+            uint8_t *color = target + static_cast<size_t>(c) * bytesPerPixel;
+            color[0] = static_cast<uint8_t>(DivideSamples(blue, n));
+            color[1] = static_cast<uint8_t>(DivideSamples(green, n));
+            color[2] = static_cast<uint8_t>(DivideSamples(red, n));
+        };
 
         if (running) {
             // Every column takes all of the row's steps.
@@ -546,7 +494,7 @@ void MotionBlurRowsByTables(const BlurPath &path, const pixels::RowLayout &sourc
             // The columns that take all of the row's steps (spanStart and
             // spanEnd of its last step) average whole spans, each step's row
             // moved by its shift; every other column takes fewer steps and
-            // is summed on its own.
+            // is gathered on its own.
             int32_t start = 0, end = 0;
             if (rowSteps > 0) {
                 start = t.spanStart[rowSteps - 1];
@@ -559,42 +507,11 @@ void MotionBlurRowsByTables(const BlurPath &path, const pixels::RowLayout &sourc
                             static_cast<size_t>(end - start) * bytesPerPixel, divisors[rowSteps],
                             wide, target + static_cast<size_t>(start) * bytesPerPixel);
             }
-            auto edge = [&](int32_t c) {
-                const int32_t n = std::min(t.leadingColumns[c], rowSteps);
-                if (n == 0) return;
-                int32_t blue = 0, green = 0, red = 0;
-                for (int32_t k = 0; k < n; ++k) {
-                    const uint8_t *sample =
-                        rows[k] + static_cast<size_t>(c + t.shift[k]) * bytesPerPixel;
-                    blue += sample[0];
-                    green += sample[1];
-                    red += sample[2];
-                }
-                uint8_t *color = target + static_cast<size_t>(c) * bytesPerPixel;
-                color[0] = static_cast<uint8_t>(DivideSamples(blue, n));
-                color[1] = static_cast<uint8_t>(DivideSamples(green, n));
-                color[2] = static_cast<uint8_t>(DivideSamples(red, n));
-            };
             if (start >= end) start = end = W;  // no full span: every column on its own
-            for (int32_t c = 0; c < start; ++c) edge(c);
-            for (int32_t c = end; c < W; ++c) edge(c);
+            for (int32_t c = 0; c < start; ++c) gather(c);
+            for (int32_t c = end; c < W; ++c) gather(c);
         } else {
-            for (int32_t c = 0; c < W; ++c) {
-                const int32_t n = std::min(t.leadingColumns[c], rowSteps);
-                if (n == 0) continue;
-                const int32_t *offset = t.columnOffset.data() + static_cast<size_t>(c) * K;
-                int32_t blue = 0, green = 0, red = 0;
-                for (int32_t k = 0; k < n; ++k) {
-                    const uint8_t *sample = rows[k] + offset[k];
-                    blue += sample[0];
-                    green += sample[1];
-                    red += sample[2];
-                }
-                uint8_t *color = target + static_cast<size_t>(c) * bytesPerPixel;
-                color[0] = static_cast<uint8_t>(DivideSamples(blue, n));
-                color[1] = static_cast<uint8_t>(DivideSamples(green, n));
-                color[2] = static_cast<uint8_t>(DivideSamples(red, n));
-            }
+            for (int32_t c = 0; c < W; ++c) gather(c);
         }
         KeepSourceWhereUnblurred(t, rowSteps, in, maskRow, W, bytesPerPixel, target);
         if (bytesPerPixel != 3)

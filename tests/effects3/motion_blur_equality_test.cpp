@@ -66,6 +66,27 @@ Mask RandomMask(std::mt19937 &rng, int32_t width, int32_t height) {
     return mask;
 }
 
+// A random source, a result to write over (random too, so that bytes left
+// alone show) with the source's padding, and a mask, used one time in
+// `maskOdds`.
+struct BlurCase {
+    Rows source, result;
+    bool masked = false;
+    Mask mask;
+    const pixels::MaskBits *Bits() const { return masked ? &mask.bits : nullptr; }
+};
+BlurCase RandomCase(std::mt19937 &rng, int32_t width, int32_t height, size_t bytesPerPixel,
+                    bool bottomUp, int maxPadding, int maskOdds) {
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    BlurCase blurCase;
+    blurCase.source = RandomRows(rng, width, height, bytesPerPixel, pick(0, maxPadding), bottomUp);
+    blurCase.result = RandomRows(rng, width, height, bytesPerPixel,
+                                 blurCase.source.layout.rowPadding, bottomUp);
+    blurCase.masked = pick(0, maskOdds - 1) == 0;
+    blurCase.mask = RandomMask(rng, width, height);
+    return blurCase;
+}
+
 using Reports = std::vector<std::pair<int32_t, int32_t>>;
 void Record(VokObject handler, int32_t value, int32_t total) {
     reinterpret_cast<Reports *>(handler)->emplace_back(value, total);
@@ -140,12 +161,10 @@ TEST(MotionBlurEquality, TablesEqualThePlainRule) {
         double reduced = 0.0;
         ASSERT_TRUE(ReduceBlurAngle(angle, bottomUp, &reduced));
         const BlurPath path = MakeBlurPath(kind, repetitions, reduced, distance, width, height);
-        const Rows source = RandomRows(rng, width, height, bytesPerPixel, pick(0, 5), bottomUp);
-        const Rows result =
-            RandomRows(rng, width, height, bytesPerPixel, source.layout.rowPadding, bottomUp);
-        const bool masked = pick(0, 3) == 0;
-        const Mask mask = RandomMask(rng, width, height);
-        const pixels::MaskBits *bits = masked ? &mask.bits : nullptr;
+        const BlurCase blurCase = RandomCase(rng, width, height, bytesPerPixel, bottomUp, 5, 4);
+        const Rows &source = blurCase.source, &result = blurCase.result;
+        const bool masked = blurCase.masked;
+        const pixels::MaskBits *bits = blurCase.Bits();
         SCOPED_TRACE(::testing::Message()
                      << "run " << run << ": kind " << static_cast<int>(kind) << ", " << width << "x"
                      << height << "x" << bytesPerPixel << (bottomUp ? " bottom-up" : "")
@@ -186,16 +205,14 @@ TEST(MotionBlurEquality, SpinEstimatesEqualThePlainRule) {
         const BlurPath path =
             MakeBlurPath(BlurKind::Spin, repetitions, 0.0, distance, width, height);
         if (!FitsSpinEstimates(path)) continue;
-        const bool masked = pick(0, 3) == 0;
-        const Mask mask = RandomMask(rng, width, height);
-        const pixels::MaskBits *bits = masked ? &mask.bits : nullptr;
+        const BlurCase blurCase = RandomCase(rng, width, height, bytesPerPixel, bottomUp, 3, 4);
+        const Rows &source = blurCase.source, &result = blurCase.result;
+        const bool masked = blurCase.masked;
+        const pixels::MaskBits *bits = blurCase.Bits();
         SCOPED_TRACE(::testing::Message()
                      << "run " << run << ": " << width << "x" << height << "x" << bytesPerPixel
                      << (bottomUp ? " bottom-up" : "") << ", repetitions " << repetitions
                      << ", distance " << distance << (masked ? ", masked" : ""));
-        const Rows source = RandomRows(rng, width, height, bytesPerPixel, pick(0, 3), bottomUp);
-        const Rows result =
-            RandomRows(rng, width, height, bytesPerPixel, source.layout.rowPadding, bottomUp);
         const auto plain = RunForm(Form::Dispatched, path, source, result, bits, true);
         for (pixels::CpuLevel level : {pixels::CpuLevel::Avx2, pixels::CpuLevel::Sse2}) {
             pixels::ScopedCpuLevelLimit limit(level);
@@ -249,12 +266,10 @@ TEST(MotionBlurEquality, ShiftedSpansEqualThePlainRuleAtEveryLevel) {
         const BlurPath path =
             MakeBlurPath(BlurKind::Linear, repetitions, reduced, distance, width, height);
         if (!FitsSampleTables(path)) continue;
-        const Rows source = RandomRows(rng, width, height, bytesPerPixel, pick(0, 5), bottomUp);
-        const Rows result =
-            RandomRows(rng, width, height, bytesPerPixel, source.layout.rowPadding, bottomUp);
-        const bool masked = pick(0, 4) == 0;
-        const Mask mask = RandomMask(rng, width, height);
-        const pixels::MaskBits *bits = masked ? &mask.bits : nullptr;
+        const BlurCase blurCase = RandomCase(rng, width, height, bytesPerPixel, bottomUp, 5, 5);
+        const Rows &source = blurCase.source, &result = blurCase.result;
+        const bool masked = blurCase.masked;
+        const pixels::MaskBits *bits = blurCase.Bits();
         SCOPED_TRACE(::testing::Message()
                      << "run " << run << ": " << width << "x" << height << "x" << bytesPerPixel
                      << (bottomUp ? " bottom-up" : "") << ", repetitions " << repetitions
