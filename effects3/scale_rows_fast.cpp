@@ -324,9 +324,9 @@ void BilinearResampleFast(const pixels::RowLayout &source, const pixels::RowLayo
     }
     const ColumnMap map = MapColumns(sW, dW, bytesPerPixel);
     // A result row that lies on a source row (wy is 0, and 0 × lower +
-    // 1 × upper is upper) is its upper row interpolated: with AVX2 straight
-    // into the result's bytes. At equal heights every row does, and no
-    // interpolated row is kept.
+    // 1 × upper is upper) is its upper row interpolated. At equal heights
+    // every row does, and with AVX2 each is interpolated straight into the
+    // result's bytes, no interpolated row kept.
     const size_t cached = avx2 && dH == sH ? 0 : lanes;
     // With AVX2 a source no wider than the result is read as doubles made
     // once per source row (its lanes are then no more than the result's).
@@ -338,7 +338,7 @@ void BilinearResampleFast(const pixels::RowLayout &source, const pixels::RowLayo
         const RowMap m = MapRow(y, yr, sH);
         const int32_t y0 = m.y0, y1 = m.y1;
         const double wy = m.wy;
-        if (avx2 && wy == 0.0) {
+        if (avx2 && cached == 0) {
             if (rowDoubles != nullptr) {
                 avx2::ConvertRow(source.Row(y0), source.rowBytes, rowDoubles);
                 avx2::InterpolateConvertedToBytes(
@@ -353,7 +353,9 @@ void BilinearResampleFast(const pixels::RowLayout &source, const pixels::RowLayo
             continue;
         }
         const double *upper = cache.Fetch(y0, y1);
-        const double *lower = cache.Fetch(y1, y0);
+        // A row on the grid blends its upper row with itself (0 × upper +
+        // 1 × upper), which the next result row is likely to read again.
+        const double *lower = wy == 0.0 ? upper : cache.Fetch(y1, y0);
         if (avx2) {
             avx2::BlendConvertedRows(upper, lower, wy, lanes, bytesPerPixel == 4, result.Row(y));
         } else {
