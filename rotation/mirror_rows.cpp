@@ -117,7 +117,8 @@ void ReverseRowOrder(const uint8_t *sourceFirstRow, size_t sourceStride, uint8_t
                      size_t rowBytes) {
     // A picture of this size does not stay in the cache anyway: its rows are
     // streamed past it, as a large memcpy does. Smaller ones are copied
-    // through the cache, where the caller finds them.
+    // through the cache, where the caller finds them (kStreamedRowOrderBytes
+    // says why).
     const bool streamed =
         static_cast<uint64_t>(height) * rowBytes >= kStreamedRowOrderBytes;
     for (int32_t i = first; i < first + count; ++i) {

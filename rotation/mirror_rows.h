@@ -30,7 +30,13 @@ void MirrorBitRow(const uint8_t *sourceRow, uint8_t *resultRow, int32_t width);
 // (height x rowBytes) are written with SSE2 streaming stores, past the cache.
 // REQUIRES: 0 <= first, first + count <= height, both pictures `height` rows
 // of their strides, not overlapping.
-constexpr uint64_t kStreamedRowOrderBytes = uint64_t{8} << 20;
+//
+// Why 32 MiB: a picture that large outgrows the last-level cache of most
+// processors, so neither its rows nor the fresh memory newPicture zeroed
+// for them are still there; streaming then saves reading every result line
+// before writing it. Below it the zeroed lines are often still cached, and
+// streaming past them would cost more than it saves.
+constexpr uint64_t kStreamedRowOrderBytes = uint64_t{32} << 20;
 void ReverseRowOrder(const uint8_t *sourceFirstRow, size_t sourceStride, uint8_t *resultFirstRow,
                      size_t resultStride, int32_t height, int32_t first, int32_t count,
                      size_t rowBytes);

@@ -36,9 +36,10 @@ using host::PictureRows;
 using host::Value;
 
 constexpr int64_t kMiB = int64_t{1} << 20;
-constexpr int64_t kHeaderBytes = 40;
 // The substitute host refuses pictures of more pixel bytes than this.
 constexpr int64_t kHostLimitBytes = int64_t{1} << 30;
+// A 64-bit process has room for every picture the host allows: there nil is
+// wrong for any size within the host's limit.
 constexpr bool k64Bit = sizeof(void *) == 8;
 
 // ---- Sources ------------------------------------------------------------------
@@ -201,6 +202,7 @@ protected:
         } else if (answer.object == nullptr) {
             // Nil only when the host could not make the result.
             EXPECT_LT(memory.peak - before.pictureBytes, resultBytes) << "nil after the host made it";
+            EXPECT_FALSE(k64Bit) << "nil in a 64-bit process";
             std::printf("  %-60s nil (%lld MiB)\n", what.c_str(),
                         static_cast<long long>(resultBytes / kMiB));
         } else {

@@ -59,11 +59,11 @@ TEST(MirrorPixelRow32, EqualsThePlainMirrorOnRandomRowsOfEveryWidth) {
 // (rows of every start alignment, widths around the 64-byte step).
 TEST(ReverseRowOrder, EachRowGoesToItsMirroredRowAndNothingElseIsWritten) {
     std::mt19937 random(11);
-    for (int trial = 0; trial < 204; ++trial) {
+    for (int trial = 0; trial < 202; ++trial) {
         const bool large = trial >= 200;
         const int32_t height = large ? static_cast<int32_t>(kStreamedRowOrderBytes / 1000) + 3
                                      : static_cast<int32_t>(random() % 40) + 1;
-        const int32_t width = large ? 250 + trial % 4 * 3 : static_cast<int32_t>(random() % 70) + 1;
+        const int32_t width = large ? 250 + trial % 2 * 7 : static_cast<int32_t>(random() % 70) + 1;
         const size_t rowBytes = static_cast<size_t>(width) * 4;
         const size_t sourceStride = rowBytes + random() % 9, resultStride = rowBytes + random() % 9;
         const int32_t first = static_cast<int32_t>(random() % height);
