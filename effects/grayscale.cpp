@@ -15,25 +15,23 @@ namespace {
 using pixels::ProgressSink;
 using pixels::RowLayout;
 
-inline void SetGrey(uint8_t *out, uint8_t grey) {
-    out[2] = grey;
-    out[1] = grey;
-    out[0] = grey;
-}
-
-inline void AveragePixel(const uint8_t *in, uint8_t *out) {
-    SetGrey(out, AverageGrey(in[2], in[1], in[0]));
-}
-inline void IntegerWeightedPixel(const uint8_t *in, uint8_t *out) {
-    SetGrey(out, IntegerWeightedGrey(in[2], in[1], in[0]));
-}
-
 bool IsLuminanceType(int32_t type) { return type == 0 || type == 1; }
 
-// Types 0 and 1: WeightedGrey in vector lanes (GreySpanFor).
-void GrayScaleLuminanceRows(const RowLayout &source, const RowLayout &result,
-                            const ProgressSink &sink) {
-    const GreySpanFn span = GreySpanFor(pixels::ActiveCpuLevel());
+// The span of a type, in vector lanes at the widest level: WeightedGrey for
+// types 0 and 1, AverageGrey for type 2, IntegerWeightedGrey for every other
+// type, negative ones included.
+GreySpanFn GreySpanOfType(int32_t type) {
+    const pixels::CpuLevel level = pixels::ActiveCpuLevel();
+    if (IsLuminanceType(type)) return GreySpanFor(level);
+    if (type == 2) return AverageGreySpanFor(level);
+    return IntegerGreySpanFor(level);
+}
+
+// Types 0 and 1 (GreySpanFor), type 2 (AverageGreySpanFor) and the others
+// (IntegerGreySpanFor): one routine over the span of the type.
+void GrayScaleRows(const RowLayout &source, const RowLayout &result, int32_t type,
+                   const ProgressSink &sink) {
+    const GreySpanFn span = GreySpanOfType(type);
     const size_t bytesPerPixel = source.bytesPerPixel;
     pixels::TransformColorSpans(source, result, sink,
                                 [&](const uint8_t *in, uint8_t *out, size_t pixels) {
@@ -41,37 +39,15 @@ void GrayScaleLuminanceRows(const RowLayout &source, const RowLayout &result,
                                 });
 }
 
-// Type 2.
-void GrayScaleAverageRows(const RowLayout &source, const RowLayout &result,
-                          const ProgressSink &sink) {
-    TransformRows(source, result, sink, AveragePixel);
-}
-
-// Every type other than 0, 1 and 2, negative ones included.
-void GrayScaleIntegerRows(const RowLayout &source, const RowLayout &result,
-                          const ProgressSink &sink) {
-    TransformRows(source, result, sink, IntegerWeightedPixel);
-}
-
-// Types 0 and 1 where the mask is set.
-void GrayScaleLuminanceMasked(const RowLayout &source, const RowLayout &result, VokPicture mask,
-                              const ProgressSink &sink) {
-    const GreySpanFn span = GreySpanFor(pixels::ActiveCpuLevel());
+// The same where the mask is set.
+void GrayScaleMasked(const RowLayout &source, const RowLayout &result, VokPicture mask,
+                     int32_t type, const ProgressSink &sink) {
+    const GreySpanFn span = GreySpanOfType(type);
     const size_t bytesPerPixel = source.bytesPerPixel;
     pixels::TransformSpansMasked(source, result, mask, MaskOrderFor(source), sink,
                                  [&](const uint8_t *in, uint8_t *out, size_t pixels) {
                                      span(in, out, pixels, bytesPerPixel);
                                  });
-}
-
-// Every other type where the mask is set: the average for type 2, the
-// integer weights otherwise.
-void GrayScaleOtherMasked(const RowLayout &source, const RowLayout &result, VokPicture mask,
-                          int32_t type, const ProgressSink &sink) {
-    if (type == 2)
-        TransformMasked(source, result, mask, sink, AveragePixel);
-    else
-        TransformMasked(source, result, mask, sink, IntegerWeightedPixel);
 }
 
 }  // namespace
@@ -86,18 +62,10 @@ VokPicture GrayScale(VokPicture src, int32_t grayscaleTypeValue, VokPicture mask
     return RunToneFilter(
         src, progress,
         [&](const RowLayout &source, const RowLayout &result, const ProgressSink &sink) {
-            if (mask != nullptr) {
-                if (IsLuminanceType(type))
-                    GrayScaleLuminanceMasked(source, result, mask, sink);
-                else
-                    GrayScaleOtherMasked(source, result, mask, type, sink);
-            } else if (IsLuminanceType(type)) {
-                GrayScaleLuminanceRows(source, result, sink);
-            } else if (type == 2) {
-                GrayScaleAverageRows(source, result, sink);
-            } else {
-                GrayScaleIntegerRows(source, result, sink);
-            }
+            if (mask != nullptr)
+                GrayScaleMasked(source, result, mask, type, sink);
+            else
+                GrayScaleRows(source, result, type, sink);
         });
 }
 

@@ -31,4 +31,15 @@ GreySpanFn GreySpanFor(pixels::CpuLevel level);
 // One pixel at a time by WeightedGrey: the reference of the tests.
 void GreySpanPlain(const uint8_t *in, uint8_t *out, size_t pixels, size_t bytesPerPixel);
 
+// The same for type 2 (AverageGrey) and for every other type
+// (IntegerWeightedGrey), on the same paths. Their sums t (at most 765 and
+// 2295) are divided by a multiply taking the high half: t / 3 is
+// t x 43691 >> 17 for t below 2^17 (3 x 43691 = 2^17 + 1), t / 9 is
+// t x 7282 >> 16 for t below 2^15 (9 x 7282 = 2^16 + 2). The tests check
+// every 24-bit colour against the formulas.
+GreySpanFn AverageGreySpanFor(pixels::CpuLevel level);
+GreySpanFn IntegerGreySpanFor(pixels::CpuLevel level);
+void AverageGreySpanPlain(const uint8_t *in, uint8_t *out, size_t pixels, size_t bytesPerPixel);
+void IntegerGreySpanPlain(const uint8_t *in, uint8_t *out, size_t pixels, size_t bytesPerPixel);
+
 }  // namespace vok::effects

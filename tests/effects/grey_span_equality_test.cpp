@@ -1,7 +1,8 @@
-// The luminance grey's span kernels against WeightedGrey (itself proven
-// equal to the extended-precision formula): every 24-bit colour on every
-// instruction level at both depths, and random spans of every width around
-// the vector lengths.
+// The grey span kernels against their formulas (the luminance grey against
+// WeightedGrey, itself proven equal to the extended-precision formula; type
+// 2 against AverageGrey, the other types against IntegerWeightedGrey): every
+// 24-bit colour on every instruction level at both depths, and random spans
+// of every width around the vector lengths.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -23,30 +24,51 @@ std::vector<CpuLevel> RunnableLevels() {
     return levels;
 }
 
+// The three greys: the spans of each level, the plain span, the formula.
+struct GreyKind {
+    const char *name;
+    GreySpanFn (*spanFor)(CpuLevel);
+    GreySpanFn plain;
+    uint8_t (*formula)(uint8_t red, uint8_t green, uint8_t blue);
+};
+
+const GreyKind kGreyKinds[] = {
+    {"luminance", GreySpanFor, GreySpanPlain, WeightedGrey},
+    {"average", AverageGreySpanFor, AverageGreySpanPlain,
+     [](uint8_t r, uint8_t g, uint8_t b) { return AverageGrey(r, g, b); }},
+    {"integer", IntegerGreySpanFor, IntegerGreySpanPlain,
+     [](uint8_t r, uint8_t g, uint8_t b) { return IntegerWeightedGrey(r, g, b); }},
+};
+
 TEST(GreySpanEquality, EveryColourOnEveryLevel) {
     // One red value per span: 65536 pixels of every green and blue.
     const size_t count = 256 * 256;
-    for (size_t bytesPerPixel : {size_t{3}, size_t{4}}) {
-        for (CpuLevel level : RunnableLevels()) {
-            const GreySpanFn span = GreySpanFor(level);
-            std::vector<uint8_t> in(count * bytesPerPixel), out(in.size());
-            for (int32_t red = 0; red < 256; ++red) {
-                for (size_t p = 0; p < count; ++p) {
-                    uint8_t *pixel = &in[p * bytesPerPixel];
-                    pixel[0] = static_cast<uint8_t>(p), pixel[1] = static_cast<uint8_t>(p >> 8);
-                    pixel[2] = static_cast<uint8_t>(red);
-                    if (bytesPerPixel == 4) pixel[3] = static_cast<uint8_t>(p * 13);
-                }
-                for (size_t k = 0; k < out.size(); ++k) out[k] = static_cast<uint8_t>(k * 7);
-                span(in.data(), out.data(), count, bytesPerPixel);
-                for (size_t p = 0; p < count; ++p) {
-                    const uint8_t *pixel = &in[p * bytesPerPixel], *grey = &out[p * bytesPerPixel];
-                    const uint8_t expected = WeightedGrey(pixel[2], pixel[1], pixel[0]);
-                    ASSERT_TRUE(grey[0] == expected && grey[1] == expected && grey[2] == expected)
-                        << "level " << int(level) << " depth " << bytesPerPixel * 8 << " red "
-                        << red << " green " << int(pixel[1]) << " blue " << int(pixel[0]);
-                    if (bytesPerPixel == 4) {
-                        ASSERT_EQ(grey[3], static_cast<uint8_t>((p * 4 + 3) * 7));
+    for (const GreyKind &kind : kGreyKinds) {
+        for (size_t bytesPerPixel : {size_t{3}, size_t{4}}) {
+            for (CpuLevel level : RunnableLevels()) {
+                const GreySpanFn span = kind.spanFor(level);
+                std::vector<uint8_t> in(count * bytesPerPixel), out(in.size());
+                for (int32_t red = 0; red < 256; ++red) {
+                    for (size_t p = 0; p < count; ++p) {
+                        uint8_t *pixel = &in[p * bytesPerPixel];
+                        pixel[0] = static_cast<uint8_t>(p), pixel[1] = static_cast<uint8_t>(p >> 8);
+                        pixel[2] = static_cast<uint8_t>(red);
+                        if (bytesPerPixel == 4) pixel[3] = static_cast<uint8_t>(p * 13);
+                    }
+                    for (size_t k = 0; k < out.size(); ++k) out[k] = static_cast<uint8_t>(k * 7);
+                    span(in.data(), out.data(), count, bytesPerPixel);
+                    for (size_t p = 0; p < count; ++p) {
+                        const uint8_t *pixel = &in[p * bytesPerPixel],
+                                      *grey = &out[p * bytesPerPixel];
+                        const uint8_t expected = kind.formula(pixel[2], pixel[1], pixel[0]);
+                        ASSERT_TRUE(grey[0] == expected && grey[1] == expected &&
+                                    grey[2] == expected)
+                            << kind.name << " level " << int(level) << " depth "
+                            << bytesPerPixel * 8 << " red " << red << " green " << int(pixel[1])
+                            << " blue " << int(pixel[0]);
+                        if (bytesPerPixel == 4) {
+                            ASSERT_EQ(grey[3], static_cast<uint8_t>((p * 4 + 3) * 7));
+                        }
                     }
                 }
             }
@@ -56,18 +78,21 @@ TEST(GreySpanEquality, EveryColourOnEveryLevel) {
 
 TEST(GreySpanEquality, RandomSpansEqualThePlainGrey) {
     std::mt19937 random(9);
-    for (CpuLevel level : RunnableLevels()) {
-        const GreySpanFn span = GreySpanFor(level);
-        for (size_t bytesPerPixel : {size_t{3}, size_t{4}}) {
-            for (size_t pixels = 1; pixels <= 300; ++pixels) {
-                const size_t lead = 1 + random() % 5, bytes = pixels * bytesPerPixel + 2 * lead;
-                std::vector<uint8_t> in(bytes), fast(bytes);
-                for (uint8_t &b : in) b = static_cast<uint8_t>(random());
-                for (uint8_t &b : fast) b = static_cast<uint8_t>(random());
-                std::vector<uint8_t> plain = fast;
-                span(in.data() + lead, fast.data() + lead, pixels, bytesPerPixel);
-                GreySpanPlain(in.data() + lead, plain.data() + lead, pixels, bytesPerPixel);
-                ASSERT_EQ(fast, plain) << int(level) << " " << pixels << " " << bytesPerPixel;
+    for (const GreyKind &kind : kGreyKinds) {
+        for (CpuLevel level : RunnableLevels()) {
+            const GreySpanFn span = kind.spanFor(level);
+            for (size_t bytesPerPixel : {size_t{3}, size_t{4}}) {
+                for (size_t pixels = 1; pixels <= 300; ++pixels) {
+                    const size_t lead = 1 + random() % 5, bytes = pixels * bytesPerPixel + 2 * lead;
+                    std::vector<uint8_t> in(bytes), fast(bytes);
+                    for (uint8_t &b : in) b = static_cast<uint8_t>(random());
+                    for (uint8_t &b : fast) b = static_cast<uint8_t>(random());
+                    std::vector<uint8_t> plain = fast;
+                    span(in.data() + lead, fast.data() + lead, pixels, bytesPerPixel);
+                    kind.plain(in.data() + lead, plain.data() + lead, pixels, bytesPerPixel);
+                    ASSERT_EQ(fast, plain)
+                        << kind.name << " " << int(level) << " " << pixels << " " << bytesPerPixel;
+                }
             }
         }
     }
@@ -92,20 +117,22 @@ std::vector<uint8_t> RandomBytes(std::mt19937 &random, size_t count) {
 TEST(GreySpanEquality, EveryResultAlignmentEqualsThePlainGrey) {
     std::mt19937 random(23);
     const size_t widths[] = {63, 64, 65, 66, 67, 71, 72, 73, 75, 96, 97, 100, 127, 128, 129, 300};
-    for (CpuLevel level : RunnableLevels()) {
-        const GreySpanFn span = GreySpanFor(level);
-        for (size_t bytesPerPixel : {size_t{3}, size_t{4}}) {
-            for (size_t pixels : widths) {
-                for (size_t outLead = 0; outLead < 32; ++outLead) {
-                    const size_t inLead = random() % 32, bytes = pixels * bytesPerPixel + 64;
-                    const std::vector<uint8_t> in = RandomBytes(random, bytes);
-                    std::vector<uint8_t> fast = RandomBytes(random, bytes);
-                    std::vector<uint8_t> plain = fast;
-                    span(in.data() + inLead, fast.data() + outLead, pixels, bytesPerPixel);
-                    GreySpanPlain(in.data() + inLead, plain.data() + outLead, pixels,
-                                  bytesPerPixel);
-                    ASSERT_EQ(fast, plain)
-                        << int(level) << " " << pixels << " " << bytesPerPixel << " at " << outLead;
+    for (const GreyKind &kind : kGreyKinds) {
+        for (CpuLevel level : RunnableLevels()) {
+            const GreySpanFn span = kind.spanFor(level);
+            for (size_t bytesPerPixel : {size_t{3}, size_t{4}}) {
+                for (size_t pixels : widths) {
+                    for (size_t outLead = 0; outLead < 32; ++outLead) {
+                        const size_t inLead = random() % 32, bytes = pixels * bytesPerPixel + 64;
+                        const std::vector<uint8_t> in = RandomBytes(random, bytes);
+                        std::vector<uint8_t> fast = RandomBytes(random, bytes);
+                        std::vector<uint8_t> plain = fast;
+                        span(in.data() + inLead, fast.data() + outLead, pixels, bytesPerPixel);
+                        kind.plain(in.data() + inLead, plain.data() + outLead, pixels,
+                                   bytesPerPixel);
+                        ASSERT_EQ(fast, plain) << kind.name << " " << int(level) << " " << pixels
+                                               << " " << bytesPerPixel << " at " << outLead;
+                    }
                 }
             }
         }
