@@ -3,7 +3,6 @@
 #include <limits.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 
 #include "pattern.h"
@@ -19,20 +18,7 @@ std::string PluginFolder() {
     return exe.substr(0, exe.find_last_of('/')) + "/../plugins";
 }
 
-// calloc through a pointer the compiler cannot see through, so that the
-// allocation and its page writes are neither folded nor dropped.
-void *(*volatile const kZeroed)(size_t, size_t) = std::calloc;
-
-constexpr size_t kPageBytes = 4096;
-
 }  // namespace
-
-void FreshResult(size_t bytes) {
-    auto *p = static_cast<volatile uint8_t *>(kZeroed(1, bytes));
-    if (p == nullptr) return;
-    for (size_t at = 0; at < bytes; at += kPageBytes) p[at] = 0;
-    std::free(const_cast<uint8_t *>(p));
-}
 
 BenchHost::BenchHost() : host_(std::make_unique<host::Host>()) {
     host_->LoadPluginFolder(PluginFolder());
@@ -73,6 +59,14 @@ VokObject BenchHost::Point(int32_t x, int32_t y) {
     VokObject point = host_->Construct("Point", {host::Value::Int(x), host::Value::Int(y)});
     owned_.push_back(point);
     return point;
+}
+
+void BenchHost::FreshPicture(int32_t width, int32_t height, int32_t depth) {
+    host::PictureRecipe recipe;
+    recipe.width = width;
+    recipe.height = height;
+    recipe.depth = depth;
+    host_->Release(host_->NewPicture(recipe));
 }
 
 bool BenchHost::CallAndRelease(const host::RegisteredMethod &method,

@@ -32,6 +32,11 @@ public:
     // A VokTypes Point, or nil when that class is not registered.
     VokObject Point(int32_t x, int32_t y);
 
+    // What a call pays for its result's fresh memory: a new picture of
+    // width x height at `depth` made as newPicture makes it (allocated, its
+    // default zero fill, its pages mapped) and released again.
+    void FreshPicture(int32_t width, int32_t height, int32_t depth);
+
     // Calls the method once and releases its result; false when it gave nil.
     bool CallAndRelease(const host::RegisteredMethod &method,
                         const std::vector<host::Value> &arguments);
@@ -40,12 +45,5 @@ private:
     std::unique_ptr<host::Host> host_;
     std::vector<VokObject> owned_;
 };
-
-// What a call pays for the fresh memory of a result of `bytes` pixel bytes,
-// as newPicture makes it with its default zero fill: the block allocated
-// zeroed (recycled memory is cleared; memory the system maps afresh is
-// zero already and costs a page fault at its first write), every page
-// written once, and the block freed.
-void FreshResult(size_t bytes);
 
 }  // namespace vok::bench

@@ -7,9 +7,9 @@
 //           result in fresh memory, as the methods return new pictures
 //   memcpy  of the result's bytes between buffers written beforehand: the
 //           memory bandwidth floor
-//   fresh   allocating the result's bytes zeroed, touching each page and
-//           freeing them: what a call pays for its result's fresh memory
-//           (bench_host.h)
+//   fresh   a new picture of the result's size and depth made and released
+//           through the host as newPicture makes one: what a call pays for
+//           its result's fresh memory
 //   pixman, opencv  the nearest operation of each library, result in fresh
 //           memory (OpenCV with one thread)
 // A table of medians and ratios follows the benchmark output.
@@ -236,9 +236,12 @@ int main(int argc, char **argv) {
                 }
                 state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
             }));
+        const Extent e = ResultExtent(r->info.id, r->size);
+        const int32_t depth = r->info.resultDepth;
         Configure(benchmark::RegisterBenchmark((r->key + "/fresh").c_str(),
-                                               [bytes](benchmark::State &state) {
-                                                   for (auto _ : state) FreshResult(bytes);
+                                               [e, depth, &h](benchmark::State &state) {
+                                                   for (auto _ : state)
+                                                       h.FreshPicture(e.width, e.height, depth);
                                                }));
     }
 

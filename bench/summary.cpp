@@ -57,8 +57,8 @@ const char *kLine = "%-30s %-8s %8s %8s %8s %8s %8s %8s | %7s %7s %7s %7s %7s\n"
 void PrintSummary(const std::vector<std::unique_ptr<TableRow>> &rows, const SummaryReporter &r) {
     std::printf(
         "\nMedian ms per call, one thread. kernel: the row routine alone; call: the whole call "
-        "through the host;\nmemcpy: the result's bytes; fresh: allocating them zeroed, writing "
-        "each page, freeing them;\npixman, opencv: the nearest operation. k/mem, c/mem: kernel "
+        "through the host;\nmemcpy: the result's bytes; fresh: making and releasing a new picture "
+        "of the result's size;\npixman, opencv: the nearest operation. k/mem, c/mem: kernel "
         "and call over memcpy;\nc/(k+f): call over kernel plus fresh; k/peer, c/peer: kernel and "
         "call over the faster of\npixman and OpenCV. Below 1: faster than the other.\n");
     int32_t size = -1;
