@@ -526,16 +526,16 @@ VOK_AVX2 void BlendConvertedRows(const double *upper, const double *lower, doubl
         if (!keepFourth || i % 4 != 3) out[i] = Byte(wy * lower[i] + complement * upper[i]);
 }
 
-VOK_AVX2 void InterpolateRowToBytes(const uint8_t *row, size_t rowBytes, const size_t *offset0,
-                                    const size_t *offset1, const double *weight,
-                                    const double *complement, int32_t count, size_t bytesPerPixel,
-                                    uint8_t *out) {
+VOK_AVX2 void InterpolateRowToBytes(const uint8_t *row, size_t rowBytes, const ColumnTap *taps,
+                                    int32_t count, size_t bytesPerPixel, uint8_t *out) {
     // A pixel is read as four bytes: for 24-bit rows only while that stays
     // within the row.
     int32_t loadable = count;
     if (bytesPerPixel == 3)
-        while (loadable > 0 && offset1[loadable - 1] + 4 > rowBytes) --loadable;
-#define VOK_PIXEL(x) InterpolatePixel(row + offset0[x], row + offset1[x], weight[x], complement[x])
+        while (loadable > 0 && taps[loadable - 1].offset1 + 4 > rowBytes) --loadable;
+#define VOK_PIXEL(x)                                                               \
+    InterpolatePixel(row + taps[x].offset0, row + taps[x].offset1, taps[x].weight, \
+                     taps[x].complement)
     int32_t x = 0;
     for (; x + 4 <= loadable; x += 4) {
         const __m128i p01 = _mm_packs_epi32(VOK_PIXEL(x), VOK_PIXEL(x + 1));
@@ -545,10 +545,11 @@ VOK_AVX2 void InterpolateRowToBytes(const uint8_t *row, size_t rowBytes, const s
     }
 #undef VOK_PIXEL
     for (; x < count; ++x) {
-        const uint8_t *p0 = row + offset0[x];
-        const uint8_t *p1 = row + offset1[x];
+        const uint8_t *p0 = row + taps[x].offset0;
+        const uint8_t *p1 = row + taps[x].offset1;
         uint8_t *target = out + static_cast<size_t>(x) * bytesPerPixel;
-        for (int k = 0; k < 3; ++k) target[k] = Byte(weight[x] * p1[k] + complement[x] * p0[k]);
+        for (int k = 0; k < 3; ++k)
+            target[k] = Byte(taps[x].weight * p1[k] + taps[x].complement * p0[k]);
     }
 }
 
@@ -564,19 +565,15 @@ VOK_AVX2 void ConvertRow(const uint8_t *row, size_t lanes, double *out) {
 }
 
 // wx × p1 + (1 − wx) × p0 of the four lanes of a converted pixel pair.
-VOK_AVX2_INLINE __m256d InterpolateConverted(const double *p0, const double *p1, double wx,
-                                             double complement) {
-    return _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(wx), _mm256_loadu_pd(p1)),
-                         _mm256_mul_pd(_mm256_set1_pd(complement), _mm256_loadu_pd(p0)));
+VOK_AVX2_INLINE __m256d InterpolateConverted(const double *row, const ColumnTap &tap) {
+    return _mm256_add_pd(
+        _mm256_mul_pd(_mm256_set1_pd(tap.weight), _mm256_loadu_pd(row + tap.offset1)),
+        _mm256_mul_pd(_mm256_set1_pd(tap.complement), _mm256_loadu_pd(row + tap.offset0)));
 }
 
-VOK_AVX2 void InterpolateConvertedToBytes(const double *row, const size_t *offset0,
-                                          const size_t *offset1, const double *weight,
-                                          const double *complement, int32_t count,
+VOK_AVX2 void InterpolateConvertedToBytes(const double *row, const ColumnTap *taps, int32_t count,
                                           size_t bytesPerPixel, uint8_t *out) {
-#define VOK_PIXEL(x)     \
-    _mm256_cvttpd_epi32( \
-        InterpolateConverted(row + offset0[x], row + offset1[x], weight[x], complement[x]))
+#define VOK_PIXEL(x) _mm256_cvttpd_epi32(InterpolateConverted(row, taps[x]))
     int32_t x = 0;
     for (; x + 4 <= count; x += 4) {
         const __m128i p01 = _mm_packs_epi32(VOK_PIXEL(x), VOK_PIXEL(x + 1));
@@ -594,15 +591,12 @@ VOK_AVX2 void InterpolateConvertedToBytes(const double *row, const size_t *offse
 #undef VOK_PIXEL
 }
 
-VOK_AVX2 void InterpolateConvertedRow(const double *row, const size_t *offset0,
-                                      const size_t *offset1, const double *weight,
-                                      const double *complement, int32_t count, size_t bytesPerPixel,
-                                      double *lanes) {
+VOK_AVX2 void InterpolateConvertedRow(const double *row, const ColumnTap *taps, int32_t count,
+                                      size_t bytesPerPixel, double *lanes) {
     // A 24-bit pixel's fourth lane is the next pixel's first, written again
     // after it (and the spare lane after the last pixel).
     for (int32_t x = 0; x < count; ++x, lanes += bytesPerPixel)
-        _mm256_storeu_pd(lanes, InterpolateConverted(row + offset0[x], row + offset1[x], weight[x],
-                                                     complement[x]));
+        _mm256_storeu_pd(lanes, InterpolateConverted(row, taps[x]));
 }
 
 bool BoxShrinkVertical(const pixels::RowLayout &source, const pixels::RowLayout &result,

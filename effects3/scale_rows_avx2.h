@@ -13,6 +13,14 @@
 
 namespace vok::effects3::avx2 {
 
+// Result column x of an enlargement: its two source pixels, as byte offsets
+// in a source row (which are also the lane offsets in a row converted by
+// ConvertRow), and their weights wx and 1 − wx.
+struct ColumnTap {
+    size_t offset0, offset1;
+    double weight, complement;
+};
+
 // One result row of an enlargement whose every result column lies on its
 // source column (result width = source width, so wx = 0): lane i becomes
 // Byte(wy × lower[i] + (1 − wy) × upper[i]) for `lanes` lanes. With
@@ -26,10 +34,9 @@ void BlendConvertedRows(const double *upper, const double *lower, double wy, siz
 
 // One result row of an enlargement that lies on a source row (wy = 0): pixel
 // x becomes Byte(wx × p1 + (1 − wx) × p0) per colour byte, p0 and p1 the
-// source pixels at byte offsets offset0[x] and offset1[x] of `row`, whose
-// pixel bytes end at `rowBytes`. Only colour bytes of `out` are written.
-void InterpolateRowToBytes(const uint8_t *row, size_t rowBytes, const size_t *offset0,
-                           const size_t *offset1, const double *weight, const double *complement,
+// source pixels of taps[x] in `row`, whose pixel bytes end at `rowBytes`.
+// Only colour bytes of `out` are written.
+void InterpolateRowToBytes(const uint8_t *row, size_t rowBytes, const ColumnTap *taps,
                            int32_t count, size_t bytesPerPixel, uint8_t *out);
 
 // The bytes of a row as doubles, `lanes` of them; the caller keeps four
@@ -41,11 +48,9 @@ void ConvertRow(const uint8_t *row, size_t lanes, double *out);
 // or to doubles, `bytesPerPixel` lanes a pixel (the fourth lane of a 32-bit
 // pixel interpolates the fourth bytes), into `lanes`, which holds one lane
 // more than the pixels need.
-void InterpolateConvertedToBytes(const double *row, const size_t *offset0, const size_t *offset1,
-                                 const double *weight, const double *complement, int32_t count,
+void InterpolateConvertedToBytes(const double *row, const ColumnTap *taps, int32_t count,
                                  size_t bytesPerPixel, uint8_t *out);
-void InterpolateConvertedRow(const double *row, const size_t *offset0, const size_t *offset1,
-                             const double *weight, const double *complement, int32_t count,
+void InterpolateConvertedRow(const double *row, const ColumnTap *taps, int32_t count,
                              size_t bytesPerPixel, double *lanes);
 
 // The box shrinks of scale_rows.h. False, with nothing written or reported,

@@ -37,18 +37,14 @@ namespace {
 
 // ---- Bilinear ------------------------------------------------------------------------
 
-// Result column x's source columns (as byte offsets) and weights.
+// Every result column's source columns and weights (avx2::ColumnTap).
 struct ColumnMap {
-    std::vector<size_t> offset0, offset1;
-    std::vector<double> weight, complement;  // wx and 1 − wx
+    std::vector<avx2::ColumnTap> taps;
 };
 
 ColumnMap MapColumns(int32_t sW, int32_t dW, size_t bytesPerPixel) {
     ColumnMap map;
-    map.offset0.resize(dW);
-    map.offset1.resize(dW);
-    map.weight.resize(dW);
-    map.complement.resize(dW);
+    map.taps.resize(dW);
     const double xr = static_cast<double>(sW) / dW;
     for (int32_t x = 0; x < dW; ++x) {
         const double fx = x * xr;
@@ -56,10 +52,8 @@ ColumnMap MapColumns(int32_t sW, int32_t dW, size_t bytesPerPixel) {
         if (x0 > sW - 1) x0 = sW - 1;
         const int32_t x1 = x0 + 1 < sW ? x0 + 1 : x0;
         const double wx = fx - x0;
-        map.offset0[x] = static_cast<size_t>(x0) * bytesPerPixel;
-        map.offset1[x] = static_cast<size_t>(x1) * bytesPerPixel;
-        map.weight[x] = wx;
-        map.complement[x] = 1.0 - wx;
+        map.taps[x] = {static_cast<size_t>(x0) * bytesPerPixel,
+                       static_cast<size_t>(x1) * bytesPerPixel, wx, 1.0 - wx};
     }
     return map;
 }
@@ -70,22 +64,22 @@ ColumnMap MapColumns(int32_t sW, int32_t dW, size_t bytesPerPixel) {
 // `rowBytes` bounds the pixel bytes of the row.
 void InterpolateRow(const uint8_t *row, size_t rowBytes, const ColumnMap &map, size_t bytesPerPixel,
                     double *lanes) {
-    const size_t count = map.weight.size();
+    const size_t count = map.taps.size();
     size_t x = 0;
 #if defined(__SSE2__)
     // A pixel's bytes as four doubles, from a four-byte load: for 24-bit
     // pixels only while that load stays within the row.
     const __m128i zero = _mm_setzero_si128();
-    for (; x < count && map.offset1[x] + 4 <= rowBytes; ++x, lanes += bytesPerPixel) {
+    for (; x < count && map.taps[x].offset1 + 4 <= rowBytes; ++x, lanes += bytesPerPixel) {
         int32_t bytes0, bytes1;
-        std::memcpy(&bytes0, row + map.offset0[x], 4);
-        std::memcpy(&bytes1, row + map.offset1[x], 4);
+        std::memcpy(&bytes0, row + map.taps[x].offset0, 4);
+        std::memcpy(&bytes1, row + map.taps[x].offset1, 4);
         const __m128i p0 =
             _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes0), zero), zero);
         const __m128i p1 =
             _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes1), zero), zero);
-        const __m128d wx = _mm_set1_pd(map.weight[x]);
-        const __m128d complement = _mm_set1_pd(map.complement[x]);
+        const __m128d wx = _mm_set1_pd(map.taps[x].weight);
+        const __m128d complement = _mm_set1_pd(map.taps[x].complement);
         const __m128d low = _mm_add_pd(_mm_mul_pd(wx, _mm_cvtepi32_pd(p1)),
                                        _mm_mul_pd(complement, _mm_cvtepi32_pd(p0)));
         const __m128d high =
@@ -99,9 +93,9 @@ void InterpolateRow(const uint8_t *row, size_t rowBytes, const ColumnMap &map, s
     }
 #endif
     for (; x < count; ++x, lanes += bytesPerPixel) {
-        const uint8_t *p0 = row + map.offset0[x];
-        const uint8_t *p1 = row + map.offset1[x];
-        const double wx = map.weight[x], complement = map.complement[x];
+        const uint8_t *p0 = row + map.taps[x].offset0;
+        const uint8_t *p1 = row + map.taps[x].offset1;
+        const double wx = map.taps[x].weight, complement = map.taps[x].complement;
         lanes[0] = wx * p1[0] + complement * p0[0];
         lanes[1] = wx * p1[1] + complement * p0[1];
         lanes[2] = wx * p1[2] + complement * p0[2];
@@ -138,17 +132,18 @@ void BlendRows(const double *lower, const double *upper, double wy, double compl
 __attribute__((target("avx2"))) void InterpolateRowAvx2(const uint8_t *row, size_t rowBytes,
                                                         const ColumnMap &map, size_t bytesPerPixel,
                                                         double *lanes) {
-    const size_t count = map.weight.size();
+    const size_t count = map.taps.size();
     size_t x = 0;
     const __m256i lastLane = _mm256_set_epi64x(0, -1, -1, -1);
-    for (; x < count && map.offset1[x] + 4 <= rowBytes; ++x, lanes += bytesPerPixel) {
+    for (; x < count && map.taps[x].offset1 + 4 <= rowBytes; ++x, lanes += bytesPerPixel) {
         int32_t bytes0, bytes1;
-        std::memcpy(&bytes0, row + map.offset0[x], 4);
-        std::memcpy(&bytes1, row + map.offset1[x], 4);
+        std::memcpy(&bytes0, row + map.taps[x].offset0, 4);
+        std::memcpy(&bytes1, row + map.taps[x].offset1, 4);
         const __m256d p0 = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes0)));
         const __m256d p1 = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes1)));
-        const __m256d value = _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(map.weight[x]), p1),
-                                            _mm256_mul_pd(_mm256_set1_pd(map.complement[x]), p0));
+        const __m256d value =
+            _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(map.taps[x].weight), p1),
+                          _mm256_mul_pd(_mm256_set1_pd(map.taps[x].complement), p0));
         // A 24-bit pixel's fourth lane is the next pixel's first, written
         // again after it; only the last pixel's store is masked.
         if (bytesPerPixel == 4 || x + 1 < count)
@@ -157,9 +152,9 @@ __attribute__((target("avx2"))) void InterpolateRowAvx2(const uint8_t *row, size
             _mm256_maskstore_pd(lanes, lastLane, value);
     }
     for (; x < count; ++x, lanes += bytesPerPixel) {
-        const uint8_t *p0 = row + map.offset0[x];
-        const uint8_t *p1 = row + map.offset1[x];
-        const double wx = map.weight[x], complement = map.complement[x];
+        const uint8_t *p0 = row + map.taps[x].offset0;
+        const uint8_t *p1 = row + map.taps[x].offset1;
+        const double wx = map.taps[x].weight, complement = map.taps[x].complement;
         lanes[0] = wx * p1[0] + complement * p0[0];
         lanes[1] = wx * p1[1] + complement * p0[1];
         lanes[2] = wx * p1[2] + complement * p0[2];
@@ -200,9 +195,8 @@ public:
         const int s = held_[0] == keep ? 1 : 0;
         if (converted_ != nullptr) {
             avx2::ConvertRow(source_.Row(sy), source_.rowBytes, converted_);
-            avx2::InterpolateConvertedRow(converted_, map_.offset0.data(), map_.offset1.data(),
-                                          map_.weight.data(), map_.complement.data(),
-                                          static_cast<int32_t>(map_.weight.size()),
+            avx2::InterpolateConvertedRow(converted_, map_.taps.data(),
+                                          static_cast<int32_t>(map_.taps.size()),
                                           source_.bytesPerPixel, Slot(s));
         } else {
             Interpolate(source_.Row(sy), source_.rowBytes, map_, source_.bytesPerPixel, Slot(s));
@@ -341,13 +335,11 @@ void BilinearResampleFast(const pixels::RowLayout &source, const pixels::RowLayo
         if (avx2 && cached == 0) {
             if (rowDoubles != nullptr) {
                 avx2::ConvertRow(source.Row(y0), source.rowBytes, rowDoubles);
-                avx2::InterpolateConvertedToBytes(
-                    rowDoubles, map.offset0.data(), map.offset1.data(), map.weight.data(),
-                    map.complement.data(), dW, bytesPerPixel, result.Row(y));
+                avx2::InterpolateConvertedToBytes(rowDoubles, map.taps.data(), dW, bytesPerPixel,
+                                                  result.Row(y));
             } else {
-                avx2::InterpolateRowToBytes(
-                    source.Row(y0), source.rowBytes, map.offset0.data(), map.offset1.data(),
-                    map.weight.data(), map.complement.data(), dW, bytesPerPixel, result.Row(y));
+                avx2::InterpolateRowToBytes(source.Row(y0), source.rowBytes, map.taps.data(), dW,
+                                            bytesPerPixel, result.Row(y));
             }
             pixels::ReportRowProgress(sink, y, dH);
             continue;
