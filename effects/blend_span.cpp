@@ -113,13 +113,14 @@ VOK_TARGET_AVX2 inline __m256i Blend32(__m256i f, __m256i i, __m256i take, __m25
 // one unsigned-by-signed multiply-add of each pair gives
 //     m = take (f - 128) + keep (i - 128),
 // so the sum f take + i keep is m + 128 (take + keep). |m| <= 128 x 256 stays
-// within 16 bits and the pair sum never saturates. For take + keep = 256 the
-// result (m + 32768) >> 8 is (m >> 8) + 128; for 255 it is ((m - 128) >> 8)
-// + 128 (m - 128 >= -32768): the signed pack of m >> 8 (or (m - 128) >> 8),
-// flipped back at bit 7.
+// within 16 bits and the pair sum never saturates. With the bias
+// c = 128 (take + keep - 256), the result (m + 128 (take + keep)) >> 8 is
+// ((m + c) >> 8) + 128, and m + c lies in -32768 .. 255 (take + keep) - 32768,
+// within 16 bits: the signed pack of (m + c) >> 8, flipped back at bit 7.
+// (BlendWeightsFor gives take + keep 256, c = 0, or 255, c = -128.)
 struct Avx2PairWeights {
     __m256i weights;  // (take, keep) in every byte pair
-    __m256i bias;     // 0, or -128 when take + keep is 255
+    __m256i bias;     // c
     __m256i sign;
 };
 
@@ -133,8 +134,7 @@ VOK_TARGET_AVX2 inline __m256i BlendPairs32(__m256i f, __m256i i, const Avx2Pair
 }
 
 // Runs of at least this many bytes first take the bytes up to a 32-byte
-// boundary of `out` by the narrower path, so no wide store splits a cache
-// line.
+// boundary of `out` by the SSE2 path, so no wide store splits a cache line.
 constexpr size_t kAlignFromBytes = 256;
 
 // The AVX2 span; Pairs: by BlendPairs32 (REQUIRES: take and keep <= 255),
@@ -146,7 +146,7 @@ VOK_TARGET_AVX2 void BlendSpanAvx2T(const uint8_t *fill, const uint8_t *in, uint
     const __m256i t = _mm256_set1_epi16(static_cast<int16_t>(take));
     const __m256i k = _mm256_set1_epi16(static_cast<int16_t>(keep));
     const Avx2PairWeights w{_mm256_set1_epi16(static_cast<int16_t>((keep << 8) | (take & 255))),
-                            _mm256_set1_epi16(static_cast<int16_t>(take + keep == 256 ? 0 : -128)),
+                            _mm256_set1_epi16(static_cast<int16_t>(128 * (take + keep - 256))),
                             _mm256_set1_epi8(static_cast<char>(0x80))};
     auto blend = [&](__m256i f, __m256i i) VOK_TARGET_AVX2 {
         return Pairs ? BlendPairs32(f, i, w) : Blend32(f, i, t, k);

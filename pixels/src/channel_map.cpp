@@ -139,8 +139,8 @@ VOK_TARGET_AVX2 inline void StoreU256(uint8_t *p, __m256i v) {
 }
 
 // Spans this long or longer first take the pixels up to a 32-byte boundary
-// of `out` by the narrower path: the wide stores then never split a cache
-// line, which costs more than the few pixels taken one lane narrower.
+// of `out` apart (MapShortAvx2): the wide stores then never split a cache
+// line, which costs more than the few pixels taken apart.
 constexpr size_t kAlignFromPixels = 64;
 
 // The pixels before the first one whose result byte lies on a 32-byte
@@ -211,8 +211,8 @@ VOK_TARGET_AVX2 void MapSpan32Avx2(const PreparedChannelMap &m, const uint8_t *i
 }
 
 // 24-bit pixels, 32 (96 bytes, one period of the pattern) at a time. The
-// pattern starts with channel 0 wherever a pixel
-// starts, so the loop may begin at any pixel.
+// pattern starts with channel 0 wherever a pixel starts, so the loop may
+// begin at any pixel.
 template <int S>
 VOK_TARGET_AVX2 void MapSpan24Avx2(const PreparedChannelMap &m, const uint8_t *in, uint8_t *out,
                                    size_t pixels) {

@@ -182,3 +182,39 @@ TEST(BlendSpanEquality, EveryResultAlignmentEqualsThePlainFormula) {
 
 }  // namespace
 }  // namespace vok::effects
+
+namespace vok::effects {
+namespace {
+
+// The spans take any weights whose sum is at most 256, not only those of
+// BlendWeightsFor: every take with a random keep that fits, on every level,
+// both fourth-byte rules.
+TEST(BlendSpanEquality, EveryTakeWithAnyKeepThatFits) {
+    std::mt19937 random(37);
+    const size_t pixels = 200;
+    for (CpuLevel level : RunnableLevels()) {
+        for (const bool overSource : {false, true}) {
+            const BlendSpanFn span =
+                overSource ? BlendOverSourceSpanFor(level) : BlendSpanFor(level);
+            for (size_t bytesPerPixel : {size_t{3}, size_t{4}}) {
+                for (int32_t take = 0; take <= 256; ++take) {
+                    const int32_t keep = static_cast<int32_t>(random() % (257 - take));
+                    const size_t bytes = pixels * bytesPerPixel;
+                    std::vector<uint8_t> fill(bytes), in(bytes), out(bytes);
+                    for (uint8_t &b : fill) b = static_cast<uint8_t>(random());
+                    for (uint8_t &b : in) b = static_cast<uint8_t>(random());
+                    for (uint8_t &b : out) b = static_cast<uint8_t>(random());
+                    std::vector<uint8_t> expected = out;
+                    if (overSource) expected = in;
+                    BlendSpanPlain(fill.data(), in.data(), expected.data(), pixels, bytesPerPixel,
+                                   take, keep);
+                    span(fill.data(), in.data(), out.data(), pixels, bytesPerPixel, take, keep);
+                    ASSERT_EQ(out, expected) << int(level) << " take " << take << " keep " << keep;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vok::effects
