@@ -88,6 +88,8 @@ function makeBox(control, first) {
   };
   document.getElementById("controls").append(element);
   show(box, control);
+  // What the control raised before this page opened.
+  logEvents(box, control.recent || []);
   return box;
 }
 

@@ -106,6 +106,12 @@ TEST_F(ServeCalendar, AClickOnADayRaisesItsEventsInOrderAndSelectsIt) {
     ASSERT_GE(all.size(), 3u);
     EXPECT_EQ(all[1], "QueryDayEnabled " + std::string(day[1]) + " " + std::string(day[2]) + " " +
                           std::string(day[3]));
+    // A page opened later gets them too, oldest first.
+    auto overview = client_.Get("/api/calendar");
+    ASSERT_TRUE(overview);
+    const size_t recent = overview->body.find("\"recent\":[");
+    ASSERT_NE(recent, std::string::npos);
+    EXPECT_EQ(EventTexts(overview->body.substr(recent)), all);
 }
 
 TEST_F(ServeCalendar, TheNextMonthArrowShowsTheNextMonthInTheTitle) {

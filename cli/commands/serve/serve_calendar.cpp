@@ -138,7 +138,7 @@ void Overview(CalendarBoard &board, const Parameters &, httplib::Response &respo
     json.BeginObject().Key("declarations").Raw(DeclarationsJson(board.controlClass()));
     json.Key("maxControls").Number(kMaxCalendars);
     json.Key("controls").BeginArray();
-    for (const auto &calendar : board.calendars()) json.Raw(CalendarJson(board, *calendar));
+    for (const auto &calendar : board.calendars()) json.Raw(CalendarJson(board, *calendar, true));
     json.EndArray();
     MessagesJson(json, board, {});
     json.EndObject();

@@ -120,7 +120,7 @@ std::string DeclarationsJson(const host::RegisteredClass &controlClass) {
     return json.text();
 }
 
-std::string CalendarJson(CalendarBoard &board, LiveCalendar &calendar) {
+std::string CalendarJson(CalendarBoard &board, LiveCalendar &calendar, bool withRecent) {
     host::Host &host = board.host();
     const VokHostRect bounds = host.ControlBounds(calendar.control);
     JsonWriter json;
@@ -152,6 +152,8 @@ std::string CalendarJson(CalendarBoard &board, LiveCalendar &calendar) {
     StringArray(json, calendar.special);
     json.Key("marked");
     StringArray(json, calendar.marked);
+    if (withRecent)
+        json.Key("recent").Raw(EventsJson({calendar.recent.begin(), calendar.recent.end()}));
     json.EndObject();
     return json.text();
 }

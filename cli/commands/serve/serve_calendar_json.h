@@ -23,9 +23,10 @@ std::string DeclarationsJson(const host::RegisteredClass &controlClass);
 // title's text, the month name and the year), "selectedDate" (YYYY-MM-DD or
 // nil), "properties" {NAME: text in the form they are set}, "handlers"
 // {EVENT: "default", "none", "cancel", "true", "cancel,true" ...},
-// "disabledDays", "special", "marked"}.
+// "disabledDays", "special", "marked"}, and with `withRecent` "recent": the
+// latest events, oldest first, as EventsJson writes them.
 // Runs the property getters; releases what they give.
-std::string CalendarJson(CalendarBoard &board, LiveCalendar &calendar);
+std::string CalendarJson(CalendarBoard &board, LiveCalendar &calendar, bool withRecent = false);
 
 // {"name", "arguments", "answer", "text"} per event ("DayClicked 31 3 2005 4").
 std::string EventsJson(const std::vector<LoggedEvent> &events);

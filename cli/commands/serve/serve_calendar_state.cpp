@@ -91,6 +91,7 @@ void CalendarBoard::Remake(LiveCalendar &calendar, EventHandling handling) {
     calendar.handling = std::move(handling);
     calendar.special.clear();
     calendar.marked.clear();
+    calendar.recent.clear();
     Make(calendar);
 }
 
@@ -110,6 +111,8 @@ std::vector<LoggedEvent> CalendarBoard::EndLogging(LiveCalendar &calendar, size_
     for (size_t k = before; k < raised.size(); ++k)
         if (raised[k].control == id)
             logged.push_back({raised[k].name, raised[k].arguments, raised[k].answer});
+    calendar.recent.insert(calendar.recent.end(), logged.begin(), logged.end());
+    while (calendar.recent.size() > kKeptEvents) calendar.recent.pop_front();
     Paint(calendar);
     host_.ClearRaisedEvents();
     return logged;

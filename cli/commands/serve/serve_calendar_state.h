@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -28,7 +29,12 @@ struct LiveCalendar {
     VokObject control = nullptr;  // one reference, held by the board
     EventHandling handling;       // what each event's handler does, as vok calendar's --handle
     std::set<std::string> special, marked;  // the days added, "YYYY-MM-DD" (0000 for every year)
+    // The latest events of this control, oldest first, at most kKeptEvents:
+    // what a page opened later shows of what happened before.
+    std::deque<LoggedEvent> recent;
 };
+
+constexpr size_t kKeptEvents = 300;
 
 // Every live control. Not thread-safe: the caller holds the host's lock for
 // every call, the constructor's and the destructor's included.
