@@ -178,6 +178,9 @@ struct RowChange {
     const uint8_t *const *subs = nullptr;
     int32_t subCount = 0;
     int32_t n = 0;  // the samples each lane's sum then holds
+    // 32-bit pixels written straight into a result row: every fourth lane of
+    // `out` keeps its byte.
+    bool keepFourth = false;
 };
 
 void RunningRowPlain(const RowChange &change, size_t begin, size_t lanes,
@@ -189,6 +192,7 @@ void RunningRowPlain(const RowChange &change, size_t begin, size_t lanes,
         for (int32_t b = 0; b < change.subCount; ++b)
             sum = static_cast<uint16_t>(sum - change.subs[b][i]);
         if (to != nullptr) to[i] = sum;
+        if (change.keepFourth && i % 4 == 3) continue;
         out[i] = static_cast<uint8_t>(change.n == 1       ? sum
                                       : divisor.exact ? DivideByMultiplier(sum, divisor)
                                                       : DivideSamples(sum, change.n));
@@ -203,6 +207,7 @@ void RunningRowSse2(const RowChange &change, size_t lanes, const SampleDivisor &
     const __m128i zero = _mm_setzero_si128();
     const __m128i multiplier = _mm_set1_epi16(static_cast<int16_t>(divisor.multiplier));
     const __m128i shift = _mm_cvtsi32_si128(divisor.shift - 16);
+    const __m128i colorBytes = _mm_set1_epi32(0x00FFFFFF);
     for (size_t i = 0;; i += 16) {
         if (i + 16 > lanes) i = lanes - 16;
         __m128i low = zero, high = zero;
@@ -228,7 +233,13 @@ void RunningRowSse2(const RowChange &change, size_t lanes, const SampleDivisor &
         }
         low = _mm_srl_epi16(_mm_mulhi_epu16(low, multiplier), shift);
         high = _mm_srl_epi16(_mm_mulhi_epu16(high, multiplier), shift);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(low, high));
+        __m128i averages = _mm_packus_epi16(low, high);
+        if (change.keepFourth) {
+            const __m128i kept = _mm_loadu_si128(reinterpret_cast<const __m128i *>(out + i));
+            averages = _mm_or_si128(_mm_and_si128(averages, colorBytes),
+                                    _mm_andnot_si128(colorBytes, kept));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), averages);
         if (i + 16 == lanes) break;
     }
 }
@@ -242,6 +253,7 @@ __attribute__((target("avx2"))) void RunningRowAvx2(const RowChange &change, siz
     if (lanes < 32) return RunningRowSse2(change, lanes, divisor, to, out);
     const __m256i multiplier = _mm256_set1_epi16(static_cast<int16_t>(divisor.multiplier));
     const __m128i shift = _mm_cvtsi32_si128(divisor.shift - 16);
+    const __m256i colorBytes = _mm256_set1_epi32(0x00FFFFFF);
     for (size_t i = 0;; i += 32) {
         if (i + 32 > lanes) i = lanes - 32;
         __m256i low = _mm256_setzero_si256(), high = _mm256_setzero_si256();
@@ -269,8 +281,11 @@ __attribute__((target("avx2"))) void RunningRowAvx2(const RowChange &change, siz
         }
         low = _mm256_srl_epi16(_mm256_mulhi_epu16(low, multiplier), shift);
         high = _mm256_srl_epi16(_mm256_mulhi_epu16(high, multiplier), shift);
-        const __m256i packed =
-            _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
+        __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
+        if (change.keepFourth) {
+            const __m256i kept = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(out + i));
+            packed = _mm256_blendv_epi8(kept, packed, colorBytes);
+        }
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i), packed);
         if (i + 32 == lanes) break;
     }
@@ -296,12 +311,16 @@ void RunningRow(const RowChange &change, size_t lanes, const SampleDivisor &divi
 // least from.
 class RowSums {
 public:
-    // `lanes` 16-bit sums a slot; as many slots (2 to 8) as fit 4 MiB.
+    // `lanes` 16-bit sums a slot; as many slots (2 to 8) as fit 4 MiB. The
+    // slots lie 96 bytes more than their sums apart: rows of a power-of-two
+    // size would otherwise all start at the same offset in a 4 KiB page,
+    // where the processor takes loads from one for stores to another.
     RowSums(size_t lanes, int32_t height)
         : lanes_(lanes),
+          stride_(lanes + 48),
           slots_(static_cast<int32_t>(
               std::max<size_t>(2, std::min<size_t>(8, (size_t{1} << 21) / std::max<size_t>(lanes, 1))))),
-          sums_(lanes * static_cast<size_t>(slots_)),
+          sums_(stride_ * static_cast<size_t>(slots_)),
           held_(static_cast<size_t>(slots_)),
           count_(static_cast<size_t>(height), 0) {}
 
@@ -310,7 +329,7 @@ public:
     // than the rows themselves, from nothing otherwise. Writes the slot of
     // r and the averages into `out`.
     void Next(int32_t r, const std::vector<int32_t> &taken, const pixels::RowLayout &source,
-              const SampleDivisor &divisor, bool wide, uint8_t *out) {
+              const SampleDivisor &divisor, bool wide, bool keepFourth, uint8_t *out) {
         const int32_t n = static_cast<int32_t>(taken.size());
         const int32_t slot = r % slots_;
         int32_t best = -1;
@@ -328,9 +347,10 @@ public:
         subs_.clear();
         RowChange change;
         change.n = n;
+        change.keepFourth = keepFourth;
         if (best >= 0) {
             Difference(held_[best].rows, taken, &adds_, &subs_);
-            change.from = sums_.data() + static_cast<size_t>(best) * lanes_;
+            change.from = sums_.data() + static_cast<size_t>(best) * stride_;
         } else {
             for (int32_t row : taken) adds_.push_back(row);
         }
@@ -342,7 +362,7 @@ public:
         change.addCount = static_cast<int32_t>(addRows_.size());
         change.subs = subRows_.data();
         change.subCount = static_cast<int32_t>(subRows_.size());
-        RunningRow(change, lanes_, divisor, wide, sums_.data() + static_cast<size_t>(slot) * lanes_,
+        RunningRow(change, lanes_, divisor, wide, sums_.data() + static_cast<size_t>(slot) * stride_,
                    out);
         held_[slot].rows = taken;
         held_[slot].valid = true;
@@ -375,7 +395,7 @@ private:
         return changes;  // every count is back at 0
     }
 
-    size_t lanes_;
+    size_t lanes_, stride_;
     int32_t slots_;
     std::vector<uint16_t> sums_;
     std::vector<Held> held_;
@@ -459,9 +479,12 @@ void MotionBlurRowsByTables(const BlurPath &path, const pixels::RowLayout &sourc
         for (int32_t k = 0; k < rowSteps; ++k)
             rows[k] = source.Row(t.rowIndex[static_cast<size_t>(r) * K + k]);
         // A 24-bit row has no byte to keep: its colours go straight into the
-        // result row; 32-bit colours are gathered first and stored around
+        // result row. So do those of a 32-bit row of a blur along the columns
+        // without a mask, all of whose pixels are averaged, around the fourth
+        // bytes; other 32-bit colours are gathered first and stored around
         // the fourth bytes.
-        uint8_t *const target = bytesPerPixel == 3 ? result.Row(r) : colors.data();
+        const bool direct = bytesPerPixel == 3 || (running && mask == nullptr && rowSteps > 0);
+        uint8_t *const target = direct ? result.Row(r) : colors.data();
         // Column c's average read through the column table (which also holds
         // the shifted columns of a shifted reading).
         auto gather = [&](int32_t c) {
@@ -488,7 +511,8 @@ void MotionBlurRowsByTables(const BlurPath &path, const pixels::RowLayout &sourc
             } else {
                 taken.assign(t.rowIndex.begin() + static_cast<ptrdiff_t>(r) * K,
                              t.rowIndex.begin() + static_cast<ptrdiff_t>(r) * K + rowSteps);
-                rowSums->Next(r, taken, source, divisors[rowSteps], wide, target);
+                rowSums->Next(r, taken, source, divisors[rowSteps], wide, bytesPerPixel == 4,
+                              target);
             }
         } else if (t.shifted) {
             // The columns that take all of the row's steps (spanStart and
@@ -514,7 +538,7 @@ void MotionBlurRowsByTables(const BlurPath &path, const pixels::RowLayout &sourc
             for (int32_t c = 0; c < W; ++c) gather(c);
         }
         KeepSourceWhereUnblurred(t, rowSteps, in, maskRow, W, bytesPerPixel, target);
-        if (bytesPerPixel != 3)
+        if (!direct)
             StoreColorBytes(colors.data(), result.Row(r), static_cast<size_t>(W), bytesPerPixel);
     });
 }
