@@ -210,8 +210,8 @@ ColumnRun RunInside(const GeneralTurn &turn, const TurnRowTerms &terms,
 #if defined(__SSE2__)
 namespace {
 
-// Result rows [first, first + count - count mod 4) from result column jFrom
-// on, 4 x 4 blocks and then pixel by pixel for the last H mod 4 columns.
+// Result rows [first, first + count - count mod 4) at result columns [jFrom,
+// H), 4 x 4 blocks and then pixel by pixel for the last (H - jFrom) mod 4.
 // sourceRow and sourceColumn as for TurnBandBlocks below.
 template <bool reversedGroups, typename SourceRow, typename SourceColumn>
 void TurnBlocksOfFour(int32_t H, int32_t jFrom, int32_t first, int32_t count,
@@ -244,6 +244,20 @@ void TurnBlocksOfFour(int32_t H, int32_t jFrom, int32_t first, int32_t count,
                               static_cast<size_t>(j) * 4);
 }
 
+// Pixels a side of the tiles of TurnBandBlocks.
+constexpr int32_t kTurnTile = 16;
+
+// The first result column of the band's tiles: the one whose pixels start a
+// 64-byte line in every row of the band, or 0 when the rows do not share
+// their place in a line or too few columns follow it.
+inline int32_t TileColumnPhase(const ResultRows &result, int32_t first, int32_t H) {
+    if (result.stride % 64 != 0) return 0;
+    const uintptr_t offset = reinterpret_cast<uintptr_t>(result.Row(first)) & 63;
+    if (offset % 4 != 0) return 0;
+    const int32_t phase = static_cast<int32_t>(((64 - offset) & 63) / 4);
+    return phase + kTurnTile <= H ? phase : 0;
+}
+
 // One band of a quarter or three-quarter turn, all but its last count mod 4
 // rows. `sourceRow(j)` is the source row that gives result column j;
 // `sourceColumn(i)` the byte offset of the first of the 4 source pixels that
@@ -258,13 +272,21 @@ void TurnBlocksOfFour(int32_t H, int32_t jFrom, int32_t first, int32_t count,
 // sets) from evicting lines that are only partly used. What is left over
 // (the last columns, rows beyond the last whole tile) goes 4 x 4 block by
 // block, and then pixel by pixel.
+//
+// When every result row starts at the same place in a 64-byte line (a
+// stride that is a multiple of 64 bytes, as for any width of a multiple of
+// 16 pixels), the tiles begin at the first column whose pixels start a line,
+// so that each 64-byte store of a tile row fills one whole line instead of
+// parts of two; the columns before them go 4 x 4 block by block too.
 template <bool reversedGroups, typename SourceRow, typename SourceColumn>
 void TurnBandBlocks(int32_t H, int32_t first, int32_t count, const ResultRows &result,
                     SourceRow sourceRow, SourceColumn sourceColumn) {
-    constexpr int32_t kTile = 16;
+    constexpr int32_t kTile = kTurnTile;
     constexpr size_t kLine = kTile * 4;
     const int32_t tiles = count / kTile;
-    const int32_t tiledColumns = tiles > 0 ? H - H % kTile : 0;
+    // Tiles cover the columns [phase, tileEnd).
+    const int32_t phase = tiles > 0 ? TileColumnPhase(result, first, H) : 0;
+    const int32_t tileEnd = tiles > 0 ? phase + (H - phase) - (H - phase) % kTile : 0;
     alignas(16) uint8_t tile[kTile][kLine];
     // The bytes of each source row that the band reads.
     size_t bandLow = 0, bandHigh = 0;
@@ -273,10 +295,10 @@ void TurnBandBlocks(int32_t H, int32_t first, int32_t count, const ResultRows &r
         bandLow = a < b ? a : b;
         bandHigh = (a < b ? b : a) + 16;
     }
-    for (int32_t j = 0; j < tiledColumns; j += kTile) {
+    for (int32_t j = phase; j < tileEnd; j += kTile) {
         // The next 16 source rows are fetched while these are turned: their
         // lines lie a whole row apart, which the processor does not foresee.
-        if (j + 2 * kTile <= tiledColumns)
+        if (j + 2 * kTile <= tileEnd)
             for (int32_t r = j + kTile; r < j + 2 * kTile; ++r)
                 for (size_t at = bandLow; at < bandHigh; at += 64)
                     _mm_prefetch(reinterpret_cast<const char *>(sourceRow(r) + at), _MM_HINT_T0);
@@ -314,7 +336,11 @@ void TurnBandBlocks(int32_t H, int32_t first, int32_t count, const ResultRows &r
             }
         }
     }
-    TurnBlocksOfFour<reversedGroups>(H, tiledColumns, first, tiles * kTile, result, sourceRow,
+    // The tiled rows' columns before and after the tiles (TurnBlocksOfFour
+    // ends at the column given as its H), then the rows beyond the tiles.
+    TurnBlocksOfFour<reversedGroups>(phase, 0, first, tiles * kTile, result, sourceRow,
+                                     sourceColumn);
+    TurnBlocksOfFour<reversedGroups>(H, tileEnd, first, tiles * kTile, result, sourceRow,
                                      sourceColumn);
     TurnBlocksOfFour<reversedGroups>(H, 0, first + tiles * kTile, count - tiles * kTile, result,
                                      sourceRow, sourceColumn);

@@ -92,6 +92,48 @@ TEST(FastExactTurns, BandsEqualTheRowRoutinesForAnySplitAndRowOrder) {
     }
 }
 
+// Result rows whose stride is a multiple of 64 bytes, starting at every
+// place in a line (whole pixels and not), so that the tiles start at every
+// column phase: the same bytes as the row routines, in both row orders, the
+// bytes before the first row and behind every row untouched.
+TEST(FastExactTurns, BandsEqualTheRowRoutinesWhateverPlaceTheRowsHaveInALine) {
+    using RowRoutine = void (*)(const SourcePixels &, int32_t, uint8_t *);
+    using BandRoutine = void (*)(const SourcePixels &, int32_t, int32_t, const ResultRows &);
+    const struct {
+        const char *name;
+        RowRoutine plain;
+        BandRoutine fast;
+    } pairs[] = {{"quarter", QuarterTurnRow, QuarterTurnBand},
+                 {"three-quarter", ThreeQuarterTurnRow, ThreeQuarterTurnBand}};
+    std::mt19937 random(6464);
+    for (int trial = 0; trial < 120; ++trial) {
+        // At least one tile of 16 result rows, and source heights (result
+        // widths) around the tiles and the phases.
+        const int32_t W = std::uniform_int_distribution<int32_t>(16, 160)(random);
+        const int32_t H = std::uniform_int_distribution<int32_t>(1, 120)(random);
+        const RandomSource source = MakeSource(random, W, H);
+        const size_t stride = (static_cast<size_t>(H) * 4 + 63) / 64 * 64 + 64 * (random() % 2);
+        const size_t offset = trial % 3 == 2 ? random() % 64 : 4 * (random() % 16);
+        const bool reversed = random() % 2 == 0;
+        for (const auto &p : pairs) {
+            std::vector<uint8_t> expected(offset + stride * static_cast<size_t>(W), 0xCD);
+            std::vector<uint8_t> actual = expected;
+            auto rows = [&](std::vector<uint8_t> &bytes) {
+                uint8_t *base = bytes.data() + offset;
+                if (!reversed) return ResultRows{base, static_cast<ptrdiff_t>(stride)};
+                return ResultRows{base + stride * static_cast<size_t>(W - 1),
+                                  -static_cast<ptrdiff_t>(stride)};
+            };
+            const ResultRows plainRows = rows(expected), fastRows = rows(actual);
+            for (int32_t i = 0; i < W; ++i) p.plain(source.view, i, plainRows.Row(i));
+            for (int32_t first = 0; first < W; first += kTurnBandRows)
+                p.fast(source.view, first, std::min(kTurnBandRows, W - first), fastRows);
+            ASSERT_EQ(actual, expected) << p.name << " " << W << " x " << H << ", stride " << stride
+                                        << ", offset " << offset << (reversed ? " reversed" : "");
+        }
+    }
+}
+
 TEST(FastExactTurns, HalfTurnRowEqualsThePlainRow) {
     std::mt19937 random(180);
     for (int trial = 0; trial < 300; ++trial) {
