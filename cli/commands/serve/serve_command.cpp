@@ -33,7 +33,8 @@ std::string HostAndPort(const std::string &address, int port) {
     return (v6 ? "[" + address + "]" : address) + ":" + std::to_string(port);
 }
 
-// Makes the gallery with vok demo when the folder has no index.html yet.
+// Makes the gallery with vok demo when the folder has no index.html yet; a
+// gallery that cannot be made is reported on `err` and left out.
 // The demo's own lines go to `err` in one summary line: stdout's first line
 // is the server's address, which scripts read.
 void EnsureGallery(const Options &options, std::ostream &err) {
@@ -43,10 +44,16 @@ void EnsureGallery(const Options &options, std::ostream &err) {
     err << "vok serve: making the gallery in " << folder.string() << " (vok demo --out "
         << ShellWord(folder.string()) << ")" << std::endl;
     std::ostringstream printed;
-    const int code = RunDemo(options, printed, err);
-    if (code != kExitSuccess)
-        err << "vok serve: vok demo ended with exit status " << code
-            << "; the gallery shows what it made" << std::endl;
+    try {
+        const int code = RunDemo(options, printed, err);
+        if (code != kExitSuccess)
+            err << "vok serve: vok demo ended with exit status " << code
+                << "; the gallery shows what it made" << std::endl;
+    } catch (const CliError &error) {
+        // The other pages work without it: serve them, and say why the
+        // gallery is missing.
+        err << "vok serve: no gallery: " << error.what() << std::endl;
+    }
 }
 
 // The signals that stop the server, blocked in every thread (the server's
