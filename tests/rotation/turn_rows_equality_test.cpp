@@ -58,22 +58,22 @@ int32_t SizeNear(std::mt19937 &random) {
     return std::uniform_int_distribution<int32_t>(1, 300)(random);
 }
 
+// The quarter turns' row routines and the band routines that replace them.
+struct TurnPair {
+    const char *name;
+    void (*plain)(const SourcePixels &, int32_t, uint8_t *);
+    void (*fast)(const SourcePixels &, int32_t, int32_t, const ResultRows &);
+};
+const TurnPair kTurnPairs[] = {{"quarter", QuarterTurnRow, QuarterTurnBand},
+                               {"three-quarter", ThreeQuarterTurnRow, ThreeQuarterTurnBand}};
+
 TEST(FastExactTurns, BandsEqualTheRowRoutinesForAnySplitAndRowOrder) {
-    using RowRoutine = void (*)(const SourcePixels &, int32_t, uint8_t *);
-    using BandRoutine = void (*)(const SourcePixels &, int32_t, int32_t, const ResultRows &);
-    struct Pair {
-        const char *name;
-        RowRoutine plain;
-        BandRoutine fast;
-    };
-    const Pair pairs[] = {{"quarter", QuarterTurnRow, QuarterTurnBand},
-                          {"three-quarter", ThreeQuarterTurnRow, ThreeQuarterTurnBand}};
     std::mt19937 random(90270);
     for (int trial = 0; trial < 300; ++trial) {
         const int32_t W = SizeNear(random), H = SizeNear(random);
         const RandomSource source = MakeSource(random, W, H);
         const bool reversed = random() % 2 == 0;
-        for (const Pair &p : pairs) {
+        for (const TurnPair &p : kTurnPairs) {
             ResultMemory expected(H, W), actual(H, W);
             const ResultRows plainRows = expected.Rows(reversed);
             for (int32_t i = 0; i < W; ++i) p.plain(source.view, i, plainRows.Row(i));
@@ -97,14 +97,6 @@ TEST(FastExactTurns, BandsEqualTheRowRoutinesForAnySplitAndRowOrder) {
 // column phase: the same bytes as the row routines, in both row orders, the
 // bytes before the first row and behind every row untouched.
 TEST(FastExactTurns, BandsEqualTheRowRoutinesWhateverPlaceTheRowsHaveInALine) {
-    using RowRoutine = void (*)(const SourcePixels &, int32_t, uint8_t *);
-    using BandRoutine = void (*)(const SourcePixels &, int32_t, int32_t, const ResultRows &);
-    const struct {
-        const char *name;
-        RowRoutine plain;
-        BandRoutine fast;
-    } pairs[] = {{"quarter", QuarterTurnRow, QuarterTurnBand},
-                 {"three-quarter", ThreeQuarterTurnRow, ThreeQuarterTurnBand}};
     std::mt19937 random(6464);
     for (int trial = 0; trial < 120; ++trial) {
         // At least one tile of 16 result rows, and source heights (result
@@ -115,7 +107,7 @@ TEST(FastExactTurns, BandsEqualTheRowRoutinesWhateverPlaceTheRowsHaveInALine) {
         const size_t stride = (static_cast<size_t>(H) * 4 + 63) / 64 * 64 + 64 * (random() % 2);
         const size_t offset = trial % 3 == 2 ? random() % 64 : 4 * (random() % 16);
         const bool reversed = random() % 2 == 0;
-        for (const auto &p : pairs) {
+        for (const TurnPair &p : kTurnPairs) {
             std::vector<uint8_t> expected(offset + stride * static_cast<size_t>(W), 0xCD);
             std::vector<uint8_t> actual = expected;
             auto rows = [&](std::vector<uint8_t> &bytes) {
