@@ -54,8 +54,9 @@ uint64_t AnnouncedPixels(const std::vector<uint8_t> &file, ImageFormat format) {
     }
     if (format == ImageFormat::Bmp) {
         // Only run-length data can announce more pixels than the file holds.
-        if (file.size() < 34 || file[14] != 40 || file[15] != 0 || file[16] != 0 || file[17] != 0)
-            return 0;
+        // Every header of 40 bytes or more (the reader takes sizes between
+        // the known ones too) has the width, height and compression there.
+        if (file.size() < 34 || LittleEndian32(&file[14]) < 40) return 0;
         const uint32_t compression = LittleEndian32(&file[30]);
         if (compression != 1 && compression != 2) return 0;
         const int64_t width = int32_t(LittleEndian32(&file[18]));
