@@ -174,6 +174,17 @@ void Interpolate(const uint8_t *row, size_t rowBytes, const ColumnMap &map, size
     InterpolateRow(row, rowBytes, map, bytesPerPixel, lanes);
 }
 
+// Rows of doubles start on a 64-byte line, so that the four-lane loads and
+// stores of 32-bit pixels never straddle two lines.
+constexpr size_t kLineDoubles = 8;
+size_t RoundToLine(size_t lanes) {
+    return (lanes + kLineDoubles - 1) / kLineDoubles * kLineDoubles;
+}
+double *AlignToLine(double *p) {
+    const uintptr_t address = reinterpret_cast<uintptr_t>(p);
+    return p + ((64 - address % 64) % 64) / sizeof(double);
+}
+
 // Two interpolated source rows, kept while result rows read them. With
 // `converted` (AVX2, sources no wider than the result) a source row is made
 // doubles once and interpolated from those; `converted` holds the source's
@@ -183,8 +194,8 @@ public:
     RowCache(const pixels::RowLayout &source, const ColumnMap &map, size_t lanes, double *converted)
         : source_(source),
           map_(map),
-          lanes_(lanes + 1),
-          buffer_(lanes == 0 ? 0 : 2 * lanes_),
+          lanes_(RoundToLine(lanes + 1)),
+          buffer_(lanes == 0 ? 0 : 2 * lanes_ + kLineDoubles),
           converted_(converted) {}
 
     // The interpolated row `sy`, made unless held; the slot holding `keep`
@@ -206,7 +217,7 @@ public:
     }
 
 private:
-    double *Slot(int s) { return buffer_.data() + static_cast<size_t>(s) * lanes_; }
+    double *Slot(int s) { return AlignToLine(buffer_.data()) + static_cast<size_t>(s) * lanes_; }
 
     const pixels::RowLayout &source_;
     const ColumnMap &map_;
@@ -287,15 +298,17 @@ void BilinearResampleFast(const pixels::RowLayout &source, const pixels::RowLayo
     if (avx2 && dW == sW) {
         const size_t rowLanes = source.rowBytes;
         const bool convert = rowLanes <= kLargestCachedLanes;
-        std::vector<double> converted(convert ? 2 * rowLanes : 0);
+        const size_t slot = RoundToLine(rowLanes);
+        std::vector<double> converted(convert ? 2 * slot + kLineDoubles : 0);
+        double *const rows = AlignToLine(converted.data());
         int32_t held[2] = {-1, -1};
         auto fetch = [&](int32_t sy, int32_t keep) -> const double * {
             for (int s = 0; s < 2; ++s)
-                if (held[s] == sy) return converted.data() + s * rowLanes;
+                if (held[s] == sy) return rows + s * slot;
             const int s = held[0] == keep ? 1 : 0;
-            avx2::ConvertRow(source.Row(sy), rowLanes, converted.data() + s * rowLanes);
+            avx2::ConvertRow(source.Row(sy), rowLanes, rows + s * slot);
             held[s] = sy;
-            return converted.data() + s * rowLanes;
+            return rows + s * slot;
         };
         for (int32_t y = 0; y < dH; ++y) {
             const RowMap m = MapRow(y, yr, sH);
@@ -324,8 +337,8 @@ void BilinearResampleFast(const pixels::RowLayout &source, const pixels::RowLayo
     const size_t cached = avx2 && dH == sH ? 0 : lanes;
     // With AVX2 a source no wider than the result is read as doubles made
     // once per source row (its lanes are then no more than the result's).
-    std::vector<double> converted(avx2 && sW <= dW ? source.rowBytes + 4 : 0, 0.0);
-    double *const rowDoubles = converted.empty() ? nullptr : converted.data();
+    std::vector<double> converted(avx2 && sW <= dW ? source.rowBytes + 4 + kLineDoubles : 0, 0.0);
+    double *const rowDoubles = converted.empty() ? nullptr : AlignToLine(converted.data());
     RowCache cache(source, map, cached, rowDoubles);
     std::vector<uint8_t> colors(avx2 ? 0 : cached);
     for (int32_t y = 0; y < dH; ++y) {
