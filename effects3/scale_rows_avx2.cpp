@@ -1,15 +1,15 @@
 // The AVX2 forms of the scaling routines. They compile into every build and
 // run only where the processor has AVX2 (the caller asks). Two kinds of
 // saving:
-// - enlargements whose rows or columns lie on the source grid take the
-//   bilinear formula with one of its weights 0 exactly, which leaves the
-//   other two products and their sum, done four doubles at a time straight
-//   from the bytes;
+// - the bilinear formula's doubles four at a time, from source rows made
+//   doubles once per row; rows or columns that lie on the source grid take
+//   it with one weight 0 exactly, which leaves the other product alone;
 // - the box filters add bytes in 16-bit lanes and replace each truncated
 //   product trunc(v × w) and each quotient Byte(sum / R) by a 16-bit
 //   multiplication whose result has been checked, when the call is set up,
-//   to be the rule's for every value it can meet. Calls for which no such
-//   multiplier exists are refused and take the general forms.
+//   to be the rule's for every value it can meet. A weight that no
+//   multiplier fits is multiplied in doubles; a call whose quotients none
+//   fits is refused and takes the general form.
 #include "scale_rows_avx2.h"
 
 #include <immintrin.h>

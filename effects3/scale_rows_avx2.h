@@ -55,8 +55,8 @@ void InterpolateConvertedRow(const double *row, const ColumnTap *taps, int32_t c
 
 // The box shrinks of scale_rows.h. False, with nothing written or reported,
 // when a call is outside what these forms prove equal to the rule (boxes of
-// 255 pixels or more, weights or quotients that no 16-bit multiplier
-// reproduces for every value); the caller then takes another form.
+// 255 pixels or more, quotients that no 16-bit multiplier and shift
+// reproduce for every sum); the caller then takes another form.
 // REQUIRES: the layouts meet the routines' contracts in scale_rows.h.
 bool BoxShrinkHorizontal(const pixels::RowLayout &source, const pixels::RowLayout &result,
                          const pixels::ProgressSink &sink);
