@@ -9,10 +9,10 @@
 // - the box positions and weights of a line depend only on its length and
 //   the result length, so they are made once per call, and the vertical box
 //   filter walks rows in storage order with one sum per column.
-// On processors with AVX2 the forms of scale_rows_avx2.h take the calls
-// they can prove equal to the rule: enlargement rows and columns that lie on
-// the source grid, and box filters whose weights and quotients 16-bit
-// multipliers reproduce.
+// On processors with AVX2 the forms of scale_rows_avx2.h do the work: the
+// same doubles four at a time (rows and columns on the source grid with
+// their zero weight left out), and box filters whose quotients a 16-bit
+// multiplier reproduces; the SSE2 forms below take the rest.
 #include <cmath>
 #include <cstring>
 #include <new>
