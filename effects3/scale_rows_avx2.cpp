@@ -124,6 +124,11 @@ constexpr double kLongestBox = 255.0;
 
 int32_t LargestSum(double ratio) { return 255 * (static_cast<int32_t>(ratio) + 2); }
 
+// Lines longer than this many pixels are refused: the plan of a line keeps
+// about 60 bytes per pixel of it (schedule, fitted weights, kinds), 60 MiB
+// at this length.
+constexpr int32_t kLongestPlannedLine = int32_t{1} << 20;
+
 // ---- Vector pieces ------------------------------------------------------------------------
 
 // trunc(v × w) of four 16-bit lanes (the low 64 bits of `v`), in doubles as
@@ -611,7 +616,7 @@ bool BoxShrinkVertical(const pixels::RowLayout &source, const pixels::RowLayout 
         return true;
     }
     const double ratio = static_cast<double>(sH) / dH;
-    if (!(ratio < kLongestBox)) return false;
+    if (!(ratio < kLongestBox) || sH > kLongestPlannedLine) return false;
     const BoxSchedule schedule = ScheduleBoxes(sH, dH);
     std::vector<CloseWeights> weights(sH);
     Quotient quotient;
@@ -665,7 +670,7 @@ bool BoxShrinkHorizontal(const pixels::RowLayout &source, const pixels::RowLayou
         return true;
     }
     const double ratio = static_cast<double>(sW) / dW;
-    if (!(ratio < kLongestBox)) return false;
+    if (!(ratio < kLongestBox) || sW > kLongestPlannedLine) return false;
     const BoxSchedule schedule = ScheduleBoxes(sW, dW);
     ColumnPlan plan;
     if (!FitQuotient(ratio, LargestSum(ratio), &plan.quotient)) return false;
