@@ -10,6 +10,7 @@
 
 #include "blend_span.h"
 #include "blend_weights.h"
+#include "support.h"
 
 namespace vok::effects {
 namespace {
@@ -111,12 +112,7 @@ TEST(BlendSpanEquality, RandomSpansEqualThePlainFormula) {
 namespace vok::effects {
 namespace {
 
-// `count` random bytes.
-std::vector<uint8_t> RandomBytes(std::mt19937 &random, size_t count) {
-    std::vector<uint8_t> bytes(count);
-    for (uint8_t &b : bytes) b = static_cast<uint8_t>(random());
-    return bytes;
-}
+using test::RandomBytes;
 
 // A plain row over a copy of the source: the copy, then the plain span over
 // the run with the fourth bytes of the run taken from the source.

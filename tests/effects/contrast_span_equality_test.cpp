@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "contrast_span.h"
+#include "support.h"
 
 namespace vok::effects {
 namespace {
@@ -85,12 +86,7 @@ TEST(ContrastSpanEquality, RandomSpansEqualTheTable) {
 namespace vok::effects {
 namespace {
 
-// `count` random bytes.
-std::vector<uint8_t> RandomBytes(std::mt19937 &random, size_t count) {
-    std::vector<uint8_t> bytes(count);
-    for (uint8_t &b : bytes) b = static_cast<uint8_t>(random());
-    return bytes;
-}
+using test::RandomBytes;
 
 // Long spans start their wide loops at a 32-byte boundary of the result:
 // every offset of the result (and another of the source) against the table,

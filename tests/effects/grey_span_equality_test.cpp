@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "grey_span.h"
+#include "support.h"
 #include "tone_arithmetic.h"
 
 namespace vok::effects {
@@ -104,12 +105,7 @@ TEST(GreySpanEquality, RandomSpansEqualThePlainGrey) {
 namespace vok::effects {
 namespace {
 
-// `count` random bytes.
-std::vector<uint8_t> RandomBytes(std::mt19937 &random, size_t count) {
-    std::vector<uint8_t> bytes(count);
-    for (uint8_t &b : bytes) b = static_cast<uint8_t>(random());
-    return bytes;
-}
+using test::RandomBytes;
 
 // Long spans start their wide loops at a 32-byte boundary of the result:
 // every offset of the result (and another of the source) against the plain

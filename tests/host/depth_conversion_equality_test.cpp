@@ -75,11 +75,7 @@ const int32_t kConversions[][2] = {{32, 24}, {24, 32}, {32, 32}, {24, 24}, {1, 2
     return ::testing::AssertionSuccess();
 }
 
-std::vector<uint8_t> RandomBytes(std::mt19937 &random, size_t n) {
-    std::vector<uint8_t> bytes(n);
-    for (uint8_t &b : bytes) b = static_cast<uint8_t>(random());
-    return bytes;
-}
+using test::RandomBytes;
 
 TEST(DepthConversionRuns, EveryByteValueInEveryChannelOnEveryPath) {
     // Pixel p holds bytes p, p + 1, p + 2, p + 3 (mod 256): 256 pixels put

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "support.h"
 #include "vok/pixels/channel_map.h"
 #include "vok/pixels/cpu_features.h"
 #include "vok/pixels/mask_bits.h"
@@ -150,12 +151,7 @@ TEST(MaskRuns, RunsCoverEveryColumnWithItsBit) {
 namespace vok::pixels {
 namespace {
 
-// `count` random bytes.
-std::vector<uint8_t> RandomBytes(std::mt19937 &random, size_t count) {
-    std::vector<uint8_t> bytes(count);
-    for (uint8_t &b : bytes) b = static_cast<uint8_t>(random());
-    return bytes;
-}
+using test::RandomBytes;
 
 // Long spans start their wide loops at a 32-byte boundary of the result:
 // every offset of the result (and another of the source) against the plain

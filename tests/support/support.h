@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,13 @@ std::string TestPluginPath(const std::string &name);
 template <typename Fn>
 Fn Service(const char *name) {
     return reinterpret_cast<Fn>(host::Host::Resolve(name));
+}
+
+// `count` random bytes drawn from `random`.
+inline std::vector<uint8_t> RandomBytes(std::mt19937 &random, size_t count) {
+    std::vector<uint8_t> bytes(count);
+    for (uint8_t &b : bytes) b = static_cast<uint8_t>(random());
+    return bytes;
 }
 
 // A global-memory handle that GlobalLock refuses: a block freed again.
