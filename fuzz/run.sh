@@ -78,6 +78,11 @@ export UBSAN_OPTIONS=print_stacktrace=1
 
 started=$(date +%s)
 pids=()
+# Each fuzzer runs in a process group of its own (job control), so that a
+# TERM or INT to this script ends every fuzzer with its -fork workers; the
+# figures of what ran so far are still reported and written.
+set -m
+trap 'for pid in "${pids[@]}"; do kill -TERM -- "-$pid" 2>/dev/null || true; done' TERM INT
 for target in "${targets[@]}"; do
     corpus=$build/corpus/$target
     artifacts=$build/artifacts/$target
@@ -111,7 +116,16 @@ for target in "${targets[@]}"; do
     done
 done
 status=0
-for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+for pid in "${pids[@]}"; do
+    rc=0
+    wait "$pid" || rc=$?
+    # A trapped signal ends `wait` early (a status above 128): wait again.
+    while [ $rc -gt 128 ] && kill -0 "$pid" 2>/dev/null; do
+        rc=0
+        wait "$pid" || rc=$?
+    done
+    [ $rc -eq 0 ] || status=1
+done
 elapsed=$(($(date +%s) - started))
 
 # The fork parent's last status line counts the executions of all its workers:
