@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "calendar_command.h"
+#include "calendar_values.h"
 #include "call_command.h"
 #include "cli_error.h"
 #include "demo_calendar.h"
@@ -33,21 +34,9 @@ std::string Trimmed(const std::string &text) {
 }
 
 std::string ValueText(const host::Value &value) {
-    switch (value.kind) {
-        case host::ValueKind::Integer:
-            return std::to_string(value.integer);
-        case host::ValueKind::Color:
-            return FormatColor(value.color());
-        case host::ValueKind::Double:
-            return FormatDouble(value.number);
-        case host::ValueKind::Boolean:
-            return value.boolean ? "true" : "false";
-        case host::ValueKind::Object:
-            return value.object ? "(object)" : "nil";
-        case host::ValueKind::Nothing:
-            break;
-    }
-    return "(nothing)";
+    if (value.kind == host::ValueKind::Object) return value.object ? "(object)" : "nil";
+    if (value.kind == host::ValueKind::Nothing) return "(nothing)";
+    return FormatSimpleValue(value);
 }
 
 // Reports audit problems not reported before; returns whether there were any.

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "arguments.h"
+#include "calendar_values.h"
 #include "cli_error.h"
 #include "demo_command.h"
 #include "demo_entries.h"
@@ -219,20 +220,7 @@ std::vector<std::string> NewFindings(const std::vector<std::string> &before,
 }
 
 std::string ValueText(const host::Host &host, const host::Value &value) {
-    switch (value.kind) {
-        case host::ValueKind::Nothing:
-            return "";
-        case host::ValueKind::Integer:
-            return std::to_string(value.integer);
-        case host::ValueKind::Color:
-            return FormatColor(value.color());
-        case host::ValueKind::Double:
-            return FormatDouble(value.number);
-        case host::ValueKind::Boolean:
-            return value.boolean ? "true" : "false";
-        case host::ValueKind::Object:
-            break;
-    }
+    if (value.kind != host::ValueKind::Object) return FormatSimpleValue(value);
     const std::string kind = host.KindOf(value.object);
     if (kind == "String") return host.StringBytes(value.object);
     return "(" + (kind.empty() ? std::string("unknown") : kind) + " object)";
