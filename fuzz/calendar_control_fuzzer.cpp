@@ -241,6 +241,9 @@ HostSlot &HostFor(uint8_t choice, uint8_t fillChoice) {
     config.version = kVersions[wanted.version];
     config.inRuntime = wanted.inRuntime;
     config.instanceFill = wanted.fill;
+    // The checks read no call log: the host keeps none, which saves an
+    // allocation or two on every service call.
+    config.recordCalls = false;
     slot.host = std::make_unique<Host>(config);
     slot.kind = wanted;
     slot.inputs = 1;
@@ -413,6 +416,7 @@ private:
     std::vector<SeenEvent> events_;  // this operation's
     int operation_ = 0;
     int drawings_ = 0;       // pictures copied onto controls: two a drawing
+    uint64_t picturesAtStart_ = host_.PicturesDrawn();
     int depth_ = 0;          // handlers running
     int actionsLeft_ = 0;    // this operation's
     int actions_ = 0;        // handler actions run so far
@@ -905,8 +909,7 @@ void Session::CheckStep() {
     if (!host_.violations().empty()) Failed("host: " + host_.violations().front());
     for (const auto &c : controls_) CheckControl(*c);
     CheckReferences();
-    for (const auto &call : host_.DrawingCalls())
-        drawings_ += call.operation == "RuntimeGraphicsDrawPicture" ? 1 : 0;
+    drawings_ = static_cast<int>(host_.PicturesDrawn() - picturesAtStart_);
     events_.clear();
     host_.ClearDrawingCalls();
     host_.ClearServiceCalls();

@@ -209,7 +209,10 @@ HostSlot &CurrentHost() {
     if (slot.host && ++slot.inputs < kInputsPerHost) return slot;
     slot.host.reset();
     slot.inputs = 0;
-    slot.host = std::make_unique<Host>();
+    // The checks read no call log: the host keeps none.
+    vok::host::HostConfig config;
+    config.recordCalls = false;
+    slot.host = std::make_unique<Host>(config);
     try {
         slot.host->LoadPlugin(vok::fuzz::PluginFolder() + "/VokCalCtrl.so");
     } catch (const vok::host::HostError &e) {

@@ -105,6 +105,8 @@ HostSlot &HostFor(size_t key) {
     HostConfig config;
     config.version = kVersions[key % std::size(kVersions)];
     config.missingServices = kMissingServices[key / std::size(kVersions)];
+    // The checks read no call log: the host keeps none.
+    config.recordCalls = false;
     slot.host = std::make_unique<Host>(config);
     try {
         slot.host->LoadPluginFolder(vok::fuzz::PluginFolder());

@@ -13,6 +13,7 @@ ObjectRecord *TargetOf(Host::State &state, const ObjectRecord &graphics, const c
 void RecordGraphicsCall(Host::State &state, VokGraphics graphics, const ObjectRecord *record,
                         const char *service, const std::vector<int32_t> &arguments,
                         const std::string &text, VokObject object) {
+    if (!state.RecordsCalls()) return;
     std::vector<int64_t> logged{state.Id(graphics)};
     if (object != nullptr) logged.push_back(state.Id(object));
     logged.insert(logged.end(), arguments.begin(), arguments.end());
@@ -23,6 +24,7 @@ void RecordGraphicsCall(Host::State &state, VokGraphics graphics, const ObjectRe
 void RecordDrawing(Host::State &state, VokGraphics graphics, const ObjectRecord *record,
                    const char *service, const std::vector<int32_t> &arguments,
                    const std::string &text, VokObject object) {
+    if (!state.RecordsCalls()) return;
     DrawingCall call;
     call.graphics = state.Id(graphics);
     call.operation = service;
@@ -45,5 +47,6 @@ std::string StringArgument(Host::State &state, VokString text, const char *servi
 
 const std::vector<DrawingCall> &Host::DrawingCalls() const { return state_->drawingCalls; }
 void Host::ClearDrawingCalls() { state_->drawingCalls.clear(); }
+uint64_t Host::PicturesDrawn() const { return state_->picturesDrawn; }
 
 }  // namespace vok::host

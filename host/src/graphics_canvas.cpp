@@ -1,5 +1,7 @@
 #include "graphics_canvas.h"
 
+#include <algorithm>
+
 namespace vok::host {
 
 namespace {
@@ -27,38 +29,12 @@ PixelCanvas::~PixelCanvas() {
         GlobalUnlock(picture_.global);
 }
 
-uint8_t *PixelCanvas::Row(int32_t y) const {
-    const int32_t stored = picture_.bottomUp ? picture_.height - 1 - y : y;
-    return rows_ + static_cast<size_t>(stored) * static_cast<size_t>(picture_.stride);
-}
-
-void PixelCanvas::Put(int64_t x, int64_t y, VokColor colour) {
-    if (rows_ == nullptr || x < 0 || y < 0 || x >= picture_.width || y >= picture_.height) return;
+void PixelCanvas::PutRun(int64_t y, int64_t first, int64_t last, VokColor colour) {
+    if (rows_ == nullptr || y < 0 || y >= picture_.height) return;
+    first = std::max<int64_t>(first, 0);
+    last = std::min<int64_t>(last, int64_t{picture_.width} - 1);
     uint8_t *row = Row(static_cast<int32_t>(y));
-    const auto column = static_cast<size_t>(x);
-    if (picture_.depth == 1) {
-        const bool bright = Red(colour) + Green(colour) + Blue(colour) >= 3 * 128;
-        const auto mask = static_cast<uint8_t>(0x80 >> (column % 8));
-        if (bright)
-            row[column / 8] |= mask;
-        else
-            row[column / 8] &= static_cast<uint8_t>(~mask);
-        return;
-    }
-    uint8_t *p = row + column * (static_cast<size_t>(picture_.depth) / 8);
-    p[0] = Blue(colour);
-    p[1] = Green(colour);
-    p[2] = Red(colour);
-    if (picture_.depth == 32) p[3] = 0;
-}
-
-VokColor PixelCanvas::Get(int64_t x, int64_t y) const {
-    if (rows_ == nullptr || x < 0 || y < 0 || x >= picture_.width || y >= picture_.height) return 0;
-    const uint8_t *row = Row(static_cast<int32_t>(y));
-    const auto column = static_cast<size_t>(x);
-    if (picture_.depth == 1) return (row[column / 8] >> (7 - column % 8)) & 1 ? 0xFFFFFF : 0;
-    const uint8_t *p = row + column * (static_cast<size_t>(picture_.depth) / 8);
-    return Colour(p[2], p[1], p[0]);
+    for (int64_t x = first; x <= last; ++x) PutIn(row, static_cast<size_t>(x), colour);
 }
 
 void PixelCanvas::Blend(int64_t x, int64_t y, VokColor colour, uint8_t coverage) {
@@ -80,19 +56,5 @@ PictureReader::PictureReader(const ObjectRecord &picture)
       depth_(picture.picture.depth),
       stride_(picture.picture.stride),
       bottomUp_(picture.picture.bottomUp) {}
-
-VokColor PictureReader::At(int32_t x, int32_t y) const {
-    const int32_t stored = bottomUp_ ? height_ - 1 - y : y;
-    const uint8_t *row = dib_.data() + PixelOffset(depth_) +
-                         static_cast<size_t>(stored) * static_cast<size_t>(stride_);
-    const auto column = static_cast<size_t>(x);
-    if (depth_ == 1) {
-        const int index = (row[column / 8] >> (7 - column % 8)) & 1;
-        const uint8_t *entry = dib_.data() + kHeaderBytes + index * 4;
-        return Colour(entry[2], entry[1], entry[0]);
-    }
-    const uint8_t *p = row + column * (static_cast<size_t>(depth_) / 8);
-    return Colour(p[2], p[1], p[0]);
-}
 
 }  // namespace vok::host

@@ -29,15 +29,52 @@ public:
     int32_t height() const { return picture_.height; }
 
     // `colour` is 0x00RRGGBB.
-    void Put(int64_t x, int64_t y, VokColor colour);
+    void Put(int64_t x, int64_t y, VokColor colour) {
+        if (Inside(x, y)) PutIn(Row(static_cast<int32_t>(y)), static_cast<size_t>(x), colour);
+    }
+    // Columns first to last of row y, clipped to the canvas.
+    void PutRun(int64_t y, int64_t first, int64_t last, VokColor colour);
     // `colour` laid over the pixel with `coverage` of 255:
     // (colour * coverage + old * (255 - coverage) + 127) / 255 per channel;
     // coverage 0 leaves the pixel untouched.
     void Blend(int64_t x, int64_t y, VokColor colour, uint8_t coverage);
-    VokColor Get(int64_t x, int64_t y) const;  // 0 outside
+    VokColor Get(int64_t x, int64_t y) const {  // 0 outside
+        return Inside(x, y) ? GetIn(Row(static_cast<int32_t>(y)), static_cast<size_t>(x)) : 0;
+    }
 
 private:
-    uint8_t *Row(int32_t y) const;
+    bool Inside(int64_t x, int64_t y) const {
+        return rows_ != nullptr && x >= 0 && y >= 0 && x < picture_.width && y < picture_.height;
+    }
+    uint8_t *Row(int32_t y) const {
+        const int32_t stored = picture_.bottomUp ? picture_.height - 1 - y : y;
+        return rows_ + static_cast<size_t>(stored) * static_cast<size_t>(picture_.stride);
+    }
+    // The pixel at `column` of a stored row: writing sets blue, green, red
+    // (and 0 in a 32-bit picture's fourth byte), a 1-bit pixel is 1 when the
+    // colour is at least half bright.
+    void PutIn(uint8_t *row, size_t column, VokColor colour) const {
+        if (picture_.depth == 1) {
+            const bool bright =
+                ((colour >> 16) & 0xFF) + ((colour >> 8) & 0xFF) + (colour & 0xFF) >= 3 * 128;
+            const auto mask = static_cast<uint8_t>(0x80 >> (column % 8));
+            if (bright)
+                row[column / 8] |= mask;
+            else
+                row[column / 8] &= static_cast<uint8_t>(~mask);
+            return;
+        }
+        uint8_t *p = row + column * (static_cast<size_t>(picture_.depth) / 8);
+        p[0] = static_cast<uint8_t>(colour);
+        p[1] = static_cast<uint8_t>(colour >> 8);
+        p[2] = static_cast<uint8_t>(colour >> 16);
+        if (picture_.depth == 32) p[3] = 0;
+    }
+    VokColor GetIn(const uint8_t *row, size_t column) const {
+        if (picture_.depth == 1) return (row[column / 8] >> (7 - column % 8)) & 1 ? 0xFFFFFF : 0;
+        const uint8_t *p = row + column * (static_cast<size_t>(picture_.depth) / 8);
+        return (VokColor{p[2]} << 16) | (VokColor{p[1]} << 8) | p[0];
+    }
     PictureData &picture_;
     uint8_t *rows_ = nullptr;  // first stored row
 };
@@ -49,9 +86,30 @@ public:
     explicit PictureReader(const ObjectRecord &picture);
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
-    VokColor At(int32_t x, int32_t y) const;  // REQUIRES: inside the picture
+    VokColor At(int32_t x, int32_t y) const {  // REQUIRES: inside the picture
+        return AtIn(RowBytes(y), x);
+    }
+    // The stored bytes of row y (REQUIRES: 0 <= y < height) and the colour at
+    // column x of them (REQUIRES: 0 <= x < width).
+    const uint8_t *RowBytes(int32_t y) const {
+        const int32_t stored = bottomUp_ ? height_ - 1 - y : y;
+        return dib_.data() + PixelOffset() + static_cast<size_t>(stored) * static_cast<size_t>(stride_);
+    }
+    VokColor AtIn(const uint8_t *row, int32_t x) const {
+        const auto column = static_cast<size_t>(x);
+        if (depth_ == 1) {
+            const int index = (row[column / 8] >> (7 - column % 8)) & 1;
+            const uint8_t *entry = dib_.data() + kHeaderBytes + index * 4;
+            return (VokColor{entry[2]} << 16) | (VokColor{entry[1]} << 8) | entry[0];
+        }
+        const uint8_t *p = row + column * (static_cast<size_t>(depth_) / 8);
+        return (VokColor{p[2]} << 16) | (VokColor{p[1]} << 8) | p[0];
+    }
 
 private:
+    // The DIB's 40-byte header, then a 1-bit picture's two-entry colour table.
+    static constexpr size_t kHeaderBytes = 40;
+    size_t PixelOffset() const { return kHeaderBytes + (depth_ == 1 ? 8 : 0); }
     std::vector<uint8_t> dib_;  // header, colour table, pixels
     int32_t width_, height_, depth_, stride_;
     bool bottomUp_;

@@ -17,9 +17,7 @@ Span Clip(int64_t from, int64_t to, int32_t size) {
 }
 
 void HorizontalSpan(PixelCanvas &canvas, int64_t x0, int64_t x1, int64_t y, VokColor colour) {
-    if (y < 0 || y >= canvas.height()) return;
-    const Span s = Clip(x0, x1, canvas.width());
-    for (int64_t x = s.first; x <= s.last; ++x) canvas.Put(x, y, colour);
+    canvas.PutRun(y, x0, x1, colour);
 }
 
 void VerticalSpan(PixelCanvas &canvas, int64_t x, int64_t y0, int64_t y1, VokColor colour) {
@@ -131,13 +129,16 @@ void CopyPicturePixels(PixelCanvas &canvas, const PictureReader &source, int64_t
     if (width < 1 || height < 1 || box.width < 1 || box.height < 1) return;
     const Span rows = Clip(y, y + height - 1, canvas.height());
     const Span columns = Clip(x, x + width - 1, canvas.width());
+    // Unscaled columns (the usual copy) need no division: sx = box.x + tx - x.
+    const bool sameWidth = box.width == width;
     for (int64_t ty = rows.first; ty <= rows.last; ++ty) {
         const int64_t sy = box.y + (ty - y) * box.height / height;
         if (sy < 0 || sy >= source.height()) continue;
+        const uint8_t *sourceRow = source.RowBytes(static_cast<int32_t>(sy));
         for (int64_t tx = columns.first; tx <= columns.last; ++tx) {
-            const int64_t sx = box.x + (tx - x) * box.width / width;
+            const int64_t sx = sameWidth ? box.x + (tx - x) : box.x + (tx - x) * box.width / width;
             if (sx < 0 || sx >= source.width()) continue;
-            canvas.Put(tx, ty, source.At(static_cast<int32_t>(sx), static_cast<int32_t>(sy)));
+            canvas.Put(tx, ty, source.AtIn(sourceRow, static_cast<int32_t>(sx)));
         }
     }
 }
@@ -153,10 +154,12 @@ void DrawTextPixels(PixelCanvas &canvas, const FontRequest &font, const std::str
                            canvas.height()};
     const TextImage image = RenderText(font, text, visible);
     const PixelBox &b = image.box;
-    for (int32_t row = 0; row < b.height; ++row)
+    for (int32_t row = 0; row < b.height; ++row) {
+        const uint8_t *coverage = image.coverage.data() + static_cast<size_t>(row) * b.width;
         for (int32_t column = 0; column < b.width; ++column)
-            canvas.Blend(x + b.left + column, y + b.top + row, colour,
-                         image.coverage[static_cast<size_t>(row) * b.width + column]);
+            if (coverage[column] != 0)
+                canvas.Blend(x + b.left + column, y + b.top + row, colour, coverage[column]);
+    }
 }
 
 }  // namespace vok::host

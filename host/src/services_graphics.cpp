@@ -121,6 +121,7 @@ void RuntimeGraphicsDrawPicture(VokGraphics graphics, VokPicture picture, int32_
     static const char kName[] = "RuntimeGraphicsDrawPicture";
     Host::State &s = S();
     ObjectRecord *g = LiveGraphics(s, graphics, kName);
+    ++s.picturesDrawn;
     RecordGraphicsCall(s, graphics, g, kName,
                        {x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight}, {},
                        picture);

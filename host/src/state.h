@@ -161,6 +161,7 @@ struct Host::State {
     std::function<bool(int32_t, int32_t, int32_t)> newPictureFilter;
 
     std::vector<DrawingCall> drawingCalls;  // every call on a Graphics, in order
+    uint64_t picturesDrawn = 0;             // RuntimeGraphicsDrawPicture calls
     bool contextualClick = false;           // what IsCMMClick answers
     // Handlers of every instance of a control class made from a point on:
     // by class name and event name, each version with the first object id
@@ -187,8 +188,9 @@ struct Host::State {
     void ForgetDead();
 
     void Violation(const std::string &text) { violations.push_back(text); }
+    bool RecordsCalls() const { return host->config().recordCalls; }
     void LogCall(const char *service, std::vector<int64_t> arguments) {
-        serviceCalls.push_back({service, std::move(arguments)});
+        if (RecordsCalls()) serviceCalls.push_back({service, std::move(arguments)});
     }
     int64_t Id(VokObject handle) const;
 

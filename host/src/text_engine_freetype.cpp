@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "text_engine.h"
 
@@ -85,13 +87,91 @@ public:
         return face;
     }
 
+    // What FreeType gives for one character of a face at a pixel size, kept
+    // so that the calendar's fifty texts a paint cost one lookup a glyph
+    // after the first paint. Bounded: the whole cache is dropped once it
+    // holds kMaxCachedBytes of coverage (a few glyphs at the largest sizes).
+    struct Glyph {
+        bool measured = false;
+        FT_Pos advance = 0;  // 26.6, FT_LOAD_DEFAULT (0 when it failed to load)
+        bool rendered = false;
+        bool drawable = false;  // loaded, rendered, a grey or mono bitmap with rows
+        int32_t left = 0;       // bitmap_left
+        int32_t top = 0;        // bitmap_top
+        int32_t width = 0;
+        int32_t rows = 0;
+        std::vector<uint8_t> coverage;  // width x rows, 0 to 255 (mono as 0 or 255)
+    };
+    // The advance of `c` in `face` (set to `pixels`), hinted as drawn.
+    FT_Pos Advance(FT_Face face, uint32_t c) {
+        Glyph &g = Entry(face, c);
+        if (!g.measured) {
+            g.measured = true;
+            if (FT_Load_Glyph(face, FT_Get_Char_Index(face, c), FT_LOAD_DEFAULT) == 0)
+                g.advance = face->glyph->advance.x;
+        }
+        return g.advance;
+    }
+    // The rendered bitmap of `c` in `face`.
+    const Glyph &Rendered(FT_Face face, uint32_t c) {
+        Glyph &g = Entry(face, c);
+        if (!g.rendered) {
+            g.rendered = true;
+            if (FT_Load_Glyph(face, FT_Get_Char_Index(face, c), FT_LOAD_RENDER) == 0)
+                Keep(g, *face->glyph);
+        }
+        return g;
+    }
+
 private:
+    static constexpr size_t kMaxCachedBytes = 16u << 20;
+    struct GlyphKey {
+        FT_Face face;
+        int32_t pixels;
+        uint32_t character;
+        bool operator<(const GlyphKey &o) const {
+            if (face != o.face) return std::less<FT_Face>()(face, o.face);
+            if (pixels != o.pixels) return pixels < o.pixels;
+            return character < o.character;
+        }
+    };
+    Glyph &Entry(FT_Face face, uint32_t c) {
+        if (cachedBytes_ > kMaxCachedBytes) {
+            glyphs_.clear();
+            cachedBytes_ = 0;
+        }
+        return glyphs_[GlyphKey{face, sizes_[face], c}];
+    }
+    // Copies the slot's bitmap (rows from the top, whatever its pitch sign
+    // would say: only positive pitches are drawn, as before caching).
+    void Keep(Glyph &g, const FT_GlyphSlotRec &slot) {
+        const FT_Bitmap &bitmap = slot.bitmap;
+        const bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+        if (bitmap.pitch <= 0 || (!mono && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)) return;
+        g.drawable = true;
+        g.left = slot.bitmap_left;
+        g.top = slot.bitmap_top;
+        g.width = static_cast<int32_t>(bitmap.width);
+        g.rows = static_cast<int32_t>(bitmap.rows);
+        g.coverage.resize(static_cast<size_t>(g.width) * static_cast<size_t>(g.rows));
+        for (int32_t row = 0; row < g.rows; ++row) {
+            const unsigned char *line = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
+            uint8_t *out = g.coverage.data() + static_cast<size_t>(row) * g.width;
+            for (int32_t column = 0; column < g.width; ++column)
+                out[column] = mono ? ((line[column / 8] >> (7 - column % 8)) & 1 ? 255 : 0)
+                                   : line[column];
+        }
+        cachedBytes_ += g.coverage.size() + sizeof(Glyph);
+    }
+
     Engine() {
         if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
     }
     FT_Library library_ = nullptr;
     std::map<FT_Face, int32_t> sizes_;  // the pixel size each face is set to
     std::map<std::string, FT_Face> faces_;
+    std::map<GlyphKey, Glyph> glyphs_;
+    size_t cachedBytes_ = 0;
 };
 
 // The code points of valid UTF-8 (shortest forms, no surrogates, at most
@@ -134,12 +214,8 @@ std::vector<uint32_t> CodePoints(const std::string &text) {
 // Advances of every glyph in 26.6 pixels, hinted as they are drawn.
 std::vector<FT_Pos> Advances(FT_Face face, const std::vector<uint32_t> &characters) {
     std::vector<FT_Pos> advances;
-    for (uint32_t c : characters) {
-        FT_Pos advance = 0;
-        if (FT_Load_Glyph(face, FT_Get_Char_Index(face, c), FT_LOAD_DEFAULT) == 0)
-            advance = face->glyph->advance.x;
-        advances.push_back(advance);
-    }
+    advances.reserve(characters.size());
+    for (uint32_t c : characters) advances.push_back(Engine::Get().Advance(face, c));
     return advances;
 }
 
@@ -156,25 +232,20 @@ PixelBox Intersect(const PixelBox &a, const PixelBox &b) {
             static_cast<int32_t>(right - left), static_cast<int32_t>(bottom - top)};
 }
 
-// Lays one rendered glyph bitmap, its top-left at (x, y), into the image,
-// keeping the larger coverage where glyphs overlap.
-void Compose(TextImage &image, const FT_Bitmap &bitmap, int32_t x, int32_t y) {
-    if (bitmap.pitch <= 0) return;
-    const bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
-    if (!mono && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return;
+// Lays one rendered glyph, its top-left at (x, y), into the image, keeping
+// the larger coverage where glyphs overlap.
+void Compose(TextImage &image, const Engine::Glyph &glyph, int32_t x, int32_t y) {
     const PixelBox &box = image.box;
-    for (int64_t row = 0; row < bitmap.rows; ++row) {
-        const int64_t iy = y + row - box.top;
-        if (iy < 0 || iy >= box.height) continue;
-        const unsigned char *line = bitmap.buffer + row * bitmap.pitch;
-        for (int64_t column = 0; column < bitmap.width; ++column) {
-            const int64_t ix = x + column - box.left;
-            if (ix < 0 || ix >= box.width) continue;
-            const uint8_t c =
-                mono ? ((line[column / 8] >> (7 - column % 8)) & 1 ? 255 : 0) : line[column];
-            uint8_t &out = image.coverage[static_cast<size_t>(iy * box.width + ix)];
-            out = std::max(out, c);
-        }
+    const int64_t firstRow = std::max<int64_t>(0, int64_t{box.top} - y);
+    const int64_t lastRow = std::min<int64_t>(glyph.rows, int64_t{box.top} + box.height - y);
+    const int64_t firstColumn = std::max<int64_t>(0, int64_t{box.left} - x);
+    const int64_t lastColumn = std::min<int64_t>(glyph.width, int64_t{box.left} + box.width - x);
+    for (int64_t row = firstRow; row < lastRow; ++row) {
+        const uint8_t *line = glyph.coverage.data() + row * glyph.width;
+        uint8_t *out = image.coverage.data() + (y + row - box.top) * box.width;
+        const int64_t shift = int64_t{x} - box.left;  // image column of glyph column 0
+        for (int64_t column = firstColumn; column < lastColumn; ++column)
+            out[shift + column] = std::max(out[shift + column], line[column]);
     }
 }
 }  // namespace
@@ -222,10 +293,8 @@ TextImage RenderText(const FontRequest &font, const std::string &text, const Pix
         const PixelBox glyphReach{originX - reachLeft, -above, reachLeft + reachRight,
                                   above + below};
         if (Intersect(glyphReach, image.box).width == 0) continue;
-        if (FT_Load_Glyph(face, FT_Get_Char_Index(face, characters[k]), FT_LOAD_RENDER) != 0)
-            continue;
-        const FT_GlyphSlot slot = face->glyph;
-        Compose(image, slot->bitmap, originX + slot->bitmap_left, -slot->bitmap_top);
+        const Engine::Glyph &glyph = Engine::Get().Rendered(face, characters[k]);
+        if (glyph.drawable) Compose(image, glyph, originX + glyph.left, -glyph.top);
     }
     return image;
 }

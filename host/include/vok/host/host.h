@@ -48,6 +48,10 @@ struct HostConfig {
     std::optional<int32_t> classDataOffset;
     CalendarDate today{2026, 12, 23};  // the host's "today"
     bool inRuntime = true;  // REALinRuntime: a built application, not the design environment
+    // false: the host keeps no log of the service calls (serviceCalls) and of
+    // the drawing calls (DrawingCalls), which stay empty; PicturesDrawn still
+    // counts. For long runs whose logs would be cleared unread (fuzzing).
+    bool recordCalls = true;
 };
 
 // An event a control raised into the program through an installed handler.
@@ -298,6 +302,8 @@ public:
     // Every call plug-ins made on a Graphics, in order, across all graphics.
     const std::vector<DrawingCall> &DrawingCalls() const;
     void ClearDrawingCalls();
+    // RuntimeGraphicsDrawPicture calls made so far, recorded or not.
+    uint64_t PicturesDrawn() const;
 
     // ---- The tick count -------------------------------------------------------
     // The host's clock behind GetTickCount, for repeatable double clicks.
