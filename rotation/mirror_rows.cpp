@@ -15,17 +15,38 @@ namespace vok::rotation {
 
 namespace {
 
-// Result pixels [j, count) from the SSE2 shuffle, four at a time, and the
-// last count mod 4 pixel by pixel.
+// How far below the line being read the next one is asked for. The source
+// row is read from its end down, an order whose lines the processors' own
+// prefetchers bring in late; one prefetch per 64-byte step, 2 KiB ahead,
+// keeps the loads from waiting. A prefetch never faults, so the lines below
+// the row's start that it may name cost a little bandwidth at most.
+constexpr size_t kMirrorPrefetchBytes = 2048;
+
+// Asks for the line kMirrorPrefetchBytes below `at`, in integer arithmetic
+// because that address may lie outside the row.
+inline void PrefetchBelow(const uint8_t *at) {
+    _mm_prefetch(reinterpret_cast<const char *>(reinterpret_cast<uintptr_t>(at) -
+                                                kMirrorPrefetchBytes),
+                 _MM_HINT_T0);
+}
+
+// Result pixels j .. j + 3 reversed from the four source pixels at `from`.
+inline void MirrorFour(const uint8_t *from, uint8_t *to) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(to), _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3)));
+}
+
+// Result pixels [j, count) from the SSE2 shuffle, sixteen and then four at a
+// time, and the last count mod 4 pixel by pixel.
 void MirrorFrom(const uint8_t *sourceRow, uint8_t *resultRow, size_t count, size_t j) {
     // Result pixels j .. j + 3 are source pixels count - 4 - j .. count - 1 - j
     // in reverse.
-    for (; j + 4 <= count; j += 4) {
-        const __m128i v =
-            _mm_loadu_si128(reinterpret_cast<const __m128i *>(sourceRow + (count - 4 - j) * 4));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(resultRow + j * 4),
-                         _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3)));
+    for (; j + 16 <= count; j += 16) {
+        PrefetchBelow(sourceRow + (count - 16 - j) * 4);
+        for (size_t k = 0; k < 16; k += 4)
+            MirrorFour(sourceRow + (count - 4 - j - k) * 4, resultRow + (j + k) * 4);
     }
+    for (; j + 4 <= count; j += 4) MirrorFour(sourceRow + (count - 4 - j) * 4, resultRow + j * 4);
     for (; j < count; ++j) std::memcpy(resultRow + j * 4, sourceRow + (count - 1 - j) * 4, 4);
 }
 
@@ -38,6 +59,7 @@ __attribute__((target("avx2"))) void MirrorPixelRow32Avx2(const uint8_t *sourceR
     const __m256i reversed = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
     size_t j = 0;
     for (; j + 16 <= count; j += 16) {
+        PrefetchBelow(sourceRow + (count - 16 - j) * 4);
         const __m256i high =
             _mm256_loadu_si256(reinterpret_cast<const __m256i *>(sourceRow + (count - 8 - j) * 4));
         const __m256i low = _mm256_loadu_si256(
