@@ -9,10 +9,6 @@ constexpr size_t kHeaderBytes = 40;
 
 size_t PixelOffset(int32_t depth) { return kHeaderBytes + (depth == 1 ? 8 : 0); }
 
-uint8_t Red(VokColor c) { return static_cast<uint8_t>(c >> 16); }
-uint8_t Green(VokColor c) { return static_cast<uint8_t>(c >> 8); }
-uint8_t Blue(VokColor c) { return static_cast<uint8_t>(c); }
-VokColor Colour(uint32_t r, uint32_t g, uint32_t b) { return (r << 16) | (g << 8) | b; }
 }  // namespace
 
 PixelCanvas::PixelCanvas(PictureData &picture) : picture_(picture) {
@@ -38,15 +34,8 @@ void PixelCanvas::PutRun(int64_t y, int64_t first, int64_t last, VokColor colour
 }
 
 void PixelCanvas::Blend(int64_t x, int64_t y, VokColor colour, uint8_t coverage) {
-    if (coverage == 0) return;
-    if (coverage == 255) return Put(x, y, colour);
-    const VokColor old = Get(x, y);
-    const auto mix = [coverage](uint32_t over, uint32_t under) {
-        return (over * coverage + under * (255u - coverage) + 127u) / 255u;
-    };
-    Put(x, y,
-        Colour(mix(Red(colour), Red(old)), mix(Green(colour), Green(old)),
-               mix(Blue(colour), Blue(old))));
+    if (coverage == 0 || !Inside(x, y)) return;
+    BlendIn(Row(static_cast<int32_t>(y)), static_cast<size_t>(x), colour, coverage);
 }
 
 PictureReader::PictureReader(const ObjectRecord &picture)

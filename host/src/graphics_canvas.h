@@ -42,15 +42,15 @@ public:
         return Inside(x, y) ? GetIn(Row(static_cast<int32_t>(y)), static_cast<size_t>(x)) : 0;
     }
 
-private:
     bool Inside(int64_t x, int64_t y) const {
         return rows_ != nullptr && x >= 0 && y >= 0 && x < picture_.width && y < picture_.height;
     }
+    // The stored row of canvas row y. REQUIRES: usable(), 0 <= y < height().
     uint8_t *Row(int32_t y) const {
         const int32_t stored = picture_.bottomUp ? picture_.height - 1 - y : y;
         return rows_ + static_cast<size_t>(stored) * static_cast<size_t>(picture_.stride);
     }
-    // The pixel at `column` of a stored row: writing sets blue, green, red
+    // The pixel at `column` of a stored row (REQUIRES: 0 <= column < width()): writing sets blue, green, red
     // (and 0 in a 32-bit picture's fourth byte), a 1-bit pixel is 1 when the
     // colour is at least half bright.
     void PutIn(uint8_t *row, size_t column, VokColor colour) const {
@@ -70,11 +70,24 @@ private:
         p[2] = static_cast<uint8_t>(colour >> 16);
         if (picture_.depth == 32) p[3] = 0;
     }
+    // Blend at `column` of a stored row.
+    void BlendIn(uint8_t *row, size_t column, VokColor colour, uint8_t coverage) const {
+        if (coverage == 255) return PutIn(row, column, colour);
+        const VokColor old = GetIn(row, column);
+        VokColor mixed = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const uint32_t over = (colour >> shift) & 0xFF, under = (old >> shift) & 0xFF;
+            mixed |= ((over * coverage + under * (255u - coverage) + 127u) / 255u) << shift;
+        }
+        PutIn(row, column, mixed);
+    }
     VokColor GetIn(const uint8_t *row, size_t column) const {
         if (picture_.depth == 1) return (row[column / 8] >> (7 - column % 8)) & 1 ? 0xFFFFFF : 0;
         const uint8_t *p = row + column * (static_cast<size_t>(picture_.depth) / 8);
         return (VokColor{p[2]} << 16) | (VokColor{p[1]} << 8) | p[0];
     }
+
+private:
     PictureData &picture_;
     uint8_t *rows_ = nullptr;  // first stored row
 };

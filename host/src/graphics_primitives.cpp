@@ -126,7 +126,7 @@ void FillOvalPixels(PixelCanvas &canvas, int64_t x, int64_t y, int32_t width, in
 
 void CopyPicturePixels(PixelCanvas &canvas, const PictureReader &source, int64_t x, int64_t y,
                        int32_t width, int32_t height, const SourceBox &box) {
-    if (width < 1 || height < 1 || box.width < 1 || box.height < 1) return;
+    if (width < 1 || height < 1 || box.width < 1 || box.height < 1 || !canvas.usable()) return;
     const Span rows = Clip(y, y + height - 1, canvas.height());
     const Span columns = Clip(x, x + width - 1, canvas.width());
     // Unscaled columns (the usual copy) need no division: sx = box.x + tx - x.
@@ -135,10 +135,12 @@ void CopyPicturePixels(PixelCanvas &canvas, const PictureReader &source, int64_t
         const int64_t sy = box.y + (ty - y) * box.height / height;
         if (sy < 0 || sy >= source.height()) continue;
         const uint8_t *sourceRow = source.RowBytes(static_cast<int32_t>(sy));
+        uint8_t *targetRow = canvas.Row(static_cast<int32_t>(ty));
         for (int64_t tx = columns.first; tx <= columns.last; ++tx) {
             const int64_t sx = sameWidth ? box.x + (tx - x) : box.x + (tx - x) * box.width / width;
             if (sx < 0 || sx >= source.width()) continue;
-            canvas.Put(tx, ty, source.AtIn(sourceRow, static_cast<int32_t>(sx)));
+            canvas.PutIn(targetRow, static_cast<size_t>(tx),
+                         source.AtIn(sourceRow, static_cast<int32_t>(sx)));
         }
     }
 }
@@ -152,13 +154,17 @@ void DrawTextPixels(PixelCanvas &canvas, const FontRequest &font, const std::str
     if (left < kMin || left > kMax || top < kMin || top > kMax) return;
     const PixelBox visible{static_cast<int32_t>(left), static_cast<int32_t>(top), canvas.width(),
                            canvas.height()};
+    if (!canvas.usable()) return;
     const TextImage image = RenderText(font, text, visible);
+    // The image lies within `visible`, so every pixel of it is on the canvas.
     const PixelBox &b = image.box;
     for (int32_t row = 0; row < b.height; ++row) {
         const uint8_t *coverage = image.coverage.data() + static_cast<size_t>(row) * b.width;
+        uint8_t *target = canvas.Row(static_cast<int32_t>(y + b.top + row));
+        const auto first = static_cast<size_t>(x + b.left);
         for (int32_t column = 0; column < b.width; ++column)
             if (coverage[column] != 0)
-                canvas.Blend(x + b.left + column, y + b.top + row, colour, coverage[column]);
+                canvas.BlendIn(target, first + static_cast<size_t>(column), colour, coverage[column]);
     }
 }
 
