@@ -133,13 +133,60 @@ VOK_TARGET_AVX2 inline __m256i BlendPairs32(__m256i f, __m256i i, const Avx2Pair
     return _mm256_xor_si256(_mm256_packs_epi16(lo, hi), w.sign);
 }
 
+// Blend32 for two even weights: with take = 2^k t and keep = 2^k k, k >= 1
+// chosen so that t and k are at most 127, (f take + i keep) >> 8 is
+// (f t + i k) >> (8 - k). One multiply-add of each (fill, source) byte pair,
+// unsigned bytes by the signed weights, gives f t + i k, at most
+// 255 x 256 / 2^k <= 32640, so it never saturates; the shift and an
+// unsigned pack give the byte. No sign flips, no bias: five steps fewer than
+// BlendPairs32. EvenPairWeightsFor finds k.
+struct Avx2EvenWeights {
+    __m256i weights;  // (t, k) in every byte pair
+    __m128i shift;    // 8 - k
+};
+
+// True, with the form in *w, when take and keep are both even. REQUIRES:
+// take + keep <= 256.
+VOK_TARGET_AVX2 inline bool EvenPairWeightsFor(int32_t take, int32_t keep, Avx2EvenWeights *w) {
+    if ((take | keep) & 1) return false;
+    int32_t k = 1;
+    while (take >> k > 127 || keep >> k > 127) ++k;  // take 256 or keep 256 only: k = 2
+    w->weights = _mm256_set1_epi16(static_cast<int16_t>(((keep >> k) << 8) | (take >> k)));
+    w->shift = _mm_cvtsi32_si128(8 - k);
+    return true;
+}
+
+VOK_TARGET_AVX2 inline __m256i BlendEvenPairs32(__m256i f, __m256i i, const Avx2EvenWeights &w) {
+    const __m256i lo = _mm256_srl_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(f, i), w.weights),
+                                        w.shift);
+    const __m256i hi = _mm256_srl_epi16(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(f, i), w.weights),
+                                        w.shift);
+    return _mm256_packus_epi16(lo, hi);
+}
+
+// The wide loops ask for the fill's and the source's lines this far ahead
+// of the ones they read: a blended run reads two rows beside the result it
+// writes, and the processors' own prefetchers, which stop at every 4 KiB
+// page, bring those lines in late. Past the run's end the fill's next row
+// and the source's copied tail are what comes next anyway; a prefetch never
+// faults, so addresses beyond the rows cost a little bandwidth at most.
+constexpr uintptr_t kBlendPrefetchBytes = 2048;
+
+inline void PrefetchAhead(const uint8_t *at) {
+    _mm_prefetch(reinterpret_cast<const char *>(reinterpret_cast<uintptr_t>(at) +
+                                                kBlendPrefetchBytes),
+                 _MM_HINT_T0);
+}
+
+enum class Avx2Form { Words, Pairs, EvenPairs };
+
 // Runs of at least this many bytes first take the bytes up to a 32-byte
 // boundary of `out` by the SSE2 path, so no wide store splits a cache line.
 constexpr size_t kAlignFromBytes = 256;
 
-// The AVX2 span; Pairs: by BlendPairs32 (REQUIRES: take and keep <= 255),
-// else by Blend32.
-template <bool FourthFromIn, bool Pairs>
+// The AVX2 span by Blend32 (Words), BlendPairs32 (Pairs; REQUIRES: take and
+// keep <= 255) or BlendEvenPairs32 (EvenPairs; REQUIRES: take and keep even).
+template <bool FourthFromIn, Avx2Form Form>
 VOK_TARGET_AVX2 void BlendSpanAvx2T(const uint8_t *fill, const uint8_t *in, uint8_t *out,
                                     size_t pixels, size_t bytesPerPixel, int32_t take,
                                     int32_t keep) {
@@ -148,8 +195,11 @@ VOK_TARGET_AVX2 void BlendSpanAvx2T(const uint8_t *fill, const uint8_t *in, uint
     const Avx2PairWeights w{_mm256_set1_epi16(static_cast<int16_t>((keep << 8) | (take & 255))),
                             _mm256_set1_epi16(static_cast<int16_t>(128 * (take + keep - 256))),
                             _mm256_set1_epi8(static_cast<char>(0x80))};
+    Avx2EvenWeights even{};
+    if (Form == Avx2Form::EvenPairs) EvenPairWeightsFor(take, keep, &even);
     auto blend = [&](__m256i f, __m256i i) VOK_TARGET_AVX2 {
-        return Pairs ? BlendPairs32(f, i, w) : Blend32(f, i, t, k);
+        if (Form == Avx2Form::EvenPairs) return BlendEvenPairs32(f, i, even);
+        return Form == Avx2Form::Pairs ? BlendPairs32(f, i, w) : Blend32(f, i, t, k);
     };
     const size_t head = (0 - reinterpret_cast<uintptr_t>(out)) & 31;
     if (bytesPerPixel == 4) {
@@ -161,6 +211,8 @@ VOK_TARGET_AVX2 void BlendSpanAvx2T(const uint8_t *fill, const uint8_t *in, uint
         const __m256i fourth = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
         for (; p + 8 <= pixels; p += 8) {
             const size_t at = p * 4;
+            PrefetchAhead(fill + at);
+            PrefetchAhead(in + at);
             const __m256i source = LoadU256(in + at);
             const __m256i blended = blend(LoadU256(fill + at), source);
             _mm256_storeu_si256(
@@ -180,21 +232,30 @@ VOK_TARGET_AVX2 void BlendSpanAvx2T(const uint8_t *fill, const uint8_t *in, uint
         b = head;
         BlendBytesSse2(fill, in, out, b, take, keep);
     }
-    for (; b + 32 <= bytes; b += 32)
+    for (; b + 32 <= bytes; b += 32) {
+        PrefetchAhead(fill + b);
+        PrefetchAhead(in + b);
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + b),
                             blend(LoadU256(fill + b), LoadU256(in + b)));
+    }
     BlendBytesSse2(fill + b, in + b, out + b, bytes - b, take, keep);
 }
 
-// The pairs unless a weight is 256.
+// The even pairs for two even weights (opacity 0.5 among them), else the
+// pairs unless a weight is 256.
 template <bool FourthFromIn>
 VOK_TARGET_AVX2 void BlendSpanAvx2Any(const uint8_t *fill, const uint8_t *in, uint8_t *out,
                                       size_t pixels, size_t bytesPerPixel, int32_t take,
                                       int32_t keep) {
-    if (take <= 255 && keep <= 255)
-        BlendSpanAvx2T<FourthFromIn, true>(fill, in, out, pixels, bytesPerPixel, take, keep);
+    if (((take | keep) & 1) == 0)
+        BlendSpanAvx2T<FourthFromIn, Avx2Form::EvenPairs>(fill, in, out, pixels, bytesPerPixel,
+                                                          take, keep);
+    else if (take <= 255 && keep <= 255)
+        BlendSpanAvx2T<FourthFromIn, Avx2Form::Pairs>(fill, in, out, pixels, bytesPerPixel, take,
+                                                      keep);
     else
-        BlendSpanAvx2T<FourthFromIn, false>(fill, in, out, pixels, bytesPerPixel, take, keep);
+        BlendSpanAvx2T<FourthFromIn, Avx2Form::Words>(fill, in, out, pixels, bytesPerPixel, take,
+                                                      keep);
 }
 
 VOK_TARGET_AVX2 void BlendSpanAvx2(const uint8_t *fill, const uint8_t *in, uint8_t *out,

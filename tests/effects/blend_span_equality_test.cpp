@@ -214,3 +214,48 @@ TEST(BlendSpanEquality, EveryTakeWithAnyKeepThatFits) {
 
 }  // namespace
 }  // namespace vok::effects
+
+namespace vok::effects {
+namespace {
+
+// Two even weights take their own multiply-add form (halved or quartered
+// weights, a shorter shift): every pair of even weights whose sum is at most
+// 256, on random spans whose lengths pass the wide loops and their tails,
+// on every level, both fourth-byte rules, at both depths; 256 and 0 (the
+// quartered weights) among them.
+TEST(BlendSpanEquality, EveryPairOfEvenWeights) {
+    std::mt19937 random(41);
+    for (CpuLevel level : RunnableLevels()) {
+        for (const bool overSource : {false, true}) {
+            const BlendSpanFn span =
+                overSource ? BlendOverSourceSpanFor(level) : BlendSpanFor(level);
+            for (size_t bytesPerPixel : {size_t{3}, size_t{4}}) {
+                for (int32_t take = 0; take <= 256; take += 2) {
+                    for (int32_t keep = 0; take + keep <= 256; keep += 2) {
+                        const size_t pixels = 70 + random() % 40, lead = random() % 32;
+                        const size_t bytes = pixels * bytesPerPixel + 32;
+                        const std::vector<uint8_t> fill = RandomBytes(random, bytes),
+                                                   in = RandomBytes(random, bytes);
+                        std::vector<uint8_t> out = RandomBytes(random, bytes);
+                        std::vector<uint8_t> expected = overSource ? in : out;
+                        BlendSpanPlain(fill.data() + lead, in.data() + lead, expected.data() + lead,
+                                       pixels, bytesPerPixel, take, keep);
+                        if (overSource) {
+                            // Outside the run the result keeps its own bytes.
+                            std::copy(out.begin(), out.begin() + lead, expected.begin());
+                            std::copy(out.begin() + lead + pixels * bytesPerPixel, out.end(),
+                                      expected.begin() + lead + pixels * bytesPerPixel);
+                        }
+                        span(fill.data() + lead, in.data() + lead, out.data() + lead, pixels,
+                             bytesPerPixel, take, keep);
+                        ASSERT_EQ(out, expected) << int(level) << " take " << take << " keep "
+                                                 << keep << " bpp " << bytesPerPixel;
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vok::effects
