@@ -596,12 +596,124 @@ VOK_AVX2 void InterpolateConvertedToBytes(const double *row, const ColumnTap *ta
 #undef VOK_PIXEL
 }
 
-VOK_AVX2 void InterpolateConvertedRow(const double *row, const ColumnTap *taps, int32_t count,
-                                      size_t bytesPerPixel, double *lanes) {
-    // A 24-bit pixel's fourth lane is the next pixel's first, written again
-    // after it (and the spare lane after the last pixel).
-    for (int32_t x = 0; x < count; ++x, lanes += bytesPerPixel)
-        _mm256_storeu_pd(lanes, InterpolateConverted(row, taps[x]));
+// ---- Rows of colour lanes -----------------------------------------------------------------
+
+namespace {
+
+// Sixteen lanes of doubles as bytes: trunc of each, saturated to 0..255 by
+// the packs (cvttpd truncates as the rule's conversion does for every value
+// that fits 32 bits, and the formulas stay within 0..255).
+VOK_AVX2_INLINE __m128i BytesOf16(const double *lanes) {
+    __m128i r[4];
+    for (int k = 0; k < 4; ++k) r[k] = _mm256_cvttpd_epi32(_mm256_loadu_pd(lanes + 4 * k));
+    return _mm_packus_epi16(_mm_packs_epi32(r[0], r[1]), _mm_packs_epi32(r[2], r[3]));
+}
+
+// Byte(wy × lower + (1 − wy) × upper) of sixteen lanes.
+VOK_AVX2_INLINE __m128i BlendOf16(const double *upper, const double *lower, __m256d wy,
+                                  __m256d complement) {
+    __m128i r[4];
+    for (int k = 0; k < 4; ++k)
+        r[k] = _mm256_cvttpd_epi32(
+            _mm256_add_pd(_mm256_mul_pd(wy, _mm256_loadu_pd(lower + 4 * k)),
+                          _mm256_mul_pd(complement, _mm256_loadu_pd(upper + 4 * k))));
+    return _mm_packus_epi16(_mm_packs_epi32(r[0], r[1]), _mm_packs_epi32(r[2], r[3]));
+}
+
+// Four pixels' colour bytes, the low 12 bytes of `colors`, into 32-bit
+// pixels at `out`, whose fourth bytes keep their values.
+VOK_AVX2_INLINE void StoreFourPixels32(uint8_t *out, __m128i colors) {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    __m128i *target = reinterpret_cast<__m128i *>(out);
+    const __m128i kept =
+        _mm_and_si128(_mm_loadu_si128(target), _mm_set1_epi32(static_cast<int32_t>(0xFF000000u)));
+    _mm_storeu_si128(target, _mm_or_si128(_mm_shuffle_epi8(colors, spread), kept));
+}
+
+// Sixteen pixels' colour bytes, 48 bytes in a, b, c, into `out`.
+VOK_AVX2_INLINE void StoreSixteenPixels(uint8_t *out, __m128i a, __m128i b, __m128i c,
+                                        size_t bytesPerPixel) {
+    if (bytesPerPixel == 3) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 16), b);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 32), c);
+        return;
+    }
+    StoreFourPixels32(out, a);
+    StoreFourPixels32(out + 16, _mm_alignr_epi8(b, a, 12));
+    StoreFourPixels32(out + 32, _mm_alignr_epi8(c, b, 8));
+    StoreFourPixels32(out + 48, _mm_srli_si128(c, 4));
+}
+
+// The colour bytes of one pixel from three lanes made by `lane`.
+template <typename Lane>
+VOK_AVX2_INLINE void StoreOnePixel(uint8_t *out, Lane &&lane) {
+    out[0] = Byte(lane(0));
+    out[1] = Byte(lane(1));
+    out[2] = Byte(lane(2));
+}
+
+}  // namespace
+
+VOK_AVX2 void CopyColorBytes(const uint8_t *in, int32_t count, size_t bytesPerPixel,
+                             uint8_t *out) {
+    if (bytesPerPixel == 3) {
+        std::memcpy(out, in, static_cast<size_t>(count) * 3);
+        return;
+    }
+    const __m256i fourth = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
+    int32_t x = 0;
+    for (; x + 8 <= count; x += 8) {
+        __m256i *target = reinterpret_cast<__m256i *>(out + 4 * static_cast<size_t>(x));
+        const __m256i fresh =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 4 * static_cast<size_t>(x)));
+        _mm256_storeu_si256(target, _mm256_blendv_epi8(fresh, _mm256_loadu_si256(target), fourth));
+    }
+    for (; x < count; ++x) std::memcpy(out + 4 * static_cast<size_t>(x), in + 4 * static_cast<size_t>(x), 3);
+}
+
+VOK_AVX2 void InterpolateConvertedColors(const double *row, const ColumnTap *taps, int32_t count,
+                                         double *colors) {
+    // Four lanes are stored a pixel; the fourth is the next pixel's first,
+    // written again after it (and the spare lane after the last pixel).
+    for (int32_t x = 0; x < count; ++x, colors += 3)
+        _mm256_storeu_pd(colors, InterpolateConverted(row, taps[x]));
+}
+
+VOK_AVX2 void BlendColorRows(const double *upper, const double *lower, double wy, int32_t count,
+                             size_t bytesPerPixel, uint8_t *out) {
+    const double complement = 1.0 - wy;
+    const __m256d a = _mm256_set1_pd(wy), b = _mm256_set1_pd(complement);
+    int32_t x = 0;
+    for (; x + 16 <= count; x += 16) {
+        const size_t lane = 3 * static_cast<size_t>(x);
+        StoreSixteenPixels(out + static_cast<size_t>(x) * bytesPerPixel,
+                           BlendOf16(upper + lane, lower + lane, a, b),
+                           BlendOf16(upper + lane + 16, lower + lane + 16, a, b),
+                           BlendOf16(upper + lane + 32, lower + lane + 32, a, b), bytesPerPixel);
+    }
+    for (; x < count; ++x) {
+        const size_t lane = 3 * static_cast<size_t>(x);
+        StoreOnePixel(out + static_cast<size_t>(x) * bytesPerPixel, [&](size_t k) {
+            return wy * lower[lane + k] + complement * upper[lane + k];
+        });
+    }
+}
+
+VOK_AVX2 void ColorRowToBytes(const double *colors, int32_t count, size_t bytesPerPixel,
+                              uint8_t *out) {
+    int32_t x = 0;
+    for (; x + 16 <= count; x += 16) {
+        const size_t lane = 3 * static_cast<size_t>(x);
+        StoreSixteenPixels(out + static_cast<size_t>(x) * bytesPerPixel, BytesOf16(colors + lane),
+                           BytesOf16(colors + lane + 16), BytesOf16(colors + lane + 32),
+                           bytesPerPixel);
+    }
+    for (; x < count; ++x) {
+        const size_t lane = 3 * static_cast<size_t>(x);
+        StoreOnePixel(out + static_cast<size_t>(x) * bytesPerPixel,
+                      [&](size_t k) { return colors[lane + k]; });
+    }
 }
 
 bool BoxShrinkVertical(const pixels::RowLayout &source, const pixels::RowLayout &result,

@@ -43,15 +43,31 @@ void InterpolateRowToBytes(const uint8_t *row, size_t rowBytes, const ColumnTap 
 // more lanes after them (zero) for the four-lane reads of the last pixel.
 void ConvertRow(const uint8_t *row, size_t lanes, double *out);
 
-// The same two interpolations from a row converted by ConvertRow, the
-// offsets then counting its lanes: to bytes as InterpolateRowToBytes does,
-// or to doubles, `bytesPerPixel` lanes a pixel (the fourth lane of a 32-bit
-// pixel interpolates the fourth bytes), into `lanes`, which holds one lane
-// more than the pixels need.
+// The same interpolation to bytes from a row converted by ConvertRow, the
+// offsets then counting its lanes.
 void InterpolateConvertedToBytes(const double *row, const ColumnTap *taps, int32_t count,
                                  size_t bytesPerPixel, uint8_t *out);
-void InterpolateConvertedRow(const double *row, const ColumnTap *taps, int32_t count,
-                             size_t bytesPerPixel, double *lanes);
+
+// Rows of colour lanes: three doubles a pixel at both depths (the fourth
+// bytes of 32-bit pixels are never interpolated), so that blending two rows
+// costs the same per colour byte at 32 bits as at 24.
+//
+// InterpolateConvertedColors: lanes 3x .. 3x + 2 of `colors` become
+// wx × p1 + (1 − wx) × p0 of the colour bytes of taps[x], from a row
+// converted by ConvertRow; `colors` holds 3 × count + 1 lanes.
+void InterpolateConvertedColors(const double *row, const ColumnTap *taps, int32_t count,
+                                double *colors);
+// Pixel x of `out` becomes Byte(wy × lower + (1 − wy) × upper) of lanes
+// 3x .. 3x + 2, or with ColorRowToBytes Byte(colors) of them (a row on the
+// source grid, wy = 0). Only colour bytes of `out` are written.
+void BlendColorRows(const double *upper, const double *lower, double wy, int32_t count,
+                    size_t bytesPerPixel, uint8_t *out);
+void ColorRowToBytes(const double *colors, int32_t count, size_t bytesPerPixel, uint8_t *out);
+
+// The colour bytes of `count` pixels of `in` into `out` (a result row on a
+// source row at equal widths), the fourth bytes of 32-bit pixels of `out`
+// kept.
+void CopyColorBytes(const uint8_t *in, int32_t count, size_t bytesPerPixel, uint8_t *out);
 
 // The box shrinks of scale_rows.h. False, with nothing written or reported,
 // when a call is outside what these forms prove equal to the rule (boxes of

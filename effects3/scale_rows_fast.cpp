@@ -127,38 +127,34 @@ void BlendRows(const double *lower, const double *upper, double wy, double compl
 
 #if defined(VOK_SCALE_AVX2)
 // The interpolation four doubles at a time, for processors with AVX2
-// (chosen at run time), when the source is wider than the result. The same
-// operations on every lane.
-__attribute__((target("avx2"))) void InterpolateRowAvx2(const uint8_t *row, size_t rowBytes,
-                                                        const ColumnMap &map, size_t bytesPerPixel,
-                                                        double *lanes) {
+// (chosen at run time), when the source is wider than the result, into a
+// row of colour lanes (three a pixel at both depths, as
+// avx2::BlendColorRows reads them). The same operations on every lane.
+// `colors` holds one lane more than the pixels need.
+__attribute__((target("avx2"))) void InterpolateColorsAvx2(const uint8_t *row, size_t rowBytes,
+                                                           const ColumnMap &map,
+                                                           double *colors) {
     const size_t count = map.taps.size();
     size_t x = 0;
-    const __m256i lastLane = _mm256_set_epi64x(0, -1, -1, -1);
-    for (; x < count && map.taps[x].offset1 + 4 <= rowBytes; ++x, lanes += bytesPerPixel) {
+    // A pixel's fourth lane is the next pixel's first, written again after
+    // it; the last pixel's goes to the spare lane.
+    for (; x < count && map.taps[x].offset1 + 4 <= rowBytes; ++x, colors += 3) {
         int32_t bytes0, bytes1;
         std::memcpy(&bytes0, row + map.taps[x].offset0, 4);
         std::memcpy(&bytes1, row + map.taps[x].offset1, 4);
         const __m256d p0 = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes0)));
         const __m256d p1 = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes1)));
-        const __m256d value =
-            _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(map.taps[x].weight), p1),
-                          _mm256_mul_pd(_mm256_set1_pd(map.taps[x].complement), p0));
-        // A 24-bit pixel's fourth lane is the next pixel's first, written
-        // again after it; only the last pixel's store is masked.
-        if (bytesPerPixel == 4 || x + 1 < count)
-            _mm256_storeu_pd(lanes, value);
-        else
-            _mm256_maskstore_pd(lanes, lastLane, value);
+        _mm256_storeu_pd(colors,
+                         _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(map.taps[x].weight), p1),
+                                       _mm256_mul_pd(_mm256_set1_pd(map.taps[x].complement), p0)));
     }
-    for (; x < count; ++x, lanes += bytesPerPixel) {
+    for (; x < count; ++x, colors += 3) {
         const uint8_t *p0 = row + map.taps[x].offset0;
         const uint8_t *p1 = row + map.taps[x].offset1;
         const double wx = map.taps[x].weight, complement = map.taps[x].complement;
-        lanes[0] = wx * p1[0] + complement * p0[0];
-        lanes[1] = wx * p1[1] + complement * p0[1];
-        lanes[2] = wx * p1[2] + complement * p0[2];
-        if (bytesPerPixel == 4) lanes[3] = wx * p1[3] + complement * p0[3];
+        colors[0] = wx * p1[0] + complement * p0[0];
+        colors[1] = wx * p1[1] + complement * p0[1];
+        colors[2] = wx * p1[2] + complement * p0[2];
     }
 }
 
@@ -166,13 +162,6 @@ __attribute__((target("avx2"))) void InterpolateRowAvx2(const uint8_t *row, size
 
 bool HasAvx2() { return pixels::CpuHas(pixels::CpuLevel::Avx2); }
 
-void Interpolate(const uint8_t *row, size_t rowBytes, const ColumnMap &map, size_t bytesPerPixel,
-                 double *lanes) {
-#if defined(VOK_SCALE_AVX2)
-    if (HasAvx2()) return InterpolateRowAvx2(row, rowBytes, map, bytesPerPixel, lanes);
-#endif
-    InterpolateRow(row, rowBytes, map, bytesPerPixel, lanes);
-}
 
 // Rows of doubles start on a 64-byte line, so that the four-lane loads and
 // stores of 32-bit pixels never straddle two lines.
@@ -186,16 +175,20 @@ double *AlignToLine(double *p) {
 }
 
 // Two interpolated source rows, kept while result rows read them. With
-// `converted` (AVX2, sources no wider than the result) a source row is made
-// doubles once and interpolated from those; `converted` holds the source's
-// row lanes and four more.
+// `colorLanes` (AVX2) the rows are rows of colour lanes, three a pixel;
+// otherwise they are laid out like result pixels. With `converted` (AVX2,
+// sources no wider than the result) a source row is made doubles once and
+// interpolated from those; `converted` holds the source's row lanes and
+// four more.
 class RowCache {
 public:
-    RowCache(const pixels::RowLayout &source, const ColumnMap &map, size_t lanes, double *converted)
+    RowCache(const pixels::RowLayout &source, const ColumnMap &map, size_t lanes, bool colorLanes,
+             double *converted)
         : source_(source),
           map_(map),
           lanes_(RoundToLine(lanes + 1)),
           buffer_(lanes == 0 ? 0 : 2 * lanes_ + kLineDoubles),
+          colorLanes_(colorLanes),
           converted_(converted) {}
 
     // The interpolated row `sy`, made unless held; the slot holding `keep`
@@ -206,11 +199,15 @@ public:
         const int s = held_[0] == keep ? 1 : 0;
         if (converted_ != nullptr) {
             avx2::ConvertRow(source_.Row(sy), source_.rowBytes, converted_);
-            avx2::InterpolateConvertedRow(converted_, map_.taps.data(),
-                                          static_cast<int32_t>(map_.taps.size()),
-                                          source_.bytesPerPixel, Slot(s));
+            avx2::InterpolateConvertedColors(converted_, map_.taps.data(),
+                                             static_cast<int32_t>(map_.taps.size()), Slot(s));
+        } else if (colorLanes_) {
+#if defined(VOK_SCALE_AVX2)
+            InterpolateColorsAvx2(source_.Row(sy), source_.rowBytes, map_, Slot(s));
+#endif
         } else {
-            Interpolate(source_.Row(sy), source_.rowBytes, map_, source_.bytesPerPixel, Slot(s));
+            InterpolateRow(source_.Row(sy), source_.rowBytes, map_, source_.bytesPerPixel,
+                           Slot(s));
         }
         held_[s] = sy;
         return Slot(s);
@@ -223,6 +220,7 @@ private:
     const ColumnMap &map_;
     size_t lanes_;  // a slot: the row's lanes and one spare
     std::vector<double> buffer_;
+    bool colorLanes_;
     double *converted_;
     int32_t held_[2] = {-1, -1};
 };
@@ -312,7 +310,10 @@ void BilinearResampleFast(const pixels::RowLayout &source, const pixels::RowLayo
         };
         for (int32_t y = 0; y < dH; ++y) {
             const RowMap m = MapRow(y, yr, sH);
-            if (convert) {
+            if (m.wy == 0.0) {
+                // On a source row: 0 × lower + 1 × upper is upper.
+                avx2::CopyColorBytes(source.Row(m.y0), dW, bytesPerPixel, result.Row(y));
+            } else if (convert) {
                 const double *upper = fetch(m.y0, m.y1);
                 const double *lower = fetch(m.y1, m.y0);
                 avx2::BlendConvertedRows(upper, lower, m.wy, rowLanes, bytesPerPixel == 4,
@@ -334,12 +335,13 @@ void BilinearResampleFast(const pixels::RowLayout &source, const pixels::RowLayo
     // 1 × upper is upper) is its upper row interpolated. At equal heights
     // every row does, and with AVX2 each is interpolated straight into the
     // result's bytes, no interpolated row kept.
-    const size_t cached = avx2 && dH == sH ? 0 : lanes;
+    // With AVX2 the kept rows are rows of colour lanes, three a pixel.
+    const size_t cached = avx2 && dH == sH ? 0 : avx2 ? static_cast<size_t>(dW) * 3 : lanes;
     // With AVX2 a source no wider than the result is read as doubles made
     // once per source row (its lanes are then no more than the result's).
     std::vector<double> converted(avx2 && sW <= dW ? source.rowBytes + 4 + kLineDoubles : 0, 0.0);
     double *const rowDoubles = converted.empty() ? nullptr : AlignToLine(converted.data());
-    RowCache cache(source, map, cached, rowDoubles);
+    RowCache cache(source, map, cached, avx2, rowDoubles);
     std::vector<uint8_t> colors(avx2 ? 0 : cached);
     for (int32_t y = 0; y < dH; ++y) {
         const RowMap m = MapRow(y, yr, sH);
@@ -360,9 +362,16 @@ void BilinearResampleFast(const pixels::RowLayout &source, const pixels::RowLayo
         const double *upper = cache.Fetch(y0, y1);
         // A row on the grid blends its upper row with itself (0 × upper +
         // 1 × upper), which the next result row is likely to read again.
+        // With AVX2 it is its upper row's bytes (0 × lower + 1 × upper is
+        // upper), and the lower row is not made.
+        if (avx2 && wy == 0.0) {
+            avx2::ColorRowToBytes(upper, dW, bytesPerPixel, result.Row(y));
+            pixels::ReportRowProgress(sink, y, dH);
+            continue;
+        }
         const double *lower = wy == 0.0 ? upper : cache.Fetch(y1, y0);
         if (avx2) {
-            avx2::BlendConvertedRows(upper, lower, wy, lanes, bytesPerPixel == 4, result.Row(y));
+            avx2::BlendColorRows(upper, lower, wy, dW, bytesPerPixel, result.Row(y));
         } else {
             BlendRows(lower, upper, wy, 1.0 - wy, lanes, colors.data());
             StoreColorBytes(colors.data(), result.Row(y), static_cast<size_t>(dW), bytesPerPixel);

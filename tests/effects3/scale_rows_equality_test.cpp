@@ -81,20 +81,35 @@ int32_t PickLength(std::mt19937 &rng, int32_t largest) {
     }
 }
 
-// The instruction levels whose forms differ that the processor has: SSE2
-// always, AVX2 where it runs.
+// Every instruction level that the processor has, from SSE2 up: the forms
+// differ at SSE2 and AVX2, and the levels between must take the SSE2 forms.
 std::vector<pixels::CpuLevel> Levels() {
-    std::vector<pixels::CpuLevel> levels = {pixels::CpuLevel::Sse2};
-    if (pixels::DetectCpuLevel() >= pixels::CpuLevel::Avx2)
-        levels.push_back(pixels::CpuLevel::Avx2);
+    std::vector<pixels::CpuLevel> levels;
+    for (pixels::CpuLevel level : {pixels::CpuLevel::Sse2, pixels::CpuLevel::Ssse3,
+                                   pixels::CpuLevel::Sse41, pixels::CpuLevel::Avx2})
+        if (pixels::DetectCpuLevel() >= level) levels.push_back(level);
     return levels;
+}
+
+const char *LevelName(pixels::CpuLevel level) {
+    switch (level) {
+        case pixels::CpuLevel::Sse2:
+            return "SSE2";
+        case pixels::CpuLevel::Ssse3:
+            return "SSSE3";
+        case pixels::CpuLevel::Sse41:
+            return "SSE4.1";
+        case pixels::CpuLevel::Avx2:
+            return "AVX2";
+    }
+    return "?";
 }
 
 // Runs `check` at each of Levels(), the fast routines limited to it.
 template <typename Check>
 void AtEachLevel(Check &&check) {
     for (pixels::CpuLevel level : Levels()) {
-        SCOPED_TRACE(level == pixels::CpuLevel::Avx2 ? "AVX2" : "SSE2");
+        SCOPED_TRACE(LevelName(level));
         const pixels::ScopedCpuLevelLimit limit(level);
         check();
     }
@@ -141,6 +156,35 @@ TEST(ScaleRowsEquality, StretchesAlongOneAxisEqualThePlainRule) {
                 dH = sH * k;
             }
             dW = std::max(dW, 1);
+            SCOPED_TRACE(::testing::Message() << "run " << run << ": " << sW << "x" << sH << " to "
+                                              << dW << "x" << dH << ", " << bytesPerPixel);
+            const Rows source = RandomRows(rng, sW, sH, bytesPerPixel, pick(0, 5));
+            const Rows result = RandomRows(rng, dW, dH, bytesPerPixel, pick(0, 5));
+            ExpectSame(&BilinearResample, &BilinearResamplePlain, source, result);
+        }
+    });
+}
+
+// Enlargements by the factors pictures are commonly scaled by, along both
+// axes and along one, which put whole rows and columns on the source grid
+// (and, through rounding, some just off it), at widths around the sixteen
+// pixels that the AVX2 blends take at a time.
+TEST(ScaleRowsEquality, EnlargementsByCommonFactorsEqualThePlainRule) {
+    AtEachLevel([&] {
+        std::mt19937 rng(1507);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        const struct {
+            int32_t num, den;
+        } factors[] = {{3, 2}, {2, 1}, {4, 3}, {5, 2}, {3, 1}, {7, 4}};
+        for (int run = 0; run < 240; ++run) {
+            const size_t bytesPerPixel = run % 2 ? 4 : 3;
+            const auto factor = factors[run % 6];
+            const int32_t sW = std::max(1, 16 * pick(0, 12) + pick(-3, 3)), sH = pick(1, 24);
+            int32_t dW = std::max(1, sW * factor.num / factor.den);
+            int32_t dH = std::max(1, sH * factor.num / factor.den);
+            const int axes = pick(0, 2);
+            if (axes == 1) dW = sW;  // down only
+            if (axes == 2) dH = sH;  // across only
             SCOPED_TRACE(::testing::Message() << "run " << run << ": " << sW << "x" << sH << " to "
                                               << dW << "x" << dH << ", " << bytesPerPixel);
             const Rows source = RandomRows(rng, sW, sH, bytesPerPixel, pick(0, 5));
