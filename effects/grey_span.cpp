@@ -37,8 +37,13 @@ struct Luminance {
     }
 
     VOK_TARGET("avx2") static __m256i Grey8(__m256i pixels) {
-        const __m256i even = _mm256_and_si256(pixels, _mm256_set1_epi32(0x00FF00FF));
-        const __m256i odd = _mm256_srli_epi16(pixels, 8);
+        return Grey8Pairs(_mm256_and_si256(pixels, _mm256_set1_epi32(0x00FF00FF)),
+                          _mm256_srli_epi16(pixels, 8));
+    }
+
+    // The same from the words' even bytes (blue, red) and odd bytes (green,
+    // 0) apart: each as 16-bit pairs.
+    VOK_TARGET("avx2") static __m256i Grey8Pairs(__m256i even, __m256i odd) {
         const __m256i s =
             _mm256_add_epi32(_mm256_madd_epi16(even, _mm256_set1_epi32((299 << 16) | 114)),
                              _mm256_madd_epi16(odd, _mm256_set1_epi32(587)));
@@ -65,8 +70,11 @@ struct DividedSum {
     }
 
     VOK_TARGET("avx2") static __m256i Grey8(__m256i pixels) {
-        const __m256i even = _mm256_and_si256(pixels, _mm256_set1_epi32(0x00FF00FF));
-        const __m256i odd = _mm256_srli_epi16(pixels, 8);
+        return Grey8Pairs(_mm256_and_si256(pixels, _mm256_set1_epi32(0x00FF00FF)),
+                          _mm256_srli_epi16(pixels, 8));
+    }
+
+    VOK_TARGET("avx2") static __m256i Grey8Pairs(__m256i even, __m256i odd) {
         const __m256i t = _mm256_add_epi32(
             _mm256_madd_epi16(even, _mm256_set1_epi32((WeightRed << 16) | WeightBlue)),
             _mm256_madd_epi16(odd, _mm256_set1_epi32(WeightGreen)));
@@ -185,33 +193,41 @@ void GreySpan32Avx2(const uint8_t *in, uint8_t *out, size_t pixels) {
     GreySpan32Sse2<F>(in + p * 4, out + p * 4, pixels - p);
 }
 
-// 24 bits: eight pixels, four in each lane, loaded from 12-byte steps; the
-// lanes are stored in order, the second overwriting the first's last four
-// bytes, so 28 bytes must remain: p + 10 <= pixels. (Two 16-byte loads and
-// stores measure faster here than one wide load and store with a lane
-// permutation on each side.)
+// 24 bits: eight pixels, four in each lane, from one 32-byte load that
+// starts four bytes before them (so the first lane's pixels sit in its bytes
+// 4 to 15, the second's in bytes 0 to 11; the loop therefore starts at pixel
+// 2 or later). Two shuffles spread the pixels straight into their
+// (blue, red) and (green, 0) byte pairs. The greys, packed to 12 bytes at
+// the bottom of each lane, are joined by one dword permutation and stored
+// with one 32-byte store whose last eight bytes the next step (or the
+// narrower tail) writes again: 32 bytes must remain, p + 11 <= pixels.
 template <typename F>
 VOK_TARGET("avx2")
 void GreySpan24Avx2(const uint8_t *in, uint8_t *out, size_t pixels) {
-    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0,
-                                            1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m256i even = _mm256_setr_epi8(4, -1, 6, -1, 7, -1, 9, -1, 10, -1, 12, -1, 13, -1, 15,
+                                          -1, 0, -1, 2, -1, 3, -1, 5, -1, 6, -1, 8, -1, 9, -1, 11,
+                                          -1);
+    const __m256i odd = _mm256_setr_epi8(5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1, 14, -1, -1,
+                                         -1, 1, -1, -1, -1, 4, -1, -1, -1, 7, -1, -1, -1, 10, -1,
+                                         -1, -1);
     const __m256i pack = _mm256_setr_epi8(0, 0, 0, 4, 4, 4, 8, 8, 8, 12, 12, 12, -1, -1, -1, -1, 0,
                                           0, 0, 4, 4, 4, 8, 8, 8, 12, 12, 12, -1, -1, -1, -1);
-    size_t p = 0;
+    const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+    // Two pixels at least before the loop, so its loads begin inside the
+    // span; long spans go on to a pixel whose bytes start on a 32-byte
+    // boundary of `out` (3 x 11 is 1 modulo 32; 32 pixels later is the next
+    // such pixel).
+    size_t p = pixels < 2 ? pixels : 2;
     if (pixels >= kAlignFromPixels) {
-        // 3 x 11 is 1 modulo 32: the pixel whose byte lies on the boundary.
         p = (((0 - reinterpret_cast<uintptr_t>(out)) & 31) * 11) & 31;
-        GreySpan24Ssse3<F>(in, out, p);
+        if (p < 2) p += 32;
     }
-    for (; p + 10 <= pixels; p += 8) {
-        const uint8_t *from = in + p * 3;
-        const __m256i both =
-            _mm256_inserti128_si256(_mm256_castsi128_si256(LoadU(from)), LoadU(from + 12), 1);
-        const __m256i packed =
-            _mm256_shuffle_epi8(F::Grey8(_mm256_shuffle_epi8(both, spread)), pack);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + p * 3), _mm256_castsi256_si128(packed));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + p * 3 + 12),
-                         _mm256_extracti128_si256(packed, 1));
+    GreySpan24Ssse3<F>(in, out, p);
+    for (; p + 11 <= pixels; p += 8) {
+        const __m256i v = LoadU256(in + p * 3 - 4);
+        const __m256i grey = F::Grey8Pairs(_mm256_shuffle_epi8(v, even), _mm256_shuffle_epi8(v, odd));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + p * 3),
+                            _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(grey, pack), join));
     }
     GreySpan24Ssse3<F>(in + p * 3, out + p * 3, pixels - p);
 }

@@ -137,3 +137,33 @@ TEST(GreySpanEquality, EveryResultAlignmentEqualsThePlainGrey) {
 
 }  // namespace
 }  // namespace vok::effects
+
+namespace vok::effects {
+namespace {
+
+// Every span reads and writes only its own pixels: source and result in
+// buffers of exactly the span's bytes (so the address sanitizer sees any
+// step outside them), every width up to 140, every kind, level and depth.
+TEST(GreySpanEquality, SpansInBuffersOfExactlyTheirSize) {
+    std::mt19937 random(29);
+    for (const GreyKind &kind : kGreyKinds) {
+        for (CpuLevel level : RunnableLevels()) {
+            const GreySpanFn span = kind.spanFor(level);
+            for (size_t bytesPerPixel : {size_t{3}, size_t{4}}) {
+                for (size_t pixels = 1; pixels <= 140; ++pixels) {
+                    const size_t bytes = pixels * bytesPerPixel;
+                    const std::vector<uint8_t> in = test::RandomBytes(random, bytes);
+                    std::vector<uint8_t> fast = test::RandomBytes(random, bytes);
+                    std::vector<uint8_t> plain = fast;
+                    span(in.data(), fast.data(), pixels, bytesPerPixel);
+                    kind.plain(in.data(), plain.data(), pixels, bytesPerPixel);
+                    ASSERT_EQ(fast, plain) << kind.name << " " << int(level) << " " << pixels
+                                           << " " << bytesPerPixel;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vok::effects
