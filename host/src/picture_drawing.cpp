@@ -61,6 +61,24 @@ bool ClipColumns(const PictureData &t, const VokHostRect &rect, int32_t *first, 
     return *first < *last;
 }
 
+// Calls row(y, storedRow) for every y of 0 .. dh - 1 that lands on a target
+// row (target row top + y, stored at storedRow), in the order the target's
+// rows lie in memory: a bottom-up target from its last y down. Walking
+// memory backwards row by row defeats the processor's prefetch and makes a
+// large draw two to three times slower; the rows are independent (a source
+// drawn into itself is read from a copy), so the order changes no byte.
+template <typename Row>
+void ForEachTargetRow(const PictureData &t, const VokHostRect &rect, int32_t dh, Row &&row) {
+    const int32_t first = std::max(0, -static_cast<int32_t>(rect.top));
+    const int32_t last = std::min(dh, t.height - static_cast<int32_t>(rect.top));
+    if (first >= last) return;
+    if (t.bottomUp) {
+        for (int32_t y = last - 1; y >= first; --y) row(y, t.height - 1 - (rect.top + y));
+    } else {
+        for (int32_t y = first; y < last; ++y) row(y, rect.top + y);
+    }
+}
+
 // An unscaled draw: source pixel (x, y) onto target pixel (left + x, top +
 // y), clipped to the target, for a 24- or 32-bit target, a row at a time.
 void DrawUnscaled(const PictureData &t, uint8_t *base, const PictureData &s, const SourceView &view,
@@ -73,10 +91,7 @@ void DrawUnscaled(const PictureData &t, uint8_t *base, const PictureData &s, con
                       &conversion);
     const size_t targetStep = static_cast<size_t>(t.depth) / 8;
     const size_t sourceStep = s.depth == 1 ? 0 : static_cast<size_t>(s.depth) / 8;
-    for (int32_t y = std::max(0, -static_cast<int32_t>(rect.top)); y < dh; ++y) {
-        const int32_t ty = rect.top + y;
-        if (ty >= t.height) break;
-        const int32_t row = t.bottomUp ? t.height - 1 - ty : ty;
+    ForEachTargetRow(t, rect, dh, [&](int32_t y, int32_t row) {
         const int32_t sourceRow = s.bottomUp ? s.height - 1 - y : y;
         uint8_t *line = base + static_cast<size_t>(row) * static_cast<size_t>(t.stride);
         const uint8_t *in =
@@ -84,7 +99,7 @@ void DrawUnscaled(const PictureData &t, uint8_t *base, const PictureData &s, con
         ConvertRun(conversion, in + static_cast<size_t>(x0) * sourceStep, x0,
                    line + static_cast<size_t>(rect.left + x0) * targetStep,
                    static_cast<size_t>(x1 - x0));
-    }
+    });
 }
 
 // A scaled draw, or one into a 1-bit target: target pixel (left + x, top +
@@ -100,11 +115,8 @@ void DrawScaled(const PictureData &t, uint8_t *base, const PictureData &s, const
         columns[static_cast<size_t>(x - x0)] = static_cast<int32_t>(int64_t{x} * s.width / dw);
     const size_t sourceStep = static_cast<size_t>(s.depth) / 8;
     const size_t targetStep = static_cast<size_t>(t.depth) / 8;
-    for (int32_t y = std::max(0, -static_cast<int32_t>(rect.top)); y < dh; ++y) {
-        const int32_t ty = rect.top + y;
-        if (ty >= t.height) break;
+    ForEachTargetRow(t, rect, dh, [&](int32_t y, int32_t row) {
         const int32_t sy = static_cast<int32_t>(int64_t{y} * s.height / dh);
-        const int32_t row = t.bottomUp ? t.height - 1 - ty : ty;
         const int32_t sourceRow = s.bottomUp ? s.height - 1 - sy : sy;
         uint8_t *line = base + static_cast<size_t>(row) * static_cast<size_t>(t.stride);
         const uint8_t *in =
@@ -125,7 +137,7 @@ void DrawScaled(const PictureData &t, uint8_t *base, const PictureData &s, const
                 std::memcpy(line + static_cast<size_t>(tx) * targetStep, c, 3);
             }
         }
-    }
+    });
 }
 
 }  // namespace
