@@ -65,9 +65,10 @@ constexpr int kMaxOperations = 96;
 constexpr size_t kMaxControls = 3;
 constexpr size_t kMaxHeld = 24;  // of each kind: Dates, Strings, dictionaries
 // Drawings (header and grid) per input, after which the input ends: each
-// draws some fifty texts through the host's font engine, and they took nine
-// tenths of the time.
-constexpr int kMaxDrawingsPerInput = 10;
+// draws some fifty texts and copies two pictures through the host, the
+// costliest operation by far (with ten an input took half again as long).
+// Three still let one input paint, change and paint again.
+constexpr int kMaxDrawingsPerInput = 3;
 // Handler actions per operation: each rebuilds and redraws, and one that
 // raises events inside another's handler runs none itself.
 constexpr int kActionsPerOperation = 3;

@@ -75,6 +75,12 @@ asan_runtime=$(clang++ -print-file-name=libclang_rt.asan-x86_64.so)
 # pool is never freed when a host unloads them.
 export LSAN_OPTIONS=suppressions=$root/fuzz/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1
+# The host-based targets allocate on nearly every service call, and the
+# address sanitizer records the stack of every allocation: two frames instead
+# of thirty make them a fifth faster. A report then names only the two
+# innermost frames of where a block was made and freed; the replay drivers of
+# the asan build show the whole stacks of a kept crasher.
+host_targets_asan=malloc_context_size=2
 
 started=$(date +%s)
 pids=()
@@ -105,6 +111,10 @@ for target in "${targets[@]}"; do
         echo "== $label for $seconds s, $procs processes (log $log)"
         (
             [ "$kind" = none ] || export VOK_FUZZ_HOST=$kind
+            case $target in
+                picture_methods | date_dictionary | calendar_control)
+                    export ASAN_OPTIONS=${ASAN_OPTIONS:-$host_targets_asan} ;;
+            esac
             cd "$artifacts"
             LD_PRELOAD=$asan_runtime exec "$build/bin/fuzz_$target" -fork="$procs" -ignore_crashes=1 -ignore_timeouts=1 \
                 -ignore_ooms=1 -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3072 \

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -189,6 +190,10 @@ struct Host::State {
 
     void Violation(const std::string &text) { violations.push_back(text); }
     bool RecordsCalls() const { return host->config().recordCalls; }
+    // The argument list is copied only when the host records calls.
+    void LogCall(const char *service, std::initializer_list<int64_t> arguments) {
+        if (RecordsCalls()) serviceCalls.push_back({service, std::vector<int64_t>(arguments)});
+    }
     void LogCall(const char *service, std::vector<int64_t> arguments) {
         if (RecordsCalls()) serviceCalls.push_back({service, std::move(arguments)});
     }
