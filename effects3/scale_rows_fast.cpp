@@ -174,6 +174,33 @@ double *AlignToLine(double *p) {
     return p + ((64 - address % 64) % 64) / sizeof(double);
 }
 
+// Result columns interpolated at a time from a row being made doubles: the
+// source lanes they read are converted just before, so that both stay in
+// the first-level cache.
+constexpr int32_t kChunkColumns = 256;
+
+// Converts source row `row` (`rowLanes` bytes) into `converted` a chunk of
+// result columns ahead of `interpolate(first, count)`, which reads for
+// columns first .. first + count − 1 the lanes of their taps and the three
+// after each (offsets never fall as columns rise). `converted` holds four
+// lanes past the row that stay zero.
+template <typename Interpolate>
+void ConvertAhead(const uint8_t *row, size_t rowLanes, const ColumnMap &map, double *converted,
+                  Interpolate &&interpolate) {
+    const int32_t count = static_cast<int32_t>(map.taps.size());
+    size_t made = 0;
+    for (int32_t x = 0; x < count; x += kChunkColumns) {
+        const int32_t n = count - x < kChunkColumns ? count - x : kChunkColumns;
+        const size_t needed = map.taps[x + n - 1].offset1 + 4;
+        const size_t end = needed < rowLanes ? needed : rowLanes;
+        if (end > made) {
+            avx2::ConvertRow(row + made, end - made, converted + made);
+            made = end;
+        }
+        interpolate(x, n);
+    }
+}
+
 // Two interpolated source rows, kept while result rows read them. With
 // `colorLanes` (AVX2) the rows are rows of colour lanes, three a pixel;
 // otherwise they are laid out like result pixels. With `converted` (AVX2,
@@ -198,9 +225,12 @@ public:
             if (held_[s] == sy) return Slot(s);
         const int s = held_[0] == keep ? 1 : 0;
         if (converted_ != nullptr) {
-            avx2::ConvertRow(source_.Row(sy), source_.rowBytes, converted_);
-            avx2::InterpolateConvertedColors(converted_, map_.taps.data(),
-                                             static_cast<int32_t>(map_.taps.size()), Slot(s));
+            double *const colors = Slot(s);
+            ConvertAhead(source_.Row(sy), source_.rowBytes, map_, converted_,
+                         [&](int32_t first, int32_t count) {
+                             avx2::InterpolateConvertedColors(converted_, map_.taps.data() + first,
+                                                              count, colors + 3 * first);
+                         });
         } else if (colorLanes_) {
 #if defined(VOK_SCALE_AVX2)
             InterpolateColorsAvx2(source_.Row(sy), source_.rowBytes, map_, Slot(s));
@@ -349,9 +379,13 @@ void BilinearResampleFast(const pixels::RowLayout &source, const pixels::RowLayo
         const double wy = m.wy;
         if (avx2 && cached == 0) {
             if (rowDoubles != nullptr) {
-                avx2::ConvertRow(source.Row(y0), source.rowBytes, rowDoubles);
-                avx2::InterpolateConvertedToBytes(rowDoubles, map.taps.data(), dW, bytesPerPixel,
-                                                  result.Row(y));
+                uint8_t *const out = result.Row(y);
+                ConvertAhead(source.Row(y0), source.rowBytes, map, rowDoubles,
+                             [&](int32_t first, int32_t count) {
+                                 avx2::InterpolateConvertedToBytes(
+                                     rowDoubles, map.taps.data() + first, count, bytesPerPixel,
+                                     out + static_cast<size_t>(first) * bytesPerPixel);
+                             });
             } else {
                 avx2::InterpolateRowToBytes(source.Row(y0), source.rowBytes, map.taps.data(), dW,
                                             bytesPerPixel, result.Row(y));
