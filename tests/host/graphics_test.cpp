@@ -700,6 +700,36 @@ TEST_F(HostGraphics, TextOutsideThePictureDrawsNothing) {
     H().Release(p);
 }
 
+// The font engine keeps every glyph it has loaded, per face, size and
+// character: drawing a text again, after the same letters at other sizes and
+// in bold, gives the same pixels as the first time.
+TEST_F(HostGraphics, TextDrawnAgainAfterOtherSizesIsTheSame) {
+    const auto raw = [&](int32_t size, bool isBold) {
+        VokPicture p = White(60, 24);
+        VokGraphics g = GraphicsOn(p);
+        foreColor(g, 0, kInk);
+        setTextSize(g, 0, size);
+        bold(g, 0, isBold ? 1 : 0);
+        Draw(g, "Mo 28", 2, 18);
+        const PictureInfo info = H().Inspect(p);
+        std::vector<VokColor> pixels;
+        for (int32_t y = 0; y < info.height; ++y)
+            for (int32_t x = 0; x < info.width; ++x) pixels.push_back(PixelColour(info, x, y));
+        H().Release(g);
+        H().Release(p);
+        return pixels;
+    };
+    const std::vector<VokColor> first = raw(12, false);
+    EXPECT_GT(std::count_if(first.begin(), first.end(), [](VokColor c) { return c != kWhite; }),
+              20);
+    const std::vector<VokColor> larger = raw(16, false), heavier = raw(12, true);
+    EXPECT_NE(larger, first);
+    EXPECT_NE(heavier, first);
+    EXPECT_EQ(raw(12, false), first);
+    EXPECT_EQ(raw(16, false), larger);
+    EXPECT_EQ(raw(12, true), heavier);
+}
+
 // ---- The drawing log --------------------------------------------------------------------
 
 std::string Describe(const host::DrawingCall &c) {
@@ -766,6 +796,41 @@ TEST_F(HostGraphics, EveryCallIsLoggedInOrderWithTheColourInForce) {
     H().ClearDrawingCalls();
     EXPECT_TRUE(H().DrawingCalls().empty());
     for (VokObject o : {font, jan, serif, g, h, p, q, source}) H().Release(o);
+}
+
+// A host made with recordCalls off keeps neither log, draws the same pixels,
+// and still counts the pictures drawn.
+TEST_F(HostGraphics, HostWithoutCallRecordsDrawsAlikeAndCountsPictures) {
+    const auto drawAll = [&](host::Host &h) {
+        VokPicture p = White(12, 12), source = White(2, 2);
+        VokGraphics g = GraphicsOn(p);
+        foreColor(g, 0, kInk);
+        line(g, 0, 0, 11, 5);
+        fillRect(g, 2, 2, 4, 4);
+        drawPicture(g, source, 6, 6, 4, 4, 0, 0, 2, 2);
+        drawPicture(g, source, 0, 8, 2, 2, 0, 0, 2, 2);
+        Draw(g, "Di", 1, 11);
+        const PictureInfo info = h.Inspect(p);
+        std::vector<VokColor> pixels;
+        for (int32_t y = 0; y < info.height; ++y)
+            for (int32_t x = 0; x < info.width; ++x) pixels.push_back(PixelColour(info, x, y));
+        for (VokObject o : {static_cast<VokObject>(g), p, source}) h.Release(o);
+        return pixels;
+    };
+    const uint64_t before = H().PicturesDrawn();
+    const std::vector<VokColor> recorded = drawAll(H());
+    EXPECT_EQ(H().PicturesDrawn() - before, 2u);
+    EXPECT_FALSE(H().DrawingCalls().empty());
+    EXPECT_FALSE(H().serviceCalls().empty());
+
+    host::HostConfig quiet;
+    quiet.recordCalls = false;
+    host_.reset();  // one host at a time
+    host_ = std::make_unique<host::Host>(quiet);
+    EXPECT_EQ(drawAll(H()), recorded);
+    EXPECT_EQ(H().PicturesDrawn(), 2u);
+    EXPECT_TRUE(H().DrawingCalls().empty());
+    EXPECT_TRUE(H().serviceCalls().empty());
 }
 
 // ---- Bad handles ----------------------------------------------------------------------------
