@@ -176,6 +176,10 @@ inline __m128i Load128(const uint8_t *p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
 }
 inline void Store128(uint8_t *p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v); }
+// REQUIRES: p on a 16-byte boundary.
+inline void Stream128(uint8_t *p, __m128i v) {
+    _mm_stream_si128(reinterpret_cast<__m128i *>(p), v);
+}
 
 // Rows r0..r3 of a 4 x 4 matrix of 32-bit pixels become its columns.
 inline void Transpose4(__m128i &r0, __m128i &r1, __m128i &r2, __m128i &r3) {
@@ -244,6 +248,12 @@ void TurnBlocksOfFour(int32_t H, int32_t jFrom, int32_t first, int32_t count,
                               static_cast<size_t>(j) * 4);
 }
 
+inline bool IsLargeTurn(const SourcePixels &source) {
+    return static_cast<uint64_t>(source.width) * static_cast<uint64_t>(source.height) *
+               kTurnPixelBytes >=
+           kStreamedTurnBytes;
+}
+
 // Pixels a side of the tiles of TurnBandBlocks.
 constexpr int32_t kTurnTile = 16;
 
@@ -278,8 +288,9 @@ inline int32_t TileColumnPhase(const ResultRows &result, int32_t first, int32_t 
 // 16 pixels), the tiles begin at the first column whose pixels start a line,
 // so that each 64-byte store of a tile row fills one whole line instead of
 // parts of two; the columns before them go 4 x 4 block by block too.
+// `large`: the turn's result holds kStreamedTurnBytes or more.
 template <bool reversedGroups, typename SourceRow, typename SourceColumn>
-void TurnBandBlocks(int32_t H, int32_t first, int32_t count, const ResultRows &result,
+void TurnBandBlocks(int32_t H, int32_t first, int32_t count, const ResultRows &result, bool large,
                     SourceRow sourceRow, SourceColumn sourceColumn) {
     constexpr int32_t kTile = kTurnTile;
     constexpr size_t kLine = kTile * 4;
@@ -288,6 +299,12 @@ void TurnBandBlocks(int32_t H, int32_t first, int32_t count, const ResultRows &r
     const int32_t phase = tiles > 0 ? TileColumnPhase(result, first, H) : 0;
     const int32_t tileEnd = tiles > 0 ? phase + (H - phase) - (H - phase) % kTile : 0;
     alignas(16) uint8_t tile[kTile][kLine];
+    // Tile rows go past the cache when the turn is large and they fill whole
+    // lines: each band writes a line of 128 result rows at once, and reading
+    // every one of those lines in before writing it over costs more than
+    // the result's place in the cache is worth (kStreamedTurnBytes).
+    const bool streamed = large && tiles > 0 && result.stride % 64 == 0 &&
+                          (reinterpret_cast<uintptr_t>(result.Row(first) + phase * 4) & 63) == 0;
     // The bytes of each source row that the band reads.
     size_t bandLow = 0, bandHigh = 0;
     if (tiles > 0) {
@@ -329,15 +346,25 @@ void TurnBandBlocks(int32_t H, int32_t first, int32_t count, const ResultRows &r
             for (int32_t r = 0; r < kTile; ++r) {
                 uint8_t *to = result.Row(tileFirst + r) + column;
                 const uint8_t *from = tile[r];
-                Store128(to, Load128(from));
-                Store128(to + 16, Load128(from + 16));
-                Store128(to + 32, Load128(from + 32));
-                Store128(to + 48, Load128(from + 48));
+                if (streamed) {
+                    // One whole line: `to` starts it (see `streamed`).
+                    Stream128(to, Load128(from));
+                    Stream128(to + 16, Load128(from + 16));
+                    Stream128(to + 32, Load128(from + 32));
+                    Stream128(to + 48, Load128(from + 48));
+                } else {
+                    Store128(to, Load128(from));
+                    Store128(to + 16, Load128(from + 16));
+                    Store128(to + 32, Load128(from + 32));
+                    Store128(to + 48, Load128(from + 48));
+                }
             }
         }
     }
     // The tiled rows' columns before and after the tiles (TurnBlocksOfFour
     // ends at the column given as its H), then the rows beyond the tiles.
+    // Streaming stores are ordered with later ones before the rest is written.
+    if (streamed) _mm_sfence();
     TurnBlocksOfFour<reversedGroups>(phase, 0, first, tiles * kTile, result, sourceRow,
                                      sourceColumn);
     TurnBlocksOfFour<reversedGroups>(H, tileEnd, first, tiles * kTile, result, sourceRow,
@@ -358,7 +385,8 @@ void QuarterTurnBand(const SourcePixels &source, int32_t first, int32_t count,
     // R(i, j) = P(i, H - 1 - j): column j from source row H - 1 - j, rows
     // i to i + 3 from the 4 pixels starting at column i.
     TurnBandBlocks<false>(
-        H, first, count, result, [&](int32_t j) { return source.Pixel(0, H - 1 - j); },
+        H, first, count, result, IsLargeTurn(source),
+        [&](int32_t j) { return source.Pixel(0, H - 1 - j); },
         [](int32_t i) { return static_cast<size_t>(i) * 4; });
 #endif
     for (int32_t i = first + grouped; i < first + count; ++i)
@@ -374,7 +402,8 @@ void ThreeQuarterTurnBand(const SourcePixels &source, int32_t first, int32_t cou
     // R(i, j) = P(W - 1 - i, j): column j from source row j, rows i + 3 down
     // to i from the 4 pixels starting at column W - 4 - i.
     TurnBandBlocks<true>(
-        source.height, first, count, result, [&](int32_t j) { return source.Pixel(0, j); },
+        source.height, first, count, result, IsLargeTurn(source),
+        [&](int32_t j) { return source.Pixel(0, j); },
         [W](int32_t i) { return static_cast<size_t>(W - 4 - i) * 4; });
 #endif
     for (int32_t i = first + grouped; i < first + count; ++i)

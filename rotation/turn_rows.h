@@ -78,7 +78,17 @@ struct ResultRows {
 // the source and write each of the result once. A band of kTurnBandRows rows
 // (512 bytes of every source row) is the intended size. REQUIRES: 0 <=
 // first, first + count <= source width.
+//
+// Turns whose result holds kStreamedTurnBytes or more write their tile rows
+// that fill whole 64-byte lines with SSE2 streaming stores, past the cache.
+// Why 8 MiB: a band writes into 128 result rows at once, and with ordinary
+// stores every line is first read in; from this size on the result lines
+// are no longer in the nearer caches and those reads, over so many rows at
+// once, cost more than the result's place in the cache is worth (a turn of
+// a picture of 4 MiB runs as fast either way, one of 1 MiB slower
+// streamed).
 constexpr int32_t kTurnBandRows = 128;
+constexpr uint64_t kStreamedTurnBytes = uint64_t{8} << 20;
 void QuarterTurnBand(const SourcePixels &source, int32_t first, int32_t count,
                      const ResultRows &result);
 void ThreeQuarterTurnBand(const SourcePixels &source, int32_t first, int32_t count,

@@ -126,6 +126,47 @@ TEST(FastExactTurns, BandsEqualTheRowRoutinesWhateverPlaceTheRowsHaveInALine) {
     }
 }
 
+// Turns of kStreamedTurnBytes and more write whole lines of their tiles
+// past the cache: pictures just above and just below that size, result rows
+// on a 64-byte stride starting at a whole pixel (streamed from the first
+// whole line on) or between two (never streamed), in both row orders, give
+// the row routines' bytes, and the bytes around the rows stay untouched.
+TEST(FastExactTurns, LargeTurnsEqualTheRowRoutines) {
+    std::mt19937 random(8192);
+    struct Case {
+        int32_t width, height;
+        size_t offset;
+        bool reversed;
+    };
+    // 1030 x 2048 x 4 bytes are just over 8 MiB, 1020 x 2048 x 4 just under.
+    const Case cases[] = {{1030, 2048, 4, false},
+                          {1030, 2048, 40, true},
+                          {1030, 2048, 6, true},
+                          {1020, 2048, 0, false}};
+    static_assert(kStreamedTurnBytes == uint64_t{8} << 20, "the sizes above straddle the limit");
+    for (const Case &c : cases) {
+        const RandomSource source = MakeSource(random, c.width, c.height);
+        const size_t stride = static_cast<size_t>(c.height) * 4 + 64;
+        for (const TurnPair &p : kTurnPairs) {
+            std::vector<uint8_t> expected(c.offset + stride * static_cast<size_t>(c.width) + 64,
+                                          0xCD);
+            std::vector<uint8_t> actual = expected;
+            auto rows = [&](std::vector<uint8_t> &bytes) {
+                uint8_t *base = bytes.data() + c.offset;
+                if (!c.reversed) return ResultRows{base, static_cast<ptrdiff_t>(stride)};
+                return ResultRows{base + stride * static_cast<size_t>(c.width - 1),
+                                  -static_cast<ptrdiff_t>(stride)};
+            };
+            const ResultRows plainRows = rows(expected), fastRows = rows(actual);
+            for (int32_t i = 0; i < c.width; ++i) p.plain(source.view, i, plainRows.Row(i));
+            for (int32_t first = 0; first < c.width; first += kTurnBandRows)
+                p.fast(source.view, first, std::min(kTurnBandRows, c.width - first), fastRows);
+            ASSERT_EQ(actual, expected) << p.name << " " << c.width << " x " << c.height
+                                        << ", offset " << c.offset;
+        }
+    }
+}
+
 TEST(FastExactTurns, HalfTurnRowEqualsThePlainRow) {
     std::mt19937 random(180);
     for (int trial = 0; trial < 300; ++trial) {
