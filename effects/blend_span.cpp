@@ -157,10 +157,10 @@ VOK_TARGET_AVX2 inline bool EvenPairWeightsFor(int32_t take, int32_t keep, Avx2E
 }
 
 VOK_TARGET_AVX2 inline __m256i BlendEvenPairs32(__m256i f, __m256i i, const Avx2EvenWeights &w) {
-    const __m256i lo = _mm256_srl_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(f, i), w.weights),
-                                        w.shift);
-    const __m256i hi = _mm256_srl_epi16(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(f, i), w.weights),
-                                        w.shift);
+    const __m256i lo =
+        _mm256_srl_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(f, i), w.weights), w.shift);
+    const __m256i hi =
+        _mm256_srl_epi16(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(f, i), w.weights), w.shift);
     return _mm256_packus_epi16(lo, hi);
 }
 
@@ -173,9 +173,9 @@ VOK_TARGET_AVX2 inline __m256i BlendEvenPairs32(__m256i f, __m256i i, const Avx2
 constexpr uintptr_t kBlendPrefetchBytes = 2048;
 
 inline void PrefetchAhead(const uint8_t *at) {
-    _mm_prefetch(reinterpret_cast<const char *>(reinterpret_cast<uintptr_t>(at) +
-                                                kBlendPrefetchBytes),
-                 _MM_HINT_T0);
+    _mm_prefetch(
+        reinterpret_cast<const char *>(reinterpret_cast<uintptr_t>(at) + kBlendPrefetchBytes),
+        _MM_HINT_T0);
 }
 
 enum class Avx2Form { Words, Pairs, EvenPairs };

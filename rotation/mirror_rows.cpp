@@ -25,15 +25,16 @@ constexpr size_t kMirrorPrefetchBytes = 2048;
 // Asks for the line kMirrorPrefetchBytes below `at`, in integer arithmetic
 // because that address may lie outside the row.
 inline void PrefetchBelow(const uint8_t *at) {
-    _mm_prefetch(reinterpret_cast<const char *>(reinterpret_cast<uintptr_t>(at) -
-                                                kMirrorPrefetchBytes),
-                 _MM_HINT_T0);
+    _mm_prefetch(
+        reinterpret_cast<const char *>(reinterpret_cast<uintptr_t>(at) - kMirrorPrefetchBytes),
+        _MM_HINT_T0);
 }
 
 // Result pixels j .. j + 3 reversed from the four source pixels at `from`.
 inline void MirrorFour(const uint8_t *from, uint8_t *to) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(to), _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3)));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(to),
+                     _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3)));
 }
 
 // Result pixels [j, count) from the SSE2 shuffle, sixteen and then four at a
@@ -62,8 +63,8 @@ __attribute__((target("avx2"))) void MirrorPixelRow32Avx2(const uint8_t *sourceR
         PrefetchBelow(sourceRow + (count - 16 - j) * 4);
         const __m256i high =
             _mm256_loadu_si256(reinterpret_cast<const __m256i *>(sourceRow + (count - 8 - j) * 4));
-        const __m256i low = _mm256_loadu_si256(
-            reinterpret_cast<const __m256i *>(sourceRow + (count - 16 - j) * 4));
+        const __m256i low =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(sourceRow + (count - 16 - j) * 4));
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(resultRow + j * 4),
                             _mm256_permutevar8x32_epi32(high, reversed));
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(resultRow + (j + 8) * 4),
@@ -83,6 +84,11 @@ __attribute__((target("avx2"))) void MirrorPixelRow32Avx2(const uint8_t *sourceR
 
 void MirrorPixelRow32(const uint8_t *sourceRow, uint8_t *resultRow, int32_t width) {
     const size_t count = static_cast<size_t>(width);
+    // The lines that the loops read before their own prefetches reach them
+    // (the row's last kMirrorPrefetchBytes), asked for all at once.
+    if (count * 4 >= kMirrorPrefetchBytes)
+        for (size_t at = 64; at <= kMirrorPrefetchBytes; at += 64)
+            _mm_prefetch(reinterpret_cast<const char *>(sourceRow + count * 4 - at), _MM_HINT_T0);
 #if defined(VOK_MIRROR_AVX2)
     if (pixels::CpuHas(pixels::CpuLevel::Avx2))
         return MirrorPixelRow32Avx2(sourceRow, resultRow, count);
@@ -141,8 +147,7 @@ void ReverseRowOrder(const uint8_t *sourceFirstRow, size_t sourceStride, uint8_t
     // streamed past it, as a large memcpy does. Smaller ones are copied
     // through the cache, where the caller finds them (kStreamedRowOrderBytes
     // says why).
-    const bool streamed =
-        static_cast<uint64_t>(height) * rowBytes >= kStreamedRowOrderBytes;
+    const bool streamed = static_cast<uint64_t>(height) * rowBytes >= kStreamedRowOrderBytes;
     for (int32_t i = first; i < first + count; ++i) {
         uint8_t *to = resultFirstRow + static_cast<size_t>(height - 1 - i) * resultStride;
         const uint8_t *from = sourceFirstRow + static_cast<size_t>(i) * sourceStride;
