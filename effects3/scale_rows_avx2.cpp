@@ -48,6 +48,36 @@ VOK_AVX2 bool MultiplierGives(const uint8_t *expected, int32_t count, uint32_t m
     return _mm256_testz_si256(differ, differ) != 0;
 }
 
+// trunc(v × w) of every byte v, the products made in doubles as the rule
+// makes them, as 16-bit lanes.
+VOK_AVX2 void WeightParts(double w, uint16_t parts[256]) {
+    const __m256d weight = _mm256_set1_pd(w), step = _mm256_set1_pd(8.0);
+    __m256d low = _mm256_setr_pd(0.0, 1.0, 2.0, 3.0), high = _mm256_setr_pd(4.0, 5.0, 6.0, 7.0);
+    for (int32_t i = 0; i < 256; i += 8) {
+        const __m128i words =
+            _mm_packus_epi32(_mm256_cvttpd_epi32(_mm256_mul_pd(low, weight)),
+                             _mm256_cvttpd_epi32(_mm256_mul_pd(high, weight)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(parts + i), words);
+        low = _mm256_add_pd(low, step);
+        high = _mm256_add_pd(high, step);
+    }
+}
+
+// True when floor(v × multiplier / 2^16) == parts[v] for every byte v; the
+// multiplier 65536 stands for v itself.
+VOK_AVX2 bool WeightFits(const uint16_t parts[256], int32_t multiplier) {
+    const __m256i m = _mm256_set1_epi16(static_cast<int16_t>(multiplier));
+    const __m256i step = _mm256_set1_epi16(16);
+    __m256i v = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    __m256i differ = _mm256_setzero_si256();
+    for (int32_t i = 0; i < 256; i += 16, v = _mm256_add_epi16(v, step)) {
+        const __m256i got = multiplier == 65536 ? v : _mm256_mulhi_epu16(v, m);
+        const __m256i want = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(parts + i));
+        differ = _mm256_or_si256(differ, _mm256_xor_si256(got, want));
+    }
+    return _mm256_testz_si256(differ, differ) != 0;
+}
+
 // The 16-bit multiplier W with floor(v × W / 2^16) == trunc(v × w) for every
 // byte v, or 65536 when trunc(v × w) == v for every v; -1 when neither
 // does. Every W that fits lies within one of w × 2^16, so the multipliers
@@ -55,35 +85,14 @@ VOK_AVX2 bool MultiplierGives(const uint8_t *expected, int32_t count, uint32_t m
 // some w just below a fraction a/b with b < 256 (as box weights often are):
 // the product of b may round up to the whole a while that of 3b stays below
 // 3a. Those weights are multiplied in doubles.
-// True when floor(v × multiplier / 2^16) == trunc(v × w) for every byte v,
-// the products v × w made in doubles as the rule makes them.
-VOK_AVX2 bool WeightFits(double w, uint32_t multiplier) {
-    const __m256d weight = _mm256_set1_pd(w), step = _mm256_set1_pd(8.0);
-    const __m256i m = _mm256_set1_epi32(static_cast<int32_t>(multiplier));
-    const __m256i stepLanes = _mm256_set1_epi32(8);
-    __m256d low = _mm256_setr_pd(0.0, 1.0, 2.0, 3.0), high = _mm256_setr_pd(4.0, 5.0, 6.0, 7.0);
-    __m256i v = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256i differ = _mm256_setzero_si256();
-    for (int32_t i = 0; i < 256; i += 8) {
-        const __m256i want = _mm256_inserti128_si256(
-            _mm256_castsi128_si256(_mm256_cvttpd_epi32(_mm256_mul_pd(low, weight))),
-            _mm256_cvttpd_epi32(_mm256_mul_pd(high, weight)), 1);
-        const __m256i got = _mm256_srli_epi32(_mm256_mullo_epi32(v, m), 16);
-        differ = _mm256_or_si256(differ, _mm256_xor_si256(got, want));
-        low = _mm256_add_pd(low, step);
-        high = _mm256_add_pd(high, step);
-        v = _mm256_add_epi32(v, stepLanes);
-    }
-    return _mm256_testz_si256(differ, differ) != 0;
-}
-
 VOK_AVX2 int32_t FitWeight(double w) {
+    alignas(32) uint16_t parts[256];
+    WeightParts(w, parts);
     const int32_t low = static_cast<int32_t>(std::floor(w * 65536.0));
     const int32_t high = static_cast<int32_t>(std::ceil(w * 65536.0));
     const int32_t candidates[4] = {low, high, low - 1, high + 1};
     for (int32_t candidate : candidates)
-        if (candidate >= 0 && candidate <= 65536 && WeightFits(w, static_cast<uint32_t>(candidate)))
-            return candidate;
+        if (candidate >= 0 && candidate <= 65536 && WeightFits(parts, candidate)) return candidate;
     return -1;
 }
 
