@@ -66,6 +66,24 @@ namespace {
 constexpr double kRadiansPerDegree = 0.017453292519943295;  // pi / 180
 // One tenth of pi to 12 decimals: a spin step of d turns by d / this radians.
 constexpr double kSpinStepDivisor = 0.314159265359;
+
+// The spin's radius and angle of a pixel at (dx, dy) from the centre. The
+// squares are summed in 64 bits: a picture 100000 pixels wide already
+// overflows 32. StartPixelPath and UnturnedSpinPositions both compute them
+// here, so both run the same operations.
+inline void SpinPolar(int32_t dx, int32_t dy, double *radius, double *angle) {
+    const int64_t squared = int64_t{dx} * dx + int64_t{dy} * dy;
+    *radius = std::sqrt(static_cast<double>(squared));
+    *angle = std::atan2(static_cast<double>(dy), static_cast<double>(dx));
+}
+
+// The spin's coordinates at `angle` on the circle of `radius`, before
+// truncation; shared by SamplePosition and UnturnedSpinPositions.
+inline void SpinCoordinates(const BlurPath &path, double angle, double radius, double *column,
+                            double *row) {
+    *column = std::cos(angle) * radius + path.centreX;
+    *row = std::sin(angle) * radius + path.centreY;
+}
 }  // namespace
 
 BlurPath MakeBlurPath(BlurKind kind, int32_t repetitions, double reducedAngle, int32_t distance,
@@ -96,13 +114,7 @@ PixelPath StartPixelPath(const BlurPath &path, int32_t r, int32_t c) {
     if (path.kind == BlurKind::Linear) return pixel;
     pixel.dx = c - path.centreX;
     pixel.dy = r - path.centreY;
-    if (path.kind == BlurKind::Spin) {
-        // The squares are summed in 64 bits: a picture 100000 pixels wide
-        // already overflows 32.
-        const int64_t squared = int64_t{pixel.dx} * pixel.dx + int64_t{pixel.dy} * pixel.dy;
-        pixel.radius = std::sqrt(static_cast<double>(squared));
-        pixel.angle = std::atan2(static_cast<double>(pixel.dy), static_cast<double>(pixel.dx));
-    }
+    if (path.kind == BlurKind::Spin) SpinPolar(pixel.dx, pixel.dy, &pixel.radius, &pixel.angle);
     return pixel;
 }
 
@@ -124,12 +136,39 @@ SamplePoint SamplePosition(const BlurPath &path, const PixelPath &pixel, int32_t
             // huge repetitions times a large distance overflow 32.
             const int64_t turnSteps = int64_t{k - path.half} * path.distance;
             const double angle = pixel.angle + static_cast<double>(turnSteps) / kSpinStepDivisor;
-            point.column = std::trunc(std::cos(angle) * pixel.radius + path.centreX);
-            point.row = std::trunc(std::sin(angle) * pixel.radius + path.centreY);
+            SpinCoordinates(path, angle, pixel.radius, &point.column, &point.row);
+            point.column = std::trunc(point.column);
+            point.row = std::trunc(point.row);
             break;
         }
     }
     return point;
+}
+
+void UnturnedSpinPositions(const BlurPath &path, int32_t r, int32_t c0, int32_t count,
+                           const uint8_t *maskRow, int32_t *columns, int32_t *rows) {
+    const int32_t dy = r - path.centreY;
+    const double width = path.width, height = path.height;
+    for (int32_t j = 0; j < count; ++j) {
+        const int32_t c = c0 + j;
+        if (maskRow != nullptr && !pixels::MaskBitSet(maskRow, static_cast<size_t>(c))) {
+            columns[j] = kUnturnedOutside;
+            continue;
+        }
+        double radius, angle, x, y;
+        SpinPolar(c - path.centreX, dy, &radius, &angle);
+        // The step's turn, (k - half) x distance / divisor, is +0.0, added as
+        // SamplePosition adds it.
+        SpinCoordinates(path, angle + 0.0, radius, &x, &y);
+        // trunc(x) lies in [0, W) exactly when x lies in (-1, W), as W is a
+        // whole number; NaN lies in neither. The conversion truncates too.
+        if (x > -1.0 && x < width && y > -1.0 && y < height) {
+            columns[j] = static_cast<int32_t>(x);
+            rows[j] = static_cast<int32_t>(y);
+        } else {
+            columns[j] = kUnturnedOutside;
+        }
+    }
 }
 
 bool IsInside(const BlurPath &path, const SamplePoint &point) {

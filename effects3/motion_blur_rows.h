@@ -90,6 +90,18 @@ PixelPath StartPixelPath(const BlurPath &path, int32_t r, int32_t c);
 // Step k of the pixel's path.
 SamplePoint SamplePosition(const BlurPath &path, const PixelPath &pixel, int32_t k);
 
+// The positions, as SamplePosition places them, of a spin step that does not
+// turn ((k - half) x distance = 0: every step of a spin of distance 0, and
+// step `half` of every other) for the pixels (r, c0) .. (r, c0 + count - 1):
+// column and row of each pixel whose sample lies inside, kUnturnedOutside in
+// `columns` (its row left alone) where it lies outside, or where `maskRow`
+// (null for none) holds the pixel back. Computed without the per-pixel
+// records of StartPixelPath, by the same operations.
+// REQUIRES: a spin path, 0 <= r < H, 0 <= c0 <= c0 + count <= W.
+constexpr int32_t kUnturnedOutside = -1;
+void UnturnedSpinPositions(const BlurPath &path, int32_t r, int32_t c0, int32_t count,
+                           const uint8_t *maskRow, int32_t *columns, int32_t *rows);
+
 // True when the point lies in the picture. A coordinate between -1 and 0 has
 // been truncated to (-)0 and counts as inside; NaN counts as outside.
 bool IsInside(const BlurPath &path, const SamplePoint &point);

@@ -288,6 +288,18 @@ void EstimateTile(EstimateLevel level, const Turn *turns, int32_t count, const E
     }
 }
 
+// Asks for the source bytes of every certain sample inside the picture.
+inline void PrefetchSamples(const TileEstimates &tile, int32_t count, int32_t columns,
+                            const pixels::RowLayout &source) {
+    for (int32_t k = 0; k < count; ++k)
+        for (int32_t j = 0; j < columns; ++j) {
+            const int32_t column = tile.column[k][j];
+            if (column < 0) continue;  // kUncertain, kOutside
+            __builtin_prefetch(source.Row(tile.row[k][j]) +
+                               static_cast<size_t>(column) * source.bytesPerPixel);
+        }
+}
+
 // sum / n for the sums of n bytes: the multiplier where it is exact, the
 // integer division otherwise.
 inline uint8_t AverageOf(int32_t sum, int32_t n, const std::vector<SampleDivisor> &divisors) {
@@ -330,7 +342,11 @@ void MotionBlurRowsSpin(const BlurPath &path, const pixels::RowLayout &source,
     // |dx| + |dy| is at least the radius; the bound of every estimate is
     // taken from it and from the centre.
     er.centreTerm = 8.0 * kUnit * (er.cx + er.cy + 1.0);
-    TileEstimates tile;
+    // The first chunk of a row's estimates is made while the row before
+    // takes its steps (tiles[row & 1]), and the samples it places are
+    // prefetched then: the samples of a spin lie on arcs across the picture,
+    // where the processor's own prefetching does not follow them.
+    TileEstimates tiles[2];
 
     // The colour bytes of a pixel whose samples all lie at one place (the
     // distance 0 of every step, or the centre pixel, IsStationary): the
@@ -366,15 +382,30 @@ void MotionBlurRowsSpin(const BlurPath &path, const pixels::RowLayout &source,
     std::vector<const uint8_t *> maskRows(static_cast<size_t>(bandRows));
 
     if (path.distance == 0) {
-        // Every pixel is stationary: one position each, row by row.
+        // Every pixel is stationary: one position each (that of every step,
+        // none of which turns), a row at a time. With no step at all every
+        // pixel keeps its source bytes.
+        std::vector<int32_t> unturnedColumns(static_cast<size_t>(W)), unturnedRows(static_cast<size_t>(W));
         pixels::WalkRows(H, sink, H, [&](int32_t r) {
             const uint8_t *maskRow =
                 mask == nullptr ? nullptr : mask->Row(source.bottomUp ? mask->height - 1 - r : r);
-            std::memcpy(colors.data(), source.Row(r), rowLanes);
-            for (int32_t c = 0; c < W; ++c)
-                if (maskRow == nullptr || pixels::MaskBitSet(maskRow, static_cast<size_t>(c)))
-                    stationary(r, c, colors.data() + static_cast<size_t>(c) * bytesPerPixel);
-            StoreColorBytes(colors.data(), result.Row(r), static_cast<size_t>(W), bytesPerPixel);
+            uint8_t *rowColors = colors.data();
+            std::memcpy(rowColors, source.Row(r), rowLanes);
+            if (steps > 0) {
+                UnturnedSpinPositions(path, r, 0, W, maskRow, unturnedColumns.data(),
+                                      unturnedRows.data());
+                for (int32_t c = 0; c < W; ++c) {
+                    const int32_t column = unturnedColumns[static_cast<size_t>(c)];
+                    if (column == kUnturnedOutside) continue;
+                    const uint8_t *sample = source.Row(unturnedRows[static_cast<size_t>(c)]) +
+                                            static_cast<size_t>(column) * bytesPerPixel;
+                    uint8_t *color = rowColors + static_cast<size_t>(c) * bytesPerPixel;
+                    color[0] = sample[0];
+                    color[1] = sample[1];
+                    color[2] = sample[2];
+                }
+            }
+            StoreColorBytes(rowColors, result.Row(r), static_cast<size_t>(W), bytesPerPixel);
         });
         return;
     }
@@ -390,6 +421,8 @@ void MotionBlurRowsSpin(const BlurPath &path, const pixels::RowLayout &source,
         }
         for (int32_t c0 = 0; c0 < W; c0 += kTileColumns) {
             const int32_t columns = std::min(W - c0, kTileColumns);
+            const double dx0 = static_cast<double>(c0) - er.cx;
+            int32_t aheadRow = -1;  // the row whose first chunk is in tiles[aheadRow & 1]
             for (int32_t i = 0; i < rows; ++i) {
                 const int32_t r = r0 + i;
                 uint8_t *rowColors = colors.data() + i * rowLanes;
@@ -415,10 +448,22 @@ void MotionBlurRowsSpin(const BlurPath &path, const pixels::RowLayout &source,
                 }
                 er.dy = static_cast<double>(r) - er.cy;  // r - centreY, exactly
                 er.absDy = std::fabs(er.dy);
-                const double dx0 = static_cast<double>(c0) - er.cx;
+                TileEstimates &tile = tiles[i & 1];
                 for (int32_t k0 = 0; k0 < steps && activeCount > 0; k0 += kChunkSteps) {
                     const int32_t count = std::min(steps - k0, kChunkSteps);
-                    EstimateTile(level, turns.data() + k0, count, er, dx0, columns, &tile);
+                    if (k0 > 0 || aheadRow != i) {
+                        EstimateTile(level, turns.data() + k0, count, er, dx0, columns, &tile);
+                        PrefetchSamples(tile, count, columns, source);
+                    }
+                    if (k0 == 0 && i + 1 < rows) {
+                        EstimateRow next = er;
+                        next.dy = static_cast<double>(r + 1) - er.cy;
+                        next.absDy = std::fabs(next.dy);
+                        TileEstimates &nextTile = tiles[(i + 1) & 1];
+                        EstimateTile(level, turns.data(), count, next, dx0, columns, &nextTile);
+                        PrefetchSamples(nextTile, count, columns, source);
+                        aheadRow = i + 1;
+                    }
                     for (int32_t j = 0; j < columns; ++j) {
                         if (!active[j]) continue;
                         int32_t b = blue[j], g = green[j], rd = red[j], n = taken[j];

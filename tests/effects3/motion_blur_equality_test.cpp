@@ -4,6 +4,7 @@
 // the integer division over its whole domain.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <random>
 #include <utility>
@@ -222,6 +223,111 @@ TEST(MotionBlurEquality, SpinEstimatesEqualThePlainRule) {
         }
         ASSERT_EQ(RunForm(Form::SpinExact, path, source, result, bits, false), plain);
     }
+}
+
+// Spins whose steps never turn (distance 0, or 1 before the even rule, or
+// -1, which becomes -2 and does turn): every pixel's one position, a row at
+// a time, against the plain rule, with and without masks, in both row orders,
+// with no steps at all and with many.
+TEST(MotionBlurEquality, SpinsThatDoNotTurnEqualThePlainRule) {
+    std::mt19937 rng(4103);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int run = 0; run < 60; ++run) {
+        const int32_t width = pick(0, 2) == 0 ? pick(1, 9) : pick(1, 300);
+        const int32_t height = pick(0, 2) == 0 ? pick(1, 9) : pick(1, 200);
+        const size_t bytesPerPixel = pick(0, 1) ? 4 : 3;
+        const bool bottomUp = pick(0, 1) != 0;
+        const int32_t distance = pick(-1, 1);
+        const int32_t repetitions = pick(0, 4) == 0 ? pick(-2, 1) : pick(2, 40);
+        const BlurPath path =
+            MakeBlurPath(BlurKind::Spin, repetitions, 0.0, distance, width, height);
+        const BlurCase blurCase = RandomCase(rng, width, height, bytesPerPixel, bottomUp, 3, 3);
+        const pixels::MaskBits *bits = blurCase.Bits();
+        SCOPED_TRACE(::testing::Message()
+                     << "run " << run << ": " << width << "x" << height << "x" << bytesPerPixel
+                     << (bottomUp ? " bottom-up" : "") << ", repetitions " << repetitions
+                     << ", distance " << distance << (blurCase.masked ? ", masked" : ""));
+        const auto plain =
+            RunForm(Form::Dispatched, path, blurCase.source, blurCase.result, bits, true);
+        for (pixels::CpuLevel level : {pixels::CpuLevel::Avx2, pixels::CpuLevel::Sse2}) {
+            pixels::ScopedCpuLevelLimit limit(level);
+            ASSERT_EQ(RunForm(Form::Dispatched, path, blurCase.source, blurCase.result, bits, false),
+                      plain);
+            ASSERT_EQ(
+                RunForm(Form::SpinEstimated, path, blurCase.source, blurCase.result, bits, false),
+                plain);
+        }
+        ASSERT_EQ(RunForm(Form::SpinExact, path, blurCase.source, blurCase.result, bits, false),
+                  plain);
+    }
+}
+
+// The positions of the step that does not turn, pixel by pixel against
+// SamplePosition: every pixel of a few whole pictures (odd sizes, one row,
+// one column, one pixel), and random runs of columns of random rows of
+// larger ones, wide enough that the squares of the offsets overflow 32 bits;
+// with masks, whose clear bits give kUnturnedOutside and leave the row
+// alone. Nothing is written past the run.
+TEST(MotionBlurEquality, UnturnedSpinPositionsAreTheRulesPositions) {
+    std::mt19937 rng(4104);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    struct Picture {
+        int32_t width, height, distance, repetitions;
+    };
+    std::vector<Picture> pictures = {{301, 257, 0, 10}, {1, 1, 0, 2},     {1, 97, 4, 7},
+                                     {97, 1, -6, 9},    {2, 2, 2, 3},     {64, 64, 10, 10},
+                                     {255, 129, 2000, 24}, {33, 200, -40, 5}};
+    for (int run = 0; run < 40; ++run)
+        pictures.push_back({pick(0, 3) == 0 ? pick(70000, 200000) : pick(1, 400),
+                            pick(0, 3) == 0 ? pick(40000, 120000) : pick(1, 400),
+                            pick(0, 2) == 0 ? 0 : pick(-3000, 3000), pick(2, 30)});
+    int32_t placed = 0, heldBack = 0;
+    for (const Picture &picture : pictures) {
+        const BlurPath path = MakeBlurPath(BlurKind::Spin, picture.repetitions, 0.0,
+                                           picture.distance, picture.width, picture.height);
+        // The step whose turn is 0: `half` (always among steps 1 ..
+        // repetitions - 1 for repetitions >= 2).
+        const int32_t k = path.half;
+        ASSERT_EQ(int64_t{k - path.half} * path.distance, 0);
+        const bool whole = int64_t{picture.width} * picture.height <= 301 * 257;
+        const int32_t lines = whole ? picture.height : 12;
+        for (int32_t line = 0; line < lines; ++line) {
+            const int32_t r = whole ? line : pick(0, picture.height - 1);
+            const int32_t c0 = whole ? 0 : pick(0, picture.width - 1);
+            const int32_t count = whole ? picture.width : pick(0, std::min(picture.width - c0, 300));
+            std::vector<uint8_t> maskRow((static_cast<size_t>(c0) + count + 7) / 8 + 1);
+            for (uint8_t &b : maskRow) b = static_cast<uint8_t>(rng());
+            const bool masked = pick(0, 2) == 0;
+            std::vector<int32_t> columns(count + 1, 77), rows(count + 1, 77);
+            UnturnedSpinPositions(path, r, c0, count, masked ? maskRow.data() : nullptr,
+                                  columns.data(), rows.data());
+            ASSERT_EQ(columns[count], 77);
+            ASSERT_EQ(rows[count], 77);
+            for (int32_t j = 0; j < count; ++j) {
+                const int32_t c = c0 + j;
+                SCOPED_TRACE(::testing::Message()
+                             << picture.width << "x" << picture.height << ", distance "
+                             << picture.distance << ", pixel (" << r << ", " << c << ")");
+                if (masked && !pixels::MaskBitSet(maskRow.data(), static_cast<size_t>(c))) {
+                    ASSERT_EQ(columns[j], kUnturnedOutside);
+                    ASSERT_EQ(rows[j], 77);
+                    ++heldBack;
+                    continue;
+                }
+                const SamplePoint point = SamplePosition(path, StartPixelPath(path, r, c), k);
+                if (IsInside(path, point)) {
+                    ASSERT_EQ(columns[j], static_cast<int32_t>(point.column));
+                    ASSERT_EQ(rows[j], static_cast<int32_t>(point.row));
+                    ++placed;
+                } else {
+                    ASSERT_EQ(columns[j], kUnturnedOutside);
+                    ASSERT_EQ(rows[j], 77);
+                }
+            }
+        }
+    }
+    EXPECT_GT(placed, 100000);
+    EXPECT_GT(heldBack, 1000);
 }
 
 // Every sum that k samples of bytes can reach, for every count the tables
