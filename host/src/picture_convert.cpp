@@ -1,11 +1,13 @@
 #include "picture_convert.h"
 
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <tmmintrin.h>
 
 #include <cstring>
 
 #define VOK_TARGET_SSSE3 __attribute__((target("ssse3")))
+#define VOK_TARGET_AVX2 __attribute__((target("avx2")))
 
 namespace vok::host {
 
@@ -108,6 +110,51 @@ VOK_TARGET_SSSE3 void Run32To24Ssse3(const uint8_t *in, uint8_t *out, size_t cou
     for (; x < count; ++x) std::memcpy(out + x * 3, in + x * 4, 3);
 }
 
+VOK_TARGET_AVX2 inline __m256i Load256(const uint8_t *p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+}
+
+// Thirty-two pixels a step: each 32-byte lane pair packs its eight pixels to
+// 12 bytes in each 16-byte half, dword permutes close the gaps, and blends
+// join the four groups of 24 bytes into three whole 32-byte stores (128 bytes
+// read, 96 written, nothing outside the step). The rest goes as above.
+VOK_TARGET_AVX2 void Run32To24Avx2(const uint8_t *in, uint8_t *out, size_t count) {
+    const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,
+                                          0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    // Packed, group g holds its 24 bytes in dwords 0, 1, 2, 4, 5, 6. Store 0
+    // is a's six dwords and b's first two; store 1 b's last four and c's
+    // first four; store 2 c's last two and d's six.
+    const __m256i a0 = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 0, 0);
+    const __m256i b0 = _mm256_setr_epi32(0, 0, 0, 0, 0, 0, 0, 1);
+    const __m256i b1 = _mm256_setr_epi32(2, 4, 5, 6, 0, 0, 0, 0);
+    const __m256i c1 = _mm256_setr_epi32(0, 0, 0, 0, 0, 1, 2, 4);
+    const __m256i c2 = _mm256_setr_epi32(5, 6, 0, 0, 0, 0, 0, 0);
+    const __m256i d2 = _mm256_setr_epi32(0, 0, 0, 1, 2, 4, 5, 6);
+    size_t x = 0;
+    for (; x + 32 <= count; x += 32) {
+        const uint8_t *p = in + x * 4;
+        uint8_t *o = out + x * 3;
+        const __m256i a = _mm256_shuffle_epi8(Load256(p), pack);
+        const __m256i b = _mm256_shuffle_epi8(Load256(p + 32), pack);
+        const __m256i c = _mm256_shuffle_epi8(Load256(p + 64), pack);
+        const __m256i d = _mm256_shuffle_epi8(Load256(p + 96), pack);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(o),
+                            _mm256_blend_epi32(_mm256_permutevar8x32_epi32(a, a0),
+                                               _mm256_permutevar8x32_epi32(b, b0), 0xC0));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(o + 32),
+                            _mm256_blend_epi32(_mm256_permutevar8x32_epi32(b, b1),
+                                               _mm256_permutevar8x32_epi32(c, c1), 0xF0));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(o + 64),
+                            _mm256_blend_epi32(_mm256_permutevar8x32_epi32(c, c2),
+                                               _mm256_permutevar8x32_epi32(d, d2), 0xFC));
+    }
+    // The upper halves are cleared before the SSSE3 code runs: left dirty,
+    // they slow every legacy SSE instruction after them (the compiler puts
+    // no such clearing before a tail call).
+    _mm256_zeroupper();
+    Run32To24Ssse3(in + x * 4, out + x * 3, count - x);
+}
+
 // ---- 24 to 32 -------------------------------------------------------------
 
 // The first four 24-bit pixels of `v` (its bytes 0 .. 11) as 32-bit words,
@@ -148,6 +195,45 @@ VOK_TARGET_SSSE3 void Run24To32Ssse3(const uint8_t *in, uint8_t *out, size_t cou
     }
     for (; x + 6 <= count; x += 4) StoreKeepingFourth(out + x * 4, Spread4Ssse3(Load(in + x * 3)));
     for (; x < count; ++x) std::memcpy(out + x * 4, in + x * 3, 3);
+}
+
+// Eight 24-bit pixels as 32-bit words from 32 bytes of which the dwords
+// `first` .. first + 5 hold them: the permute puts each half's 12 bytes at
+// the bottom of a 16-byte lane, the shuffle spreads them.
+VOK_TARGET_AVX2 inline __m256i Spread8Avx2(__m256i v, __m256i halves) {
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,
+                                            0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    return _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(v, halves), spread);
+}
+
+VOK_TARGET_AVX2 inline void StoreKeepingFourthAvx2(uint8_t *out, __m256i colours) {
+    const __m256i fourth = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
+    __m256i *at = reinterpret_cast<__m256i *>(out);
+    const __m256i kept = _mm256_and_si256(fourth, _mm256_loadu_si256(at));
+    _mm256_storeu_si256(at, _mm256_or_si256(_mm256_andnot_si256(fourth, colours), kept));
+}
+
+// The pixels before the target's first 32-byte boundary by the plain rule
+// (at most seven, for a target on a 4-byte boundary; none reach it
+// otherwise), then thirty-two pixels a step from exactly 96 bytes, read as
+// four 32-byte loads of which the last ends with the step, then the SSSE3
+// form for the rest.
+VOK_TARGET_AVX2 void Run24To32Avx2(const uint8_t *in, uint8_t *out, size_t count) {
+    size_t x = 0;
+    for (; x < count && x < 7 && (reinterpret_cast<uintptr_t>(out + x * 4) & 31) != 0; ++x)
+        std::memcpy(out + x * 4, in + x * 3, 3);
+    const __m256i low = _mm256_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0);
+    const __m256i high = _mm256_setr_epi32(2, 3, 4, 0, 5, 6, 7, 0);
+    for (; x + 32 <= count; x += 32) {
+        const uint8_t *p = in + x * 3;
+        uint8_t *o = out + x * 4;
+        StoreKeepingFourthAvx2(o, Spread8Avx2(Load256(p), low));
+        StoreKeepingFourthAvx2(o + 32, Spread8Avx2(Load256(p + 24), low));
+        StoreKeepingFourthAvx2(o + 64, Spread8Avx2(Load256(p + 48), low));
+        StoreKeepingFourthAvx2(o + 96, Spread8Avx2(Load256(p + 64), high));
+    }
+    _mm256_zeroupper();  // as in Run32To24Avx2
+    Run24To32Ssse3(in + x * 3, out + x * 4, count - x);
 }
 
 // ---- 32 to 32, 24 to 24 ---------------------------------------------------
@@ -191,6 +277,7 @@ void RunBitsByTable(const PixelConversion &c, const uint8_t *in, int32_t firstBi
 }  // namespace
 
 ConvertPath ConvertPathFor(pixels::CpuLevel level) {
+    if (level >= pixels::CpuLevel::Avx2) return ConvertPath::Avx2;
     return level >= pixels::CpuLevel::Ssse3 ? ConvertPath::Ssse3 : ConvertPath::Sse2;
 }
 
@@ -220,11 +307,14 @@ void ConvertRun(const PixelConversion &c, const uint8_t *in, int32_t firstBit, u
         ConvertPlain(c, in, firstBit, out, 0, count);
         return;
     }
-    const bool shuffles = c.path == ConvertPath::Ssse3;
+    const bool wide = c.path == ConvertPath::Avx2;
+    const bool shuffles = wide || c.path == ConvertPath::Ssse3;
     switch (c.sourceDepth * 100 + c.targetDepth) {
         case 3224:
+            if (wide) return Run32To24Avx2(in, out, count);
             return shuffles ? Run32To24Ssse3(in, out, count) : Run32To24Sse2(in, out, count);
         case 2432:
+            if (wide) return Run24To32Avx2(in, out, count);
             return shuffles ? Run24To32Ssse3(in, out, count) : Run24To32Sse2(in, out, count);
         case 3232:
             return Run32To32Sse2(in, out, count);

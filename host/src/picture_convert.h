@@ -19,9 +19,10 @@ enum class ConvertPath {
     Plain,  // one pixel at a time: the reference
     Sse2,   // SSE2 lanes; a 1-bit source by a table of four-pixel nibbles
     Ssse3,  // SSE2, with byte shuffles for 24 <-> 32
+    Avx2,   // SSSE3, with 32-byte lanes for 24 <-> 32
 };
 
-// The path a level allows: Ssse3 from SSSE3 up, else Sse2.
+// The path a level allows: Avx2 from AVX2 up, Ssse3 from SSSE3 up, else Sse2.
 ConvertPath ConvertPathFor(pixels::CpuLevel level);
 
 // A conversion from one depth to another, prepared once per drawing. Depths:

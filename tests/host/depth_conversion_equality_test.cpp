@@ -42,13 +42,17 @@ void OracleRun(const uint8_t *in, int32_t sourceDepth, const uint8_t table[8], i
     }
 }
 
-const ConvertPath kPaths[] = {ConvertPath::Plain, ConvertPath::Sse2, ConvertPath::Ssse3};
+const ConvertPath kPaths[] = {ConvertPath::Plain, ConvertPath::Sse2, ConvertPath::Ssse3,
+                              ConvertPath::Avx2};
 
 std::vector<ConvertPath> RunnablePaths() {
     std::vector<ConvertPath> paths;
-    for (ConvertPath path : kPaths)
-        if (path != ConvertPath::Ssse3 || pixels::DetectCpuLevel() >= CpuLevel::Ssse3)
-            paths.push_back(path);
+    for (ConvertPath path : kPaths) {
+        const CpuLevel needs = path == ConvertPath::Avx2    ? CpuLevel::Avx2
+                               : path == ConvertPath::Ssse3 ? CpuLevel::Ssse3
+                                                            : CpuLevel::Sse2;
+        if (pixels::DetectCpuLevel() >= needs) paths.push_back(path);
+    }
     return paths;
 }
 
