@@ -518,28 +518,6 @@ VOK_AVX2 void BlendByteRows(const uint8_t *upper, const uint8_t *lower, double w
         if (!keepFourth || i % 4 != 3) out[i] = Byte(wy * lower[i] + complement * upper[i]);
 }
 
-VOK_AVX2 void BlendConvertedRows(const double *upper, const double *lower, double wy, size_t lanes,
-                                 bool keepFourth, uint8_t *out) {
-    const double complement = 1.0 - wy;
-    const __m256d a = _mm256_set1_pd(wy), b = _mm256_set1_pd(complement);
-    const __m128i fourth =
-        keepFourth ? _mm_set1_epi32(static_cast<int32_t>(0xFF000000u)) : _mm_setzero_si128();
-    size_t i = 0;
-    for (; i + 16 <= lanes; i += 16) {
-        __m128i r[4];
-        for (int k = 0; k < 4; ++k)
-            r[k] = _mm256_cvttpd_epi32(
-                _mm256_add_pd(_mm256_mul_pd(a, _mm256_loadu_pd(lower + i + 4 * k)),
-                              _mm256_mul_pd(b, _mm256_loadu_pd(upper + i + 4 * k))));
-        const __m128i bytes =
-            _mm_packus_epi16(_mm_packs_epi32(r[0], r[1]), _mm_packs_epi32(r[2], r[3]));
-        __m128i *target = reinterpret_cast<__m128i *>(out + i);
-        _mm_storeu_si128(target, _mm_blendv_epi8(bytes, _mm_loadu_si128(target), fourth));
-    }
-    for (; i < lanes; ++i)
-        if (!keepFourth || i % 4 != 3) out[i] = Byte(wy * lower[i] + complement * upper[i]);
-}
-
 VOK_AVX2 void InterpolateRowToBytes(const uint8_t *row, size_t rowBytes, const ColumnTap *taps,
                                     int32_t count, size_t bytesPerPixel, uint8_t *out) {
     // A pixel is read as four bytes: for 24-bit rows only while that stays
@@ -576,6 +554,29 @@ VOK_AVX2 void ConvertRow(const uint8_t *row, size_t lanes, double *out) {
         _mm256_storeu_pd(out + i + 4, _mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1)));
     }
     for (; i < lanes; ++i) out[i] = row[i];
+}
+
+VOK_AVX2 void ConvertColors(const uint8_t *row, size_t bytesPerPixel, size_t count,
+                            double *out) {
+    if (bytesPerPixel == 3) return ConvertRow(row, 3 * count, out);
+    // Four 32-bit pixels at a time: their colour bytes gathered into twelve,
+    // the fourth bytes left out.
+    const __m128i gather = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    size_t p = 0;
+    for (; p + 4 <= count; p += 4) {
+        const __m128i bytes = _mm_shuffle_epi8(
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + 4 * p)), gather);
+        const __m256i low = _mm256_cvtepu8_epi32(bytes);
+        double *lanes = out + 3 * p;
+        _mm256_storeu_pd(lanes, _mm256_cvtepi32_pd(_mm256_castsi256_si128(low)));
+        _mm256_storeu_pd(lanes + 4, _mm256_cvtepi32_pd(_mm256_extracti128_si256(low, 1)));
+        _mm256_storeu_pd(lanes + 8, _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_srli_si128(bytes, 8))));
+    }
+    for (; p < count; ++p) {
+        out[3 * p + 0] = row[4 * p + 0];
+        out[3 * p + 1] = row[4 * p + 1];
+        out[3 * p + 2] = row[4 * p + 2];
+    }
 }
 
 // wx × p1 + (1 − wx) × p0 of the four lanes of a converted pixel pair.

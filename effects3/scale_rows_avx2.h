@@ -14,8 +14,8 @@
 namespace vok::effects3::avx2 {
 
 // Result column x of an enlargement: its two source pixels, as byte offsets
-// in a source row (which are also the lane offsets in a row converted by
-// ConvertRow), and their weights wx and 1 − wx.
+// in a source row or lane offsets in a row converted by ConvertColors, and
+// their weights wx and 1 − wx.
 struct ColumnTap {
     size_t offset0, offset1;
     double weight, complement;
@@ -28,10 +28,6 @@ struct ColumnTap {
 void BlendByteRows(const uint8_t *upper, const uint8_t *lower, double wy, size_t lanes,
                    bool keepFourth, uint8_t *out);
 
-// The same from two rows converted by ConvertRow.
-void BlendConvertedRows(const double *upper, const double *lower, double wy, size_t lanes,
-                        bool keepFourth, uint8_t *out);
-
 // One result row of an enlargement that lies on a source row (wy = 0): pixel
 // x becomes Byte(wx × p1 + (1 − wx) × p0) per colour byte, p0 and p1 the
 // source pixels of taps[x] in `row`, whose pixel bytes end at `rowBytes`.
@@ -39,22 +35,29 @@ void BlendConvertedRows(const double *upper, const double *lower, double wy, siz
 void InterpolateRowToBytes(const uint8_t *row, size_t rowBytes, const ColumnTap *taps,
                            int32_t count, size_t bytesPerPixel, uint8_t *out);
 
-// The bytes of a row as doubles, `lanes` of them; the caller keeps four
-// more lanes after them (zero) for the four-lane reads of the last pixel.
+// The bytes of a row as doubles, `lanes` of them.
 void ConvertRow(const uint8_t *row, size_t lanes, double *out);
 
-// The same interpolation to bytes from a row converted by ConvertRow, the
-// offsets then counting its lanes.
+// The colour bytes of the first `count` pixels of a row as doubles, three
+// lanes a pixel at both depths (a row of colour lanes): `out` holds
+// 3 × count.
+void ConvertColors(const uint8_t *row, size_t bytesPerPixel, size_t count, double *out);
+
+// The same interpolation to bytes from a row converted by ConvertColors,
+// the offsets then counting its lanes; four lanes are read from each offset
+// (the fourth is the next pixel's first), so the row holds four lanes past
+// its pixels.
 void InterpolateConvertedToBytes(const double *row, const ColumnTap *taps, int32_t count,
                                  size_t bytesPerPixel, uint8_t *out);
 
 // Rows of colour lanes: three doubles a pixel at both depths (the fourth
-// bytes of 32-bit pixels are never interpolated), so that blending two rows
-// costs the same per colour byte at 32 bits as at 24.
+// bytes of 32-bit pixels are never converted or interpolated), so that
+// blending two rows costs the same per colour byte at 32 bits as at 24.
 //
 // InterpolateConvertedColors: lanes 3x .. 3x + 2 of `colors` become
 // wx × p1 + (1 − wx) × p0 of the colour bytes of taps[x], from a row
-// converted by ConvertRow; `colors` holds 3 × count + 1 lanes.
+// converted by ConvertColors (four lanes read from each offset, as for
+// InterpolateConvertedToBytes); `colors` holds 3 × count + 1 lanes.
 void InterpolateConvertedColors(const double *row, const ColumnTap *taps, int32_t count,
                                 double *colors);
 // Pixel x of `out` becomes Byte(wy × lower + (1 − wy) × upper) of lanes

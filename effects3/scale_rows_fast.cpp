@@ -42,7 +42,9 @@ struct ColumnMap {
     std::vector<avx2::ColumnTap> taps;
 };
 
-ColumnMap MapColumns(int32_t sW, int32_t dW, size_t bytesPerPixel) {
+// `lanesPerPixel`: the offsets count the bytes of a source row or, at 3,
+// the lanes of a row converted by avx2::ConvertColors.
+ColumnMap MapColumns(int32_t sW, int32_t dW, size_t lanesPerPixel) {
     ColumnMap map;
     map.taps.resize(dW);
     const double xr = static_cast<double>(sW) / dW;
@@ -52,8 +54,8 @@ ColumnMap MapColumns(int32_t sW, int32_t dW, size_t bytesPerPixel) {
         if (x0 > sW - 1) x0 = sW - 1;
         const int32_t x1 = x0 + 1 < sW ? x0 + 1 : x0;
         const double wx = fx - x0;
-        map.taps[x] = {static_cast<size_t>(x0) * bytesPerPixel,
-                       static_cast<size_t>(x1) * bytesPerPixel, wx, 1.0 - wx};
+        map.taps[x] = {static_cast<size_t>(x0) * lanesPerPixel,
+                       static_cast<size_t>(x1) * lanesPerPixel, wx, 1.0 - wx};
     }
     return map;
 }
@@ -179,22 +181,24 @@ double *AlignToLine(double *p) {
 // the first-level cache.
 constexpr int32_t kChunkColumns = 256;
 
-// Converts source row `row` (`rowLanes` bytes) into `converted` a chunk of
-// result columns ahead of `interpolate(first, count)`, which reads for
-// columns first .. first + count − 1 the lanes of their taps and the three
-// after each (offsets never fall as columns rise). `converted` holds four
-// lanes past the row that stay zero.
+// Converts the `width` pixels of source row `row` into colour lanes in
+// `converted` (avx2::ConvertColors) a chunk of result columns ahead of
+// `interpolate(first, count)`, which reads for columns first .. first +
+// count − 1 four lanes from each tap's offset, the fourth being the next
+// pixel's first (offsets never fall as columns rise). `converted` holds
+// four lanes past the row that stay zero.
 template <typename Interpolate>
-void ConvertAhead(const uint8_t *row, size_t rowLanes, const ColumnMap &map, double *converted,
-                  Interpolate &&interpolate) {
+void ConvertAhead(const uint8_t *row, size_t bytesPerPixel, int32_t width, const ColumnMap &map,
+                  double *converted, Interpolate &&interpolate) {
     const int32_t count = static_cast<int32_t>(map.taps.size());
-    size_t made = 0;
+    size_t made = 0;  // pixels converted
     for (int32_t x = 0; x < count; x += kChunkColumns) {
         const int32_t n = count - x < kChunkColumns ? count - x : kChunkColumns;
-        const size_t needed = map.taps[x + n - 1].offset1 + 4;
-        const size_t end = needed < rowLanes ? needed : rowLanes;
+        const size_t needed = map.taps[x + n - 1].offset1 / 3 + 2;
+        const size_t end = needed < static_cast<size_t>(width) ? needed : width;
         if (end > made) {
-            avx2::ConvertRow(row + made, end - made, converted + made);
+            avx2::ConvertColors(row + made * bytesPerPixel, bytesPerPixel, end - made,
+                                converted + 3 * made);
             made = end;
         }
         interpolate(x, n);
@@ -226,7 +230,7 @@ public:
         const int s = held_[0] == keep ? 1 : 0;
         if (converted_ != nullptr) {
             double *const colors = Slot(s);
-            ConvertAhead(source_.Row(sy), source_.rowBytes, map_, converted_,
+            ConvertAhead(source_.Row(sy), source_.bytesPerPixel, source_.width, map_, converted_,
                          [&](int32_t first, int32_t count) {
                              avx2::InterpolateConvertedColors(converted_, map_.taps.data() + first,
                                                               count, colors + 3 * first);
@@ -326,7 +330,8 @@ void BilinearResampleFast(const pixels::RowLayout &source, const pixels::RowLayo
     if (avx2 && dW == sW) {
         const size_t rowLanes = source.rowBytes;
         const bool convert = rowLanes <= kLargestCachedLanes;
-        const size_t slot = RoundToLine(rowLanes);
+        // Source rows as colour lanes, three a pixel.
+        const size_t slot = RoundToLine(3 * static_cast<size_t>(sW));
         std::vector<double> converted(convert ? 2 * slot + kLineDoubles : 0);
         double *const rows = AlignToLine(converted.data());
         int32_t held[2] = {-1, -1};
@@ -334,7 +339,8 @@ void BilinearResampleFast(const pixels::RowLayout &source, const pixels::RowLayo
             for (int s = 0; s < 2; ++s)
                 if (held[s] == sy) return rows + s * slot;
             const int s = held[0] == keep ? 1 : 0;
-            avx2::ConvertRow(source.Row(sy), rowLanes, rows + s * slot);
+            avx2::ConvertColors(source.Row(sy), bytesPerPixel, static_cast<size_t>(sW),
+                                rows + s * slot);
             held[s] = sy;
             return rows + s * slot;
         };
@@ -346,8 +352,7 @@ void BilinearResampleFast(const pixels::RowLayout &source, const pixels::RowLayo
             } else if (convert) {
                 const double *upper = fetch(m.y0, m.y1);
                 const double *lower = fetch(m.y1, m.y0);
-                avx2::BlendConvertedRows(upper, lower, m.wy, rowLanes, bytesPerPixel == 4,
-                                         result.Row(y));
+                avx2::BlendColorRows(upper, lower, m.wy, dW, bytesPerPixel, result.Row(y));
             } else {
                 avx2::BlendByteRows(source.Row(m.y0), source.Row(m.y1), m.wy, rowLanes,
                                     bytesPerPixel == 4, result.Row(y));
@@ -360,16 +365,18 @@ void BilinearResampleFast(const pixels::RowLayout &source, const pixels::RowLayo
         BilinearResamplePlain(source, result, sink);
         return;
     }
-    const ColumnMap map = MapColumns(sW, dW, bytesPerPixel);
+    // With AVX2 a source no wider than the result is read as colour lanes
+    // made once per source row; the offsets of the map then count them.
+    const bool convert = avx2 && sW <= dW;
+    const ColumnMap map = MapColumns(sW, dW, convert ? 3 : bytesPerPixel);
     // A result row that lies on a source row (wy is 0, and 0 × lower +
     // 1 × upper is upper) is its upper row interpolated. At equal heights
     // every row does, and with AVX2 each is interpolated straight into the
     // result's bytes, no interpolated row kept.
     // With AVX2 the kept rows are rows of colour lanes, three a pixel.
     const size_t cached = avx2 && dH == sH ? 0 : avx2 ? static_cast<size_t>(dW) * 3 : lanes;
-    // With AVX2 a source no wider than the result is read as doubles made
-    // once per source row (its lanes are then no more than the result's).
-    std::vector<double> converted(avx2 && sW <= dW ? source.rowBytes + 4 + kLineDoubles : 0, 0.0);
+    std::vector<double> converted(convert ? 3 * static_cast<size_t>(sW) + 4 + kLineDoubles : 0,
+                                  0.0);
     double *const rowDoubles = converted.empty() ? nullptr : AlignToLine(converted.data());
     RowCache cache(source, map, cached, avx2, rowDoubles);
     std::vector<uint8_t> colors(avx2 ? 0 : cached);
@@ -380,7 +387,7 @@ void BilinearResampleFast(const pixels::RowLayout &source, const pixels::RowLayo
         if (avx2 && cached == 0) {
             if (rowDoubles != nullptr) {
                 uint8_t *const out = result.Row(y);
-                ConvertAhead(source.Row(y0), source.rowBytes, map, rowDoubles,
+                ConvertAhead(source.Row(y0), bytesPerPixel, sW, map, rowDoubles,
                              [&](int32_t first, int32_t count) {
                                  avx2::InterpolateConvertedToBytes(
                                      rowDoubles, map.taps.data() + first, count, bytesPerPixel,
