@@ -204,12 +204,12 @@ void GreySpan32Avx2(const uint8_t *in, uint8_t *out, size_t pixels) {
 template <typename F>
 VOK_TARGET("avx2")
 void GreySpan24Avx2(const uint8_t *in, uint8_t *out, size_t pixels) {
-    const __m256i even = _mm256_setr_epi8(4, -1, 6, -1, 7, -1, 9, -1, 10, -1, 12, -1, 13, -1, 15,
-                                          -1, 0, -1, 2, -1, 3, -1, 5, -1, 6, -1, 8, -1, 9, -1, 11,
-                                          -1);
-    const __m256i odd = _mm256_setr_epi8(5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1, 14, -1, -1,
-                                         -1, 1, -1, -1, -1, 4, -1, -1, -1, 7, -1, -1, -1, 10, -1,
-                                         -1, -1);
+    const __m256i even =
+        _mm256_setr_epi8(4, -1, 6, -1, 7, -1, 9, -1, 10, -1, 12, -1, 13, -1, 15, -1, 0, -1, 2, -1,
+                         3, -1, 5, -1, 6, -1, 8, -1, 9, -1, 11, -1);
+    const __m256i odd =
+        _mm256_setr_epi8(5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1, 14, -1, -1, -1, 1, -1, -1,
+                         -1, 4, -1, -1, -1, 7, -1, -1, -1, 10, -1, -1, -1);
     const __m256i pack = _mm256_setr_epi8(0, 0, 0, 4, 4, 4, 8, 8, 8, 12, 12, 12, -1, -1, -1, -1, 0,
                                           0, 0, 4, 4, 4, 8, 8, 8, 12, 12, 12, -1, -1, -1, -1);
     const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
@@ -225,7 +225,8 @@ void GreySpan24Avx2(const uint8_t *in, uint8_t *out, size_t pixels) {
     GreySpan24Ssse3<F>(in, out, p);
     for (; p + 11 <= pixels; p += 8) {
         const __m256i v = LoadU256(in + p * 3 - 4);
-        const __m256i grey = F::Grey8Pairs(_mm256_shuffle_epi8(v, even), _mm256_shuffle_epi8(v, odd));
+        const __m256i grey =
+            F::Grey8Pairs(_mm256_shuffle_epi8(v, even), _mm256_shuffle_epi8(v, odd));
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + p * 3),
                             _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(grey, pack), join));
     }

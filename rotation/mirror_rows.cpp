@@ -138,6 +138,55 @@ void StreamRow(const uint8_t *from, uint8_t *to, size_t bytes) {
     std::memcpy(to + b, from + b, bytes - b);
 }
 
+#if defined(_WIN32)
+#if defined(VOK_MIRROR_AVX2)
+// `bytes` from `from` to `to` through the cache, 64 bytes a step in 32-byte
+// halves, the last bytes by memcpy.
+__attribute__((target("avx2"))) void CopyRowAvx2(const uint8_t *from, uint8_t *to, size_t bytes) {
+    size_t b = 0;
+    for (; b + 64 <= bytes; b += 64) {
+        const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + b));
+        const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + b + 32));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + b), a0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + b + 32), a1);
+    }
+    std::memcpy(to + b, from + b, bytes - b);
+}
+#endif
+
+// The same with SSE2, 64 bytes a step in 16-byte quarters.
+void CopyRowSse2(const uint8_t *from, uint8_t *to, size_t bytes) {
+    size_t b = 0;
+    for (; b + 64 <= bytes; b += 64) {
+        const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + b));
+        const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + b + 16));
+        const __m128i a2 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + b + 32));
+        const __m128i a3 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + b + 48));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + b), a0);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + b + 16), a1);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + b + 32), a2);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + b + 48), a3);
+    }
+    std::memcpy(to + b, from + b, bytes - b);
+}
+
+#endif
+
+// A row through the cache. The C library's memcpy where it is the fastest
+// copy (glibc's copies these rows some 20 % faster than the vector loops);
+// the vector loops in the Windows DLLs, where msvcrt's memcpy, as measured
+// under wine, copies rows of a few KiB some 15 % slower than they do.
+inline void CopyRow(const uint8_t *from, uint8_t *to, size_t bytes) {
+#if defined(_WIN32)
+#if defined(VOK_MIRROR_AVX2)
+    if (pixels::CpuHas(pixels::CpuLevel::Avx2)) return CopyRowAvx2(from, to, bytes);
+#endif
+    CopyRowSse2(from, to, bytes);
+#else
+    std::memcpy(to, from, bytes);
+#endif
+}
+
 }  // namespace
 
 void ReverseRowOrder(const uint8_t *sourceFirstRow, size_t sourceStride, uint8_t *resultFirstRow,
@@ -154,7 +203,7 @@ void ReverseRowOrder(const uint8_t *sourceFirstRow, size_t sourceStride, uint8_t
         if (streamed)
             StreamRow(from, to, rowBytes);
         else
-            std::memcpy(to, from, rowBytes);
+            CopyRow(from, to, rowBytes);
     }
     // Streaming stores are ordered with later ones before the call returns.
     if (streamed) _mm_sfence();

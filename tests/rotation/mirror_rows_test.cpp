@@ -56,11 +56,15 @@ TEST(MirrorPixelRow32, EqualsThePlainMirrorOnRandomRowsOfEveryWidth) {
 // of rows: exactly the range's mirrored rows are written, each with the
 // source row's pixels, and no padding byte. Small pictures are copied
 // through the cache, pictures of kStreamedRowOrderBytes or more streamed
-// (rows of every start alignment, widths around the 64-byte step).
+// (rows of every start alignment, widths around the 64-byte step); at each
+// processor level (AVX2, then SSE2 forced), since where the copy through the
+// cache is not memcpy it picks its vector loop by level.
 TEST(ReverseRowOrder, EachRowGoesToItsMirroredRowAndNothingElseIsWritten) {
     std::mt19937 random(11);
-    for (int trial = 0; trial < 202; ++trial) {
-        const bool large = trial >= 200;
+    for (int trial = 0; trial < 404; ++trial) {
+        const pixels::ScopedCpuLevelLimit limit(trial < 202 ? pixels::CpuLevel::Avx2
+                                                            : pixels::CpuLevel::Sse2);
+        const bool large = trial % 202 >= 200;
         const int32_t height = large ? static_cast<int32_t>(kStreamedRowOrderBytes / 1000) + 3
                                      : static_cast<int32_t>(random() % 40) + 1;
         const int32_t width = large ? 250 + trial % 2 * 7 : static_cast<int32_t>(random() % 70) + 1;
