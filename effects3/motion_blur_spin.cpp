@@ -342,11 +342,7 @@ void MotionBlurRowsSpin(const BlurPath &path, const pixels::RowLayout &source,
     // |dx| + |dy| is at least the radius; the bound of every estimate is
     // taken from it and from the centre.
     er.centreTerm = 8.0 * kUnit * (er.cx + er.cy + 1.0);
-    // The first chunk of a row's estimates is made while the row before
-    // takes its steps (tiles[row & 1]), and the samples it places are
-    // prefetched then: the samples of a spin lie on arcs across the picture,
-    // where the processor's own prefetching does not follow them.
-    TileEstimates tiles[2];
+    TileEstimates tile;
 
     // The colour bytes of a pixel whose samples all lie at one place (the
     // distance 0 of every step, or the centre pixel, IsStationary): the
@@ -422,7 +418,6 @@ void MotionBlurRowsSpin(const BlurPath &path, const pixels::RowLayout &source,
         for (int32_t c0 = 0; c0 < W; c0 += kTileColumns) {
             const int32_t columns = std::min(W - c0, kTileColumns);
             const double dx0 = static_cast<double>(c0) - er.cx;
-            int32_t aheadRow = -1;  // the row whose first chunk is in tiles[aheadRow & 1]
             for (int32_t i = 0; i < rows; ++i) {
                 const int32_t r = r0 + i;
                 uint8_t *rowColors = colors.data() + i * rowLanes;
@@ -448,22 +443,14 @@ void MotionBlurRowsSpin(const BlurPath &path, const pixels::RowLayout &source,
                 }
                 er.dy = static_cast<double>(r) - er.cy;  // r - centreY, exactly
                 er.absDy = std::fabs(er.dy);
-                TileEstimates &tile = tiles[i & 1];
                 for (int32_t k0 = 0; k0 < steps && activeCount > 0; k0 += kChunkSteps) {
                     const int32_t count = std::min(steps - k0, kChunkSteps);
-                    if (k0 > 0 || aheadRow != i) {
-                        EstimateTile(level, turns.data() + k0, count, er, dx0, columns, &tile);
-                        PrefetchSamples(tile, count, columns, source);
-                    }
-                    if (k0 == 0 && i + 1 < rows) {
-                        EstimateRow next = er;
-                        next.dy = static_cast<double>(r + 1) - er.cy;
-                        next.absDy = std::fabs(next.dy);
-                        TileEstimates &nextTile = tiles[(i + 1) & 1];
-                        EstimateTile(level, turns.data(), count, next, dx0, columns, &nextTile);
-                        PrefetchSamples(nextTile, count, columns, source);
-                        aheadRow = i + 1;
-                    }
+                    EstimateTile(level, turns.data() + k0, count, er, dx0, columns, &tile);
+                    // The samples of a spin lie on arcs across the picture,
+                    // which the processor's own prefetching does not follow:
+                    // asking for all of the chunk's at once lets their reads
+                    // overlap.
+                    PrefetchSamples(tile, count, columns, source);
                     for (int32_t j = 0; j < columns; ++j) {
                         if (!active[j]) continue;
                         int32_t b = blue[j], g = green[j], rd = red[j], n = taken[j];
