@@ -1,8 +1,8 @@
 // The fast scaling routines against the plain rules they replace: the same
 // bytes everywhere in the result (colour bytes written, fourth bytes and
 // padding left alone) and the same progress reports, on random pictures of
-// many sizes, depths, paddings and ratios, at every instruction level the
-// processor has (SSE2 and AVX2 forms).
+// many sizes, depths, paddings, row orders and ratios, at every instruction
+// level the processor has (the SSE2 and AVX2 forms).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,6 +31,9 @@ Rows RandomRows(std::mt19937 &rng, int32_t width, int32_t height, size_t bytesPe
     rows.layout.rowBytes = static_cast<size_t>(width) * bytesPerPixel;
     rows.layout.rowPadding = padding;
     rows.layout.rowStride = rows.layout.rowBytes + padding;
+    // Either row order: the routines walk stored rows whichever way they
+    // face on screen.
+    rows.layout.bottomUp = (rng() & 1) != 0;
     rows.bytes.resize(rows.layout.rowStride * static_cast<size_t>(height));
     for (uint8_t &b : rows.bytes) b = static_cast<uint8_t>(rng());
     rows.layout.firstRow = rows.bytes.data();
