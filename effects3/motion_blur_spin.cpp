@@ -405,6 +405,9 @@ void MotionBlurRowsSpin(const BlurPath &path, const pixels::RowLayout &source,
         });
         return;
     }
+    // The index among the turns of step `half`, whose turn is (half - half) x
+    // distance = 0 (1 <= half <= steps whenever there is a step).
+    const int32_t unturnedStep = path.half - 1;
     for (int32_t r0 = 0; r0 < H; r0 += pixels::kProgressRowInterval) {
         const int32_t rows = std::min(H - r0, pixels::kProgressRowInterval);
         for (int32_t i = 0; i < rows; ++i) {
@@ -418,6 +421,7 @@ void MotionBlurRowsSpin(const BlurPath &path, const pixels::RowLayout &source,
         for (int32_t c0 = 0; c0 < W; c0 += kTileColumns) {
             const int32_t columns = std::min(W - c0, kTileColumns);
             const double dx0 = static_cast<double>(c0) - er.cx;
+            int32_t unturnedColumns[kTileColumns], unturnedRows[kTileColumns];
             for (int32_t i = 0; i < rows; ++i) {
                 const int32_t r = r0 + i;
                 uint8_t *rowColors = colors.data() + i * rowLanes;
@@ -446,6 +450,25 @@ void MotionBlurRowsSpin(const BlurPath &path, const pixels::RowLayout &source,
                 for (int32_t k0 = 0; k0 < steps && activeCount > 0; k0 += kChunkSteps) {
                     const int32_t count = std::min(steps - k0, kChunkSteps);
                     EstimateTile(level, turns.data() + k0, count, er, dx0, columns, &tile);
+                    // The step that does not turn (k = half, never
+                    // estimated) is placed for the whole row of the tile at
+                    // once, as the rule places it; a pixel that stops before
+                    // it never reads it.
+                    if (level != EstimateLevel::None && unturnedStep >= k0 &&
+                        unturnedStep < k0 + count) {
+                        UnturnedSpinPositions(path, r, c0, columns, maskRows[i], unturnedColumns,
+                                              unturnedRows);
+                        for (int32_t j = 0; j < columns; ++j) {
+                            if (!active[j]) continue;
+                            const int32_t column = unturnedColumns[j];
+                            if (column == kUnturnedOutside) {
+                                tile.column[unturnedStep - k0][j] = kOutside;
+                            } else {
+                                tile.column[unturnedStep - k0][j] = column;
+                                tile.row[unturnedStep - k0][j] = unturnedRows[j];
+                            }
+                        }
+                    }
                     // The samples of a spin lie on arcs across the picture,
                     // which the processor's own prefetching does not follow:
                     // asking for all of the chunk's at once lets their reads
