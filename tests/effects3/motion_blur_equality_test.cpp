@@ -262,6 +262,41 @@ TEST(MotionBlurEquality, SpinsThatDoNotTurnEqualThePlainRule) {
     }
 }
 
+// Spins whose step that does not turn (k = half) falls at the start, the end
+// or the middle of a chunk of estimates, in the first chunk or a later one,
+// with pixels that stop before it (large distances leave the picture early)
+// and after it.
+TEST(MotionBlurEquality, SpinsEqualThePlainRuleWhereverTheUnturnedStepFalls) {
+    std::mt19937 rng(4105);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const int32_t repetitionsTable[] = {2, 3, 4, 127, 128, 129, 130, 131, 255, 256, 257, 258};
+    const int32_t distances[] = {2, -2, 10, -10, 2000, -1999};
+    int run = 0;
+    for (int32_t repetitions : repetitionsTable)
+        for (int32_t distance : distances) {
+            const int32_t width = pick(1, 90), height = pick(1, 60);
+            const size_t bytesPerPixel = pick(0, 1) ? 4 : 3;
+            const bool bottomUp = pick(0, 1) != 0;
+            const BlurPath path =
+                MakeBlurPath(BlurKind::Spin, repetitions, 0.0, distance, width, height);
+            const BlurCase blurCase = RandomCase(rng, width, height, bytesPerPixel, bottomUp, 3, 3);
+            const pixels::MaskBits *bits = blurCase.Bits();
+            SCOPED_TRACE(::testing::Message()
+                         << "run " << run++ << ": " << width << "x" << height << "x"
+                         << bytesPerPixel << (bottomUp ? " bottom-up" : "") << ", repetitions "
+                         << repetitions << ", distance " << distance
+                         << (blurCase.masked ? ", masked" : ""));
+            const auto plain =
+                RunForm(Form::Dispatched, path, blurCase.source, blurCase.result, bits, true);
+            for (pixels::CpuLevel level : {pixels::CpuLevel::Avx2, pixels::CpuLevel::Sse2}) {
+                pixels::ScopedCpuLevelLimit limit(level);
+                ASSERT_EQ(
+                    RunForm(Form::SpinEstimated, path, blurCase.source, blurCase.result, bits, false),
+                    plain);
+            }
+        }
+}
+
 // The positions of the step that does not turn, pixel by pixel against
 // SamplePosition: every pixel of a few whole pictures (odd sizes, one row,
 // one column, one pixel), and random runs of columns of random rows of
