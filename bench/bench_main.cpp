@@ -65,7 +65,7 @@ std::vector<Value> CallArguments(const CaseInfo &info, const HostPictures &p, in
         return std::vector<Value>{src,
                                   Value::Int(kBlurSteps),
                                   Value::Dbl(0.0),
-                                  Value::Int(kBlurDistance),
+                                  Value::Int(BlurDistanceOf(info.id)),
                                   Value::Int(type),
                                   nil,
                                   nil};
@@ -103,6 +103,7 @@ std::vector<Value> CallArguments(const CaseInfo &info, const HostPictures &p, in
         case CaseId::BlurLinear:
             return blur(0);
         case CaseId::BlurSpin:
+        case CaseId::BlurSpinFar:
             return blur(1);
         case CaseId::BlurZoom:
             return blur(2);

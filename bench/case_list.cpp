@@ -26,6 +26,7 @@ const std::vector<CaseInfo> &AllCases() {
             {CaseId::Blend, "Blend half fill 0.5", "Blend"},
             {CaseId::BlurLinear, "MotionBlur linear 10", "MotionBlur"},
             {CaseId::BlurSpin, "MotionBlur spin 10", "MotionBlur"},
+            {CaseId::BlurSpinFar, "MotionBlur spin 10 far", "MotionBlur"},
             {CaseId::BlurZoom, "MotionBlur zoom 10", "MotionBlur"},
             {CaseId::ScaleUp, "BilinearScale x1.5", "BilinearScale"},
             {CaseId::ScaleDown, "BilinearScale x2/3", "BilinearScale"},

@@ -23,6 +23,7 @@ enum class CaseId {
     Compatible1Bit,
     BlurLinear,
     BlurSpin,
+    BlurSpinFar,
     BlurZoom,
     ScaleUp,
     ScaleDown,
@@ -46,6 +47,13 @@ constexpr int32_t kFilterRed = 10, kFilterGreen = 20, kFilterBlue = 30;
 constexpr double kBlendOpacity = 0.5;
 constexpr int32_t kBlurSteps = 10;
 constexpr int32_t kBlurDistance = 1;
+// A spin of distance 0 or 1 takes one sample a pixel (the even-distance rule
+// makes 1 a 0), which measures the C library's atan2 and sincos alone; the
+// far spin's samples go through the estimated positions.
+constexpr int32_t kBlurFarDistance = 10;
+inline int32_t BlurDistanceOf(CaseId id) {
+    return id == CaseId::BlurSpinFar ? kBlurFarDistance : kBlurDistance;
+}
 constexpr double kGeneralTurnDegrees = 30.0;
 // Trimming: a frame of side / 8 pixels of this colour around the picture.
 constexpr uint32_t kTrimFrameColour = 0xFFFFFF;

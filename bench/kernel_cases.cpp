@@ -48,12 +48,13 @@ rotation::SourcePixels TurnSource(const RowLayout &rows) {
 
 // The motion blur as MotionBlur sets it up for a bottom-up source.
 effects3::BlurPath BlurPathFor(CaseId id, const RowLayout &source) {
-    effects3::BlurKind kind = id == CaseId::BlurSpin   ? effects3::BlurKind::Spin
+    effects3::BlurKind kind = id == CaseId::BlurSpin || id == CaseId::BlurSpinFar
+                                  ? effects3::BlurKind::Spin
                               : id == CaseId::BlurZoom ? effects3::BlurKind::Zoom
                                                        : effects3::BlurKind::Linear;
     double reduced = 0.0;
     effects3::ReduceBlurAngle(0.0, source.bottomUp, &reduced);
-    return effects3::MakeBlurPath(kind, kBlurSteps, reduced, kBlurDistance, source.width,
+    return effects3::MakeBlurPath(kind, kBlurSteps, reduced, BlurDistanceOf(id), source.width,
                                   source.height);
 }
 
@@ -231,6 +232,7 @@ Kernel KernelSet::For(const CaseInfo &info) {
 #endif
         case CaseId::BlurLinear:
         case CaseId::BlurSpin:
+        case CaseId::BlurSpinFar:
         case CaseId::BlurZoom: {
             const effects3::BlurPath path = BlurPathFor(info.id, s);
             return plugIn(
