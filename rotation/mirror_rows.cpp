@@ -76,6 +76,10 @@ __attribute__((target("avx2"))) void MirrorPixelRow32Avx2(const uint8_t *sourceR
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(resultRow + j * 4),
                             _mm256_permutevar8x32_epi32(v, reversed));
     }
+    // The upper halves are cleared before the plain code finishes the row:
+    // left dirty, they slow every legacy SSE instruction after them (the
+    // compiler puts no such clearing before a tail call).
+    _mm256_zeroupper();
     MirrorFrom(sourceRow, resultRow, count, j);
 }
 #endif
