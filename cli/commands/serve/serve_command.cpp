@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -75,8 +76,17 @@ public:
         thread_ = std::thread([this, set] {
             int signal = 0;
             sigwait(&set, &signal);
-            if (!done_) stopped_by_signal_ = true;
-            server_.stop();
+            if (done_) return;
+            stopped_by_signal_ = true;
+            // The server stops only once it is listening: a signal that
+            // comes between binding and listening (a client that reads the
+            // address line and stops the server at once) would find nothing
+            // to stop, and the server would listen for ever. So stop again
+            // until the listening has ended.
+            while (!done_) {
+                server_.stop();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
         });
     }
     // Ends the watcher (with SIGTERM aimed at it alone when no signal came)
