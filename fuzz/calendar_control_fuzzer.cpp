@@ -416,8 +416,9 @@ private:
     std::deque<Held> held_;
     std::vector<SeenEvent> events_;  // this operation's
     int operation_ = 0;
-    int drawings_ = 0;       // pictures copied onto controls: two a drawing
-    uint64_t picturesAtStart_ = host_.PicturesDrawn();
+    // Pictures copied onto controls since the input began: two a drawing.
+    int Drawings() const { return static_cast<int>(host_.PicturesDrawn() - picturesAtStart_); }
+    const uint64_t picturesAtStart_ = host_.PicturesDrawn();
     int depth_ = 0;          // handlers running
     int actionsLeft_ = 0;    // this operation's
     int actions_ = 0;        // handler actions run so far
@@ -910,10 +911,7 @@ void Session::CheckStep() {
     if (!host_.violations().empty()) Failed("host: " + host_.violations().front());
     for (const auto &c : controls_) CheckControl(*c);
     CheckReferences();
-    drawings_ = static_cast<int>(host_.PicturesDrawn() - picturesAtStart_);
     events_.clear();
-    host_.ClearDrawingCalls();
-    host_.ClearServiceCalls();
     host_.ClearRaisedEvents();
 }
 
@@ -1529,7 +1527,7 @@ void Session::Run() {
     g_session = this;
     try {
         while (in_.remaining() > 0 && operation_ < kMaxOperations &&
-               drawings_ < 2 * kMaxDrawingsPerInput) {
+               Drawings() < 2 * kMaxDrawingsPerInput) {
             actionsLeft_ = kActionsPerOperation;
             (this->*kOperations[in_.Byte() % 32])();
             CheckStep();
@@ -1558,8 +1556,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const uint8_t kind = in.Byte();
     const uint8_t fill = in.Byte();
     HostSlot &slot = HostFor(kind, fill);
-    slot.host->ClearServiceCalls();
-    slot.host->ClearDrawingCalls();
     slot.host->ClearRaisedEvents();
     Session(in, slot).Run();
     return 0;

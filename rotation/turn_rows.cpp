@@ -297,7 +297,7 @@ void TurnBandBlocks(int32_t H, int32_t first, int32_t count, const ResultRows &r
     const int32_t tiles = count / kTile;
     // Tiles cover the columns [phase, tileEnd).
     const int32_t phase = tiles > 0 ? TileColumnPhase(result, first, H) : 0;
-    const int32_t tileEnd = tiles > 0 ? phase + (H - phase) - (H - phase) % kTile : 0;
+    const int32_t tileEnd = tiles > 0 ? H - (H - phase) % kTile : 0;
     alignas(16) uint8_t tile[kTile][kLine];
     // Tile rows go past the cache when the turn is large and they fill whole
     // lines: each band writes a line of 128 result rows at once, and reading

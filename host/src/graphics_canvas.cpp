@@ -4,17 +4,10 @@
 
 namespace vok::host {
 
-namespace {
-constexpr size_t kHeaderBytes = 40;
-
-size_t PixelOffset(int32_t depth) { return kHeaderBytes + (depth == 1 ? 8 : 0); }
-
-}  // namespace
-
 PixelCanvas::PixelCanvas(PictureData &picture) : picture_(picture) {
     if (picture.storage == PictureStorage::PackedDib) {
         auto *base = picture.global ? static_cast<uint8_t *>(GlobalLock(picture.global)) : nullptr;
-        if (base != nullptr) rows_ = base + PixelOffset(picture.depth);
+        if (base != nullptr) rows_ = base + DibPixelOffset(picture.depth);
     } else {
         rows_ = picture.sectionBits;
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "picture_memory.h"
 #include "state.h"
 
 namespace vok::host {
@@ -50,9 +51,9 @@ public:
         const int32_t stored = picture_.bottomUp ? picture_.height - 1 - y : y;
         return rows_ + static_cast<size_t>(stored) * static_cast<size_t>(picture_.stride);
     }
-    // The pixel at `column` of a stored row (REQUIRES: 0 <= column < width()): writing sets blue, green, red
-    // (and 0 in a 32-bit picture's fourth byte), a 1-bit pixel is 1 when the
-    // colour is at least half bright.
+    // The pixel at `column` of a stored row (REQUIRES: 0 <= column < width()): writing sets blue,
+    // green, red (and 0 in a 32-bit picture's fourth byte), a 1-bit pixel is 1 when the colour is
+    // at least half bright.
     void PutIn(uint8_t *row, size_t column, VokColor colour) const {
         if (picture_.depth == 1) {
             const bool bright =
@@ -106,13 +107,14 @@ public:
     // column x of them (REQUIRES: 0 <= x < width).
     const uint8_t *RowBytes(int32_t y) const {
         const int32_t stored = bottomUp_ ? height_ - 1 - y : y;
-        return dib_.data() + PixelOffset() + static_cast<size_t>(stored) * static_cast<size_t>(stride_);
+        return dib_.data() + DibPixelOffset(depth_) +
+               static_cast<size_t>(stored) * static_cast<size_t>(stride_);
     }
     VokColor AtIn(const uint8_t *row, int32_t x) const {
         const auto column = static_cast<size_t>(x);
         if (depth_ == 1) {
             const int index = (row[column / 8] >> (7 - column % 8)) & 1;
-            const uint8_t *entry = dib_.data() + kHeaderBytes + index * 4;
+            const uint8_t *entry = dib_.data() + kDibHeaderBytes + index * 4;
             return (VokColor{entry[2]} << 16) | (VokColor{entry[1]} << 8) | entry[0];
         }
         const uint8_t *p = row + column * (static_cast<size_t>(depth_) / 8);
@@ -120,9 +122,6 @@ public:
     }
 
 private:
-    // The DIB's 40-byte header, then a 1-bit picture's two-entry colour table.
-    static constexpr size_t kHeaderBytes = 40;
-    size_t PixelOffset() const { return kHeaderBytes + (depth_ == 1 ? 8 : 0); }
     std::vector<uint8_t> dib_;  // header, colour table, pixels
     int32_t width_, height_, depth_, stride_;
     bool bottomUp_;

@@ -164,7 +164,8 @@ void DrawTextPixels(PixelCanvas &canvas, const FontRequest &font, const std::str
         const auto first = static_cast<size_t>(x + b.left);
         for (int32_t column = 0; column < b.width; ++column)
             if (coverage[column] != 0)
-                canvas.BlendIn(target, first + static_cast<size_t>(column), colour, coverage[column]);
+                canvas.BlendIn(target, first + static_cast<size_t>(column), colour,
+                               coverage[column]);
     }
 }
 

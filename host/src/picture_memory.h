@@ -9,6 +9,11 @@
 
 namespace vok::host {
 
+// A packed DIB's 40-byte header, then (for 1 bit) its two-entry colour
+// table, then the pixel rows.
+constexpr size_t kDibHeaderBytes = 40;
+inline size_t DibPixelOffset(int32_t depth) { return kDibHeaderBytes + (depth == 1 ? 8 : 0); }
+
 // The bytes PictureBytes answers: header, 1-bit colour table, rows.
 size_t PackedByteCount(const PictureData &picture);
 

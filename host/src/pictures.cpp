@@ -15,16 +15,13 @@
 namespace vok::host {
 
 namespace {
-constexpr size_t kHeaderBytes = 40;
 constexpr int64_t kMaxPixelBytes = int64_t{1} << 30;  // refuse pictures above 1 GiB
 constexpr size_t kPageBytes = 4096;  // the smallest page of the systems the host runs on
-
-size_t ColorTableBytes(int32_t depth) { return depth == 1 ? 8 : 0; }
 
 BITMAPINFOHEADER MakeHeader(int32_t width, int32_t height, int32_t depth, bool bottomUp,
                             int32_t stride) {
     BITMAPINFOHEADER h{};
-    h.biSize = kHeaderBytes;
+    h.biSize = kDibHeaderBytes;
     h.biWidth = width;
     h.biHeight = bottomUp ? height : -height;
     h.biPlanes = 1;
@@ -125,8 +122,8 @@ void Host::ReadRows(
             HGLOBAL global;
             ~Unlock() { GlobalUnlock(global); }
         } unlock{p.global};
-        if (p.depth == 1) std::memcpy(layout.colorTable, base + kHeaderBytes, 8);
-        rows.base = base + kHeaderBytes + ColorTableBytes(p.depth);
+        if (p.depth == 1) std::memcpy(layout.colorTable, base + kDibHeaderBytes, 8);
+        rows.base = base + DibPixelOffset(p.depth);
         read(layout, rows);
         return;
     }
@@ -203,8 +200,7 @@ VokPicture CreateFilledPicture(Host::State &state, const PictureRecipe &recipe,
     data.stride = stride;
     uint8_t *pixels = nullptr;
     if (recipe.storage == PictureStorage::PackedDib) {
-        size_t total =
-            kHeaderBytes + ColorTableBytes(recipe.depth) + static_cast<size_t>(pixelBytes);
+        size_t total = DibPixelOffset(recipe.depth) + static_cast<size_t>(pixelBytes);
         // A zero fill comes with the allocation: memory the system maps
         // afresh is zero already, so it is not written twice. One byte of
         // every page is written then, so that each page is mapped writable
@@ -218,9 +214,9 @@ VokPicture CreateFilledPicture(Host::State &state, const PictureRecipe &recipe,
             if (data.global) GlobalFree(data.global);
             return fail("out of memory");
         }
-        std::memcpy(base, &header, kHeaderBytes);
-        if (recipe.depth == 1) std::memcpy(base + kHeaderBytes, recipe.colorTable, 8);
-        pixels = base + kHeaderBytes + ColorTableBytes(recipe.depth);
+        std::memcpy(base, &header, kDibHeaderBytes);
+        if (recipe.depth == 1) std::memcpy(base + kDibHeaderBytes, recipe.colorTable, 8);
+        pixels = base + DibPixelOffset(recipe.depth);
         AdviseLargePages(pixels, static_cast<size_t>(pixelBytes));
         if (given != nullptr)
             std::memcpy(pixels, given, static_cast<size_t>(pixelBytes));
@@ -273,14 +269,13 @@ VokPicture CreateFilledPicture(Host::State &state, const PictureRecipe &recipe,
 }  // namespace
 
 size_t PackedByteCount(const PictureData &p) {
-    return kHeaderBytes + ColorTableBytes(p.depth) +
-           static_cast<size_t>(p.stride) * static_cast<size_t>(p.height);
+    return DibPixelOffset(p.depth) + static_cast<size_t>(p.stride) * static_cast<size_t>(p.height);
 }
 
 void WritePictureBytes(const ObjectRecord &record, uint8_t *out) {
     const PictureData &p = record.picture;
     const size_t total = PackedByteCount(p);
-    const size_t pixelBytes = total - kHeaderBytes - ColorTableBytes(p.depth);
+    const size_t pixelBytes = total - DibPixelOffset(p.depth);
     if (p.storage == PictureStorage::PackedDib) {
         // Memory that cannot be read whole reads as zeros.
         const uint8_t *base = PackedAddress(p.global);
@@ -297,17 +292,17 @@ void WritePictureBytes(const ObjectRecord &record, uint8_t *out) {
         // A described section always reports a positive height; the host
         // knows the real row order.
         h.biHeight = p.bottomUp ? p.height : -p.height;
-        std::memcpy(out, &h, kHeaderBytes);
+        std::memcpy(out, &h, kDibHeaderBytes);
     } else {
-        std::memset(out, 0, kHeaderBytes);
+        std::memset(out, 0, kDibHeaderBytes);
     }
     if (p.depth == 1) {
         // The section's colour table is not in DIBSECTION; a section keeps
         // black and white.
         const uint8_t table[8] = {0, 0, 0, 0, 255, 255, 255, 0};
-        std::memcpy(out + kHeaderBytes, table, 8);
+        std::memcpy(out + kDibHeaderBytes, table, 8);
     }
-    std::memcpy(out + kHeaderBytes + ColorTableBytes(p.depth), p.sectionBits, pixelBytes);
+    std::memcpy(out + DibPixelOffset(p.depth), p.sectionBits, pixelBytes);
 }
 
 std::vector<uint8_t> PictureBytes(const ObjectRecord &record) {

@@ -102,7 +102,7 @@ public:
         int32_t rows = 0;
         std::vector<uint8_t> coverage;  // width x rows, 0 to 255 (mono as 0 or 255)
     };
-    // The advance of `c` in `face` (set to `pixels`), hinted as drawn.
+    // The advance of `c` in `face` at the size Face set, hinted as drawn.
     FT_Pos Advance(FT_Face face, uint32_t c) {
         Glyph &g = Entry(face, c);
         if (!g.measured) {
@@ -142,8 +142,9 @@ private:
         }
         return glyphs_[GlyphKey{face, sizes_[face], c}];
     }
-    // Copies the slot's bitmap (rows from the top, whatever its pitch sign
-    // would say: only positive pitches are drawn, as before caching).
+    // Copies the slot's bitmap, rows from the top, as coverage bytes; a
+    // bitmap of no rows, rows stored upwards (pitch <= 0) or another pixel
+    // mode is not drawn.
     void Keep(Glyph &g, const FT_GlyphSlotRec &slot) {
         const FT_Bitmap &bitmap = slot.bitmap;
         const bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
@@ -158,8 +159,8 @@ private:
             const unsigned char *line = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
             uint8_t *out = g.coverage.data() + static_cast<size_t>(row) * g.width;
             for (int32_t column = 0; column < g.width; ++column)
-                out[column] = mono ? ((line[column / 8] >> (7 - column % 8)) & 1 ? 255 : 0)
-                                   : line[column];
+                out[column] =
+                    mono ? ((line[column / 8] >> (7 - column % 8)) & 1 ? 255 : 0) : line[column];
         }
         cachedBytes_ += g.coverage.size() + sizeof(Glyph);
     }
