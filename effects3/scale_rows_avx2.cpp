@@ -367,102 +367,114 @@ VOK_AVX2_INLINE __m128i GatherColumn(const uint8_t *const in[4], int32_t x, size
     return _mm_load_si128(reinterpret_cast<const __m128i *>(bytes));
 }
 
-struct BlockState {
-    __m256i sum[kQuads];
-    int32_t pending = 0;  // closed sums waiting in `sums`, 16 lanes a quad
-    int32_t stored = 0;   // result pixels stored
-    uint16_t *sums;
-};
+// The quotients of the `count` closed sums pending in `sums` (both quads,
+// 16 lanes each) into the block's rows, from result pixel `first`.
+VOK_AVX2 void StorePending(const ColumnPlan &plan, const uint16_t *sums, int32_t count,
+                           int32_t first, const RowBlock &block, size_t bytesPerPixel) {
+    for (int32_t q = 0; q < kQuads; ++q)
+        StoreBoxes(sums + 16 * q, 16 * kQuads, count, plan.quotient, block.out + 4 * q, first,
+                   bytesPerPixel);
+}
 
-// The plan's columns as plain pointers, which the stores of the sums cannot
-// alias.
+// The plan's columns as plain pointers.
 struct PlanView {
     const uint8_t *kind;
     const int32_t *fittedInside, *fittedBeyond;
     const double *inside, *beyond;
 };
 
-VOK_AVX2 void StorePending(const ColumnPlan &plan, BlockState &state, const RowBlock &block,
-                           size_t bytesPerPixel) {
-    for (int32_t q = 0; q < kQuads; ++q)
-        StoreBoxes(state.sums + 16 * q, 16 * kQuads, state.pending, plan.quotient,
-                   block.out + 4 * q, state.stored, bytesPerPixel);
-    state.stored += state.pending;
-    state.pending = 0;
-}
-
-VOK_AVX2_INLINE void Column(const ColumnPlan &plan, const PlanView &view, int32_t i,
-                            const __m128i column[kQuads], BlockState &state, const RowBlock &block,
-                            size_t bytesPerPixel) {
-    __m256i v[kQuads];
-    for (int32_t q = 0; q < kQuads; ++q) v[q] = _mm256_cvtepu8_epi16(column[q]);
+// Column i of both quads (`c0`, `c1`) into the running sums; a column that
+// closes a box stores the closed sums at `closed` and starts the next box.
+// True when it closed one. The sums are the caller's locals, never seen by
+// another function, so that they stay in registers from column to column.
+VOK_AVX2_INLINE bool Column(const PlanView &view, int32_t i, __m128i c0, __m128i c1, __m256i &sum0,
+                            __m256i &sum1, uint16_t *closed) {
+    const __m256i v0 = _mm256_cvtepu8_epi16(c0), v1 = _mm256_cvtepu8_epi16(c1);
     const uint8_t kind = view.kind[i];
     if (kind == kInside) {
-        for (int32_t q = 0; q < kQuads; ++q) state.sum[q] = _mm256_add_epi16(state.sum[q], v[q]);
-        return;
+        sum0 = _mm256_add_epi16(sum0, v0);
+        sum1 = _mm256_add_epi16(sum1, v1);
+        return false;
     }
-    uint16_t *closed = state.sums + 16 * kQuads * state.pending;
+    __m256i closed0, closed1;
     if (kind == kClosing) {
         const __m256i inside = _mm256_set1_epi16(static_cast<int16_t>(view.fittedInside[i]));
         const __m256i beyond = _mm256_set1_epi16(static_cast<int16_t>(view.fittedBeyond[i]));
-        for (int32_t q = 0; q < kQuads; ++q) {
-            _mm256_store_si256(reinterpret_cast<__m256i *>(closed + 16 * q),
-                               _mm256_add_epi16(state.sum[q], _mm256_mulhi_epu16(v[q], inside)));
-            state.sum[q] = _mm256_mulhi_epu16(v[q], beyond);
-        }
+        closed0 = _mm256_add_epi16(sum0, _mm256_mulhi_epu16(v0, inside));
+        closed1 = _mm256_add_epi16(sum1, _mm256_mulhi_epu16(v1, inside));
+        sum0 = _mm256_mulhi_epu16(v0, beyond);
+        sum1 = _mm256_mulhi_epu16(v1, beyond);
     } else if (kind == kClosingWhole) {
-        for (int32_t q = 0; q < kQuads; ++q) {
-            _mm256_store_si256(reinterpret_cast<__m256i *>(closed + 16 * q),
-                               _mm256_add_epi16(state.sum[q], v[q]));
-            state.sum[q] = _mm256_setzero_si256();
-        }
+        closed0 = _mm256_add_epi16(sum0, v0);
+        closed1 = _mm256_add_epi16(sum1, v1);
+        sum0 = _mm256_setzero_si256();
+        sum1 = _mm256_setzero_si256();
     } else {
-        for (int32_t q = 0; q < kQuads; ++q) {
-            _mm256_store_si256(reinterpret_cast<__m256i *>(closed + 16 * q),
-                               _mm256_add_epi16(state.sum[q], PartLanes(v[q], view.fittedInside[i],
-                                                                        view.inside[i])));
-            state.sum[q] = PartLanes(v[q], view.fittedBeyond[i], view.beyond[i]);
-        }
+        const int32_t fittedInside = view.fittedInside[i], fittedBeyond = view.fittedBeyond[i];
+        const double inside = view.inside[i], beyond = view.beyond[i];
+        closed0 = _mm256_add_epi16(sum0, PartLanes(v0, fittedInside, inside));
+        closed1 = _mm256_add_epi16(sum1, PartLanes(v1, fittedInside, inside));
+        sum0 = PartLanes(v0, fittedBeyond, beyond);
+        sum1 = PartLanes(v1, fittedBeyond, beyond);
     }
-    if (++state.pending == kPendingBoxes) StorePending(plan, state, block, bytesPerPixel);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(closed), closed0);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(closed + 16), closed1);
+    return true;
 }
+
+static_assert(kQuads == 2, "Column takes the two quads of a block");
 
 VOK_AVX2 void ShrinkBlock(const ColumnPlan &plan, const RowBlock &block, int32_t width,
                           size_t bytesPerPixel, uint16_t *sums) {
-    BlockState state;
-    for (int32_t q = 0; q < kQuads; ++q) state.sum[q] = _mm256_setzero_si256();
-    state.sums = sums;
     const PlanView view{plan.kind.data(), plan.fittedInside.data(), plan.fittedBeyond.data(),
                         plan.inside.data(), plan.beyond.data()};
+    const int32_t end = plan.end;
+    __m256i sum0 = _mm256_setzero_si256(), sum1 = _mm256_setzero_si256();
+    int32_t pending = 0;  // closed sums waiting in `sums`, 16 lanes a quad
+    int32_t stored = 0;   // result pixels stored
+    // Flushes the pending sums once the buffer is full; the sums stay in
+    // registers across the call (it is given none of them).
+    auto closeAt = [&](bool closedOne) {
+        if (closedOne && ++pending == kPendingBoxes) {
+            StorePending(plan, sums, pending, stored, block, bytesPerPixel);
+            stored += pending;
+            pending = 0;
+        }
+    };
     // 16-byte loads of four 24-bit pixels read 4 bytes past them.
     const int32_t loadable = bytesPerPixel == 4 ? width : std::max(0, width - 2);
     int32_t x = 0;
-    while (x < plan.end) {
-        if (x + 4 <= loadable) {
-            __m128i columns[kQuads][4];
-            for (int32_t q = 0; q < kQuads; ++q)
-                LoadColumns(block.in + 4 * q, x, bytesPerPixel, columns[q]);
-            const int32_t n = std::min(4, plan.end - x);
-            for (int32_t k = 0; k < n; ++k) {
-                __m128i column[kQuads];
-                for (int32_t q = 0; q < kQuads; ++q) column[q] = columns[q][k];
-                Column(plan, view, x + k, column, state, block, bytesPerPixel);
-            }
-            x += n;
-        } else {
-            __m128i column[kQuads];
-            for (int32_t q = 0; q < kQuads; ++q)
-                column[q] = GatherColumn(block.in + 4 * q, x, bytesPerPixel);
-            Column(plan, view, x, column, state, block, bytesPerPixel);
-            ++x;
-        }
+    for (; x + 4 <= end && x + 4 <= loadable; x += 4) {
+        __m128i a[4], b[4];
+        LoadColumns(block.in, x, bytesPerPixel, a);
+        LoadColumns(block.in + 4, x, bytesPerPixel, b);
+        for (int32_t k = 0; k < 4; ++k)
+            closeAt(Column(view, x + k, a[k], b[k], sum0, sum1,
+                           sums + 16 * kQuads * static_cast<size_t>(pending)));
     }
-    StorePending(plan, state, block, bytesPerPixel);
+    for (; x < end; ++x) {
+        __m128i a, b;
+        if (x + 4 <= loadable) {
+            __m128i ca[4], cb[4];
+            LoadColumns(block.in, x, bytesPerPixel, ca);
+            LoadColumns(block.in + 4, x, bytesPerPixel, cb);
+            a = ca[0];
+            b = cb[0];
+        } else {
+            a = GatherColumn(block.in, x, bytesPerPixel);
+            b = GatherColumn(block.in + 4, x, bytesPerPixel);
+        }
+        closeAt(Column(view, x, a, b, sum0, sum1,
+                       sums + 16 * kQuads * static_cast<size_t>(pending)));
+    }
+    StorePending(plan, sums, pending, stored, block, bytesPerPixel);
+    stored += pending;
     if (!plan.finalPartial) return;
-    const size_t at = static_cast<size_t>(state.stored) * bytesPerPixel;
+    const size_t at = static_cast<size_t>(stored) * bytesPerPixel;
+    const __m256i last[kQuads] = {sum0, sum1};
     for (int32_t q = 0; q < kQuads; ++q) {
         alignas(32) uint16_t lanes[16];
-        _mm256_store_si256(reinterpret_cast<__m256i *>(lanes), state.sum[q]);
+        _mm256_store_si256(reinterpret_cast<__m256i *>(lanes), last[q]);
         for (int32_t k = 0; k < 4; ++k)
             for (int32_t c = 0; c < 3; ++c)
                 block.out[4 * q + k][at + c] = Byte(lanes[4 * k + c] / plan.last);
