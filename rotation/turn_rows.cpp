@@ -2,9 +2,17 @@
 
 #include <cstring>
 
+#include "vok/pixels/cpu_features.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #include <xmmintrin.h>
+#endif
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
+#include <immintrin.h>
+#define VOK_TURN_AVX2 1
+#define VOK_AVX2 __attribute__((target("avx2")))
+#define VOK_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 #endif
 
 namespace vok::rotation {
@@ -435,6 +443,350 @@ void HalfTurnRow(const SourcePixels &source, int32_t i, uint8_t *resultRow) {
                   resultRow + static_cast<size_t>(j) * 4);
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// How far ahead along a result row the source pixels are asked for. A turned
+// row crosses a new source row every pixel or two, a walk the processors'
+// own prefetchers do not follow, and from pictures of 4096 x 4096 on the
+// lines it needs have left the nearer caches between one result row and the
+// next; asking 64 pixels ahead hides most of that wait.
+constexpr int32_t kTurnPrefetchPixels = 64;
+
+// Asks for the line of source pixel (column, row). The pixel may lie outside
+// the source (the position ahead of a run's end), so the address is formed
+// in unsigned integers; a prefetch never faults.
+inline void PrefetchSourcePixel(const SourcePixels &source, int32_t column, int32_t row) {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(source.firstRow) +
+                         static_cast<uintptr_t>(static_cast<intptr_t>(row)) *
+                             static_cast<uintptr_t>(source.rowStride) +
+                         static_cast<uintptr_t>(static_cast<intptr_t>(column)) * 4u;
+    _mm_prefetch(reinterpret_cast<const char *>(at), _MM_HINT_T0);
+}
+
+// The four columns and rows of a group of pixels, in lanes 0 to 3.
+struct FourTruncated {
+    __m128i columns;
+    __m128i rows;
+};
+
+// PositionInRow's operations for pixels x and x + 1, two doubles an
+// instruction: X = x + xmin, sx = X c + Ys, sy = Yc - X s.
+struct PositionLanes {
+    __m128d xmin, c, s, ys, yc;
+    PositionLanes(const GeneralTurn &turn, const TurnRowTerms &terms)
+        : xmin(_mm_set1_pd(turn.xmin)),
+          c(_mm_set1_pd(static_cast<double>(turn.cosine))),
+          s(_mm_set1_pd(static_cast<double>(turn.sine))),
+          ys(_mm_set1_pd(terms.ys)),
+          yc(_mm_set1_pd(terms.yc)) {}
+    void At(int32_t x, __m128d *sx, __m128d *sy) const {
+        const __m128d X = _mm_add_pd(_mm_cvtepi32_pd(_mm_set_epi32(0, 0, x + 1, x)), xmin);
+        *sx = _mm_add_pd(_mm_mul_pd(X, c), ys);
+        *sy = _mm_sub_pd(yc, _mm_mul_pd(X, s));
+    }
+    // The positions of x .. x + 3 truncated toward zero (cvttpd2dq, as the
+    // conversion to int32_t truncates).
+    FourTruncated Truncated(int32_t x) const {
+        __m128d sx0, sy0, sx1, sy1;
+        At(x, &sx0, &sy0);
+        At(x + 2, &sx1, &sy1);
+        return {_mm_unpacklo_epi64(_mm_cvttpd_epi32(sx0), _mm_cvttpd_epi32(sx1)),
+                _mm_unpacklo_epi64(_mm_cvttpd_epi32(sy0), _mm_cvttpd_epi32(sy1))};
+    }
+};
+
+// Asks for the lines of the four pixels whose truncated positions are given.
+inline void PrefetchFour(const SourcePixels &source, const FourTruncated &at) {
+    alignas(16) int32_t columns[4];
+    alignas(16) int32_t rows[4];
+    _mm_store_si128(reinterpret_cast<__m128i *>(columns), at.columns);
+    _mm_store_si128(reinterpret_cast<__m128i *>(rows), at.rows);
+    for (int k = 0; k < 4; ++k) PrefetchSourcePixel(source, columns[k], rows[k]);
+}
+
+// The four source pixels at the given positions, in lanes 0 to 3.
+// REQUIRES: every position inside the source.
+inline __m128i GatherFour(const SourcePixels &source, const FourTruncated &at) {
+    alignas(16) int32_t columns[4];
+    alignas(16) int32_t rows[4];
+    _mm_store_si128(reinterpret_cast<__m128i *>(columns), at.columns);
+    _mm_store_si128(reinterpret_cast<__m128i *>(rows), at.rows);
+    uint32_t p[4];
+    for (int k = 0; k < 4; ++k) std::memcpy(&p[k], source.Pixel(columns[k], rows[k]), 4);
+    return _mm_setr_epi32(static_cast<int>(p[0]), static_cast<int>(p[1]),
+                          static_cast<int>(p[2]), static_cast<int>(p[3]));
+}
+
+// Columns [x, end) of a row of the nearest turn whose every position
+// truncates into the source, four at a time; answers the first column left.
+int32_t NearestRunSse2(const SourcePixels &source, const GeneralTurn &turn,
+                       const TurnRowTerms &terms, int32_t x, int32_t end, uint8_t *resultRow) {
+    const PositionLanes lanes(turn, terms);
+    for (; x + 4 <= end; x += 4) {
+        PrefetchFour(source, lanes.Truncated(x + kTurnPrefetchPixels));
+        Store128(resultRow + static_cast<size_t>(x) * 4, GatherFour(source, lanes.Truncated(x)));
+    }
+    return x;
+}
+
+// The weights of four pixels as SampleBilinear forms them from their
+// positions sx and their truncations x0 (two pixels a call): trunc(256 (x0 +
+// 1 - sx)), the low tap's weight.
+inline __m128i LowWeights(__m128d sx0, __m128i x00, __m128d sx1, __m128i x01) {
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d scale = _mm_set1_pd(256.0);
+    const __m128i w0 =
+        _mm_cvttpd_epi32(_mm_mul_pd(scale, _mm_sub_pd(_mm_add_pd(_mm_cvtepi32_pd(x00), one), sx0)));
+    const __m128i w1 =
+        _mm_cvttpd_epi32(_mm_mul_pd(scale, _mm_sub_pd(_mm_add_pd(_mm_cvtepi32_pd(x01), one), sx1)));
+    return _mm_unpacklo_epi64(w0, w1);
+}
+
+inline __m128i LoadPair(const uint8_t *p) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p));
+}
+// Lanes 0 and 2 of a, then of b (the even 32-bit lanes), or the odd ones.
+inline __m128i EvenLanes(__m128i a, __m128i b) {
+    return _mm_castps_si128(
+        _mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(2, 0, 2, 0)));
+}
+inline __m128i OddLanes(__m128i a, __m128i b) {
+    return _mm_castps_si128(
+        _mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+// SampleBilinear's blend of two pixels in 16-bit lanes (four a pixel): taps
+// t00, t10, t01, t11 and the low taps' weights wx and wy, each repeated over
+// its pixel's four lanes. No sum leaves 16 bits: each pair of weights adds
+// up to 256, so a sum is at most 255 x 256.
+inline __m128i BlendTwo(__m128i t00, __m128i t10, __m128i t01, __m128i t11, __m128i wx,
+                        __m128i wy) {
+    const __m128i full = _mm_set1_epi16(256);
+    const __m128i wx1 = _mm_sub_epi16(full, wx);
+    const __m128i wy1 = _mm_sub_epi16(full, wy);
+    const __m128i upper =
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(t10, wx1), _mm_mullo_epi16(t00, wx)), 8);
+    const __m128i lower =
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(t11, wx1), _mm_mullo_epi16(t01, wx)), 8);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lower, wy1), _mm_mullo_epi16(upper, wy)),
+                          8);
+}
+
+// Four pixels of SampleBilinear whose taps all lie in the source: the low
+// taps at the given positions, their weights wx and wy (32-bit lanes, 0 to
+// 256). The fourth byte is the (x0, y0) tap's.
+inline __m128i BlendFour(const SourcePixels &source, const FourTruncated &at, __m128i wx,
+                         __m128i wy) {
+    alignas(16) int32_t columns[4];
+    alignas(16) int32_t rows[4];
+    _mm_store_si128(reinterpret_cast<__m128i *>(columns), at.columns);
+    _mm_store_si128(reinterpret_cast<__m128i *>(rows), at.rows);
+    const uint8_t *t0 = source.Pixel(columns[0], rows[0]);
+    const uint8_t *t1 = source.Pixel(columns[1], rows[1]);
+    const uint8_t *t2 = source.Pixel(columns[2], rows[2]);
+    const uint8_t *t3 = source.Pixel(columns[3], rows[3]);
+    const size_t stride = source.rowStride;
+    // Each 8-byte load holds a low tap and the tap to its right.
+    const __m128i upper01 = _mm_unpacklo_epi64(LoadPair(t0), LoadPair(t1));
+    const __m128i upper23 = _mm_unpacklo_epi64(LoadPair(t2), LoadPair(t3));
+    const __m128i lower01 = _mm_unpacklo_epi64(LoadPair(t0 + stride), LoadPair(t1 + stride));
+    const __m128i lower23 = _mm_unpacklo_epi64(LoadPair(t2 + stride), LoadPair(t3 + stride));
+    const __m128i t00 = EvenLanes(upper01, upper23), t10 = OddLanes(upper01, upper23);
+    const __m128i t01 = EvenLanes(lower01, lower23), t11 = OddLanes(lower01, lower23);
+
+    const __m128i w = _mm_packs_epi32(wx, wy);  // wx of pixels 0 to 3, then wy
+    const __m128i wxPairs = _mm_unpacklo_epi16(w, w);
+    const __m128i wyPairs = _mm_unpackhi_epi16(w, w);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i first = BlendTwo(
+        _mm_unpacklo_epi8(t00, zero), _mm_unpacklo_epi8(t10, zero), _mm_unpacklo_epi8(t01, zero),
+        _mm_unpacklo_epi8(t11, zero), _mm_unpacklo_epi32(wxPairs, wxPairs),
+        _mm_unpacklo_epi32(wyPairs, wyPairs));
+    const __m128i second = BlendTwo(
+        _mm_unpackhi_epi8(t00, zero), _mm_unpackhi_epi8(t10, zero), _mm_unpackhi_epi8(t01, zero),
+        _mm_unpackhi_epi8(t11, zero), _mm_unpackhi_epi32(wxPairs, wxPairs),
+        _mm_unpackhi_epi32(wyPairs, wyPairs));
+    const __m128i fourth = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    return _mm_or_si128(_mm_andnot_si128(fourth, _mm_packus_epi16(first, second)),
+                        _mm_and_si128(fourth, t00));
+}
+
+// Columns [x, end) of a row whose every pixel has all four taps in the
+// source, four at a time; answers the first column left. No position is
+// negative here, so the low tap is the truncation.
+int32_t BilinearRunSse2(const SourcePixels &source, const GeneralTurn &turn,
+                        const TurnRowTerms &terms, int32_t x, int32_t end, uint8_t *resultRow) {
+    const PositionLanes lanes(turn, terms);
+    for (; x + 4 <= end; x += 4) {
+        PrefetchFour(source, lanes.Truncated(x + kTurnPrefetchPixels));
+        __m128d sx0, sy0, sx1, sy1;
+        lanes.At(x, &sx0, &sy0);
+        lanes.At(x + 2, &sx1, &sy1);
+        const __m128i x00 = _mm_cvttpd_epi32(sx0), x01 = _mm_cvttpd_epi32(sx1);
+        const __m128i y00 = _mm_cvttpd_epi32(sy0), y01 = _mm_cvttpd_epi32(sy1);
+        const FourTruncated at{_mm_unpacklo_epi64(x00, x01), _mm_unpacklo_epi64(y00, y01)};
+        Store128(resultRow + static_cast<size_t>(x) * 4,
+                 BlendFour(source, at, LowWeights(sx0, x00, sx1, x01),
+                           LowWeights(sy0, y00, sy1, y01)));
+    }
+    return x;
+}
+#endif
+
+#if defined(VOK_TURN_AVX2)
+// Four pixels' truncated positions and their low taps' weights (32-bit
+// lanes), as SampleBilinear forms them where no position is negative.
+struct PositionsAndWeights {
+    FourTruncated at;
+    __m128i wx, wy;
+};
+
+// The same operations as PositionLanes on four pixels an instruction.
+struct PositionLanes4 {
+    __m256d xmin, c, s, ys, yc;
+    VOK_AVX2 PositionLanes4(const GeneralTurn &turn, const TurnRowTerms &terms)
+        : xmin(_mm256_set1_pd(turn.xmin)),
+          c(_mm256_set1_pd(static_cast<double>(turn.cosine))),
+          s(_mm256_set1_pd(static_cast<double>(turn.sine))),
+          ys(_mm256_set1_pd(terms.ys)),
+          yc(_mm256_set1_pd(terms.yc)) {}
+    // Pixels x .. x + 3: X, sx and sy.
+    VOK_AVX2_INLINE void At(int32_t x, __m256d *sx, __m256d *sy) const {
+        const __m256d X = _mm256_add_pd(
+            _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3))),
+            xmin);
+        *sx = _mm256_add_pd(_mm256_mul_pd(X, c), ys);
+        *sy = _mm256_sub_pd(yc, _mm256_mul_pd(X, s));
+    }
+    VOK_AVX2_INLINE FourTruncated Truncated(int32_t x) const {
+        __m256d sx, sy;
+        At(x, &sx, &sy);
+        return {_mm256_cvttpd_epi32(sx), _mm256_cvttpd_epi32(sy)};
+    }
+    // trunc(256 (x0 + 1 - position)) of each axis.
+    VOK_AVX2_INLINE PositionsAndWeights WithWeights(int32_t x) const {
+        const __m256d one = _mm256_set1_pd(1.0);
+        const __m256d scale = _mm256_set1_pd(256.0);
+        __m256d sx, sy;
+        At(x, &sx, &sy);
+        const FourTruncated at{_mm256_cvttpd_epi32(sx), _mm256_cvttpd_epi32(sy)};
+        return {at,
+                _mm256_cvttpd_epi32(_mm256_mul_pd(
+                    scale, _mm256_sub_pd(_mm256_add_pd(_mm256_cvtepi32_pd(at.columns), one), sx))),
+                _mm256_cvttpd_epi32(_mm256_mul_pd(
+                    scale, _mm256_sub_pd(_mm256_add_pd(_mm256_cvtepi32_pd(at.rows), one), sy)))};
+    }
+};
+
+// NearestRunSse2 with the positions four at a time.
+VOK_AVX2 int32_t NearestRunAvx2(const SourcePixels &source, const GeneralTurn &turn,
+                                const TurnRowTerms &terms, int32_t x, int32_t end,
+                                uint8_t *resultRow) {
+    const PositionLanes4 l(turn, terms);
+    for (; x + 4 <= end; x += 4) {
+        PrefetchFour(source, l.Truncated(x + kTurnPrefetchPixels));
+        Store128(resultRow + static_cast<size_t>(x) * 4, GatherFour(source, l.Truncated(x)));
+    }
+    _mm256_zeroupper();
+    return x;
+}
+
+// BlendTwo on two pairs of pixels at once, one pair in each 128-bit half.
+VOK_AVX2_INLINE __m256i BlendTwoPairs(__m256i t00, __m256i t10, __m256i t01, __m256i t11,
+                                      __m256i wx, __m256i wy) {
+    const __m256i full = _mm256_set1_epi16(256);
+    const __m256i wx1 = _mm256_sub_epi16(full, wx);
+    const __m256i wy1 = _mm256_sub_epi16(full, wy);
+    const __m256i upper = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(t10, wx1), _mm256_mullo_epi16(t00, wx)), 8);
+    const __m256i lower = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(t11, wx1), _mm256_mullo_epi16(t01, wx)), 8);
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(lower, wy1), _mm256_mullo_epi16(upper, wy)), 8);
+}
+
+// The 8-byte tap pairs at the four pixels' low taps (`rowOffset` bytes
+// further, for the lower pairs): pixels 0 and 1 in the first 128-bit half,
+// then 2 and 3.
+VOK_AVX2_INLINE __m256i TapPairs(const uint8_t *const taps[4], size_t rowOffset,
+                                 const uint8_t *const later[4]) {
+    const __m128i first = _mm_unpacklo_epi64(LoadPair(taps[0] + rowOffset),
+                                             LoadPair(taps[1] + rowOffset));
+    const __m128i second = _mm_unpacklo_epi64(LoadPair(later[0] + rowOffset),
+                                              LoadPair(later[1] + rowOffset));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1);
+}
+
+// EvenLanes and OddLanes in each 128-bit half.
+VOK_AVX2_INLINE __m256i EvenLanes256(__m256i a, __m256i b) {
+    return _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b),
+                                                 _MM_SHUFFLE(2, 0, 2, 0)));
+}
+VOK_AVX2_INLINE __m256i OddLanes256(__m256i a, __m256i b) {
+    return _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b),
+                                                 _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+// BlendFour on eight pixels, 0 to 3 in the first 128-bit half and 4 to 7 in
+// the second: the low taps' positions and weights of each four.
+VOK_AVX2_INLINE __m256i BlendEight(const SourcePixels &source, const FourTruncated &at0,
+                                   __m128i wx0, __m128i wy0, const FourTruncated &at1,
+                                   __m128i wx1, __m128i wy1) {
+    alignas(16) int32_t columns[8];
+    alignas(16) int32_t rows[8];
+    _mm_store_si128(reinterpret_cast<__m128i *>(columns), at0.columns);
+    _mm_store_si128(reinterpret_cast<__m128i *>(columns + 4), at1.columns);
+    _mm_store_si128(reinterpret_cast<__m128i *>(rows), at0.rows);
+    _mm_store_si128(reinterpret_cast<__m128i *>(rows + 4), at1.rows);
+    const uint8_t *t[8];
+    for (int k = 0; k < 8; ++k) t[k] = source.Pixel(columns[k], rows[k]);
+    const size_t stride = source.rowStride;
+    // Pixels 0, 1 | 4, 5 and 2, 3 | 6, 7, upper and lower pairs.
+    const __m256i upperA = TapPairs(t, 0, t + 4), upperB = TapPairs(t + 2, 0, t + 6);
+    const __m256i lowerA = TapPairs(t, stride, t + 4), lowerB = TapPairs(t + 2, stride, t + 6);
+    const __m256i t00 = EvenLanes256(upperA, upperB), t10 = OddLanes256(upperA, upperB);
+    const __m256i t01 = EvenLanes256(lowerA, lowerB), t11 = OddLanes256(lowerA, lowerB);
+
+    // Each half: wx of its four pixels, then wy, as 16-bit lanes.
+    const __m256i w = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_packs_epi32(wx0, wy0)), _mm_packs_epi32(wx1, wy1), 1);
+    const __m256i wxPairs = _mm256_unpacklo_epi16(w, w);
+    const __m256i wyPairs = _mm256_unpackhi_epi16(w, w);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i first =
+        BlendTwoPairs(_mm256_unpacklo_epi8(t00, zero), _mm256_unpacklo_epi8(t10, zero),
+                      _mm256_unpacklo_epi8(t01, zero), _mm256_unpacklo_epi8(t11, zero),
+                      _mm256_unpacklo_epi32(wxPairs, wxPairs), _mm256_unpacklo_epi32(wyPairs, wyPairs));
+    const __m256i second =
+        BlendTwoPairs(_mm256_unpackhi_epi8(t00, zero), _mm256_unpackhi_epi8(t10, zero),
+                      _mm256_unpackhi_epi8(t01, zero), _mm256_unpackhi_epi8(t11, zero),
+                      _mm256_unpackhi_epi32(wxPairs, wxPairs), _mm256_unpackhi_epi32(wyPairs, wyPairs));
+    const __m256i fourth = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    return _mm256_or_si256(_mm256_andnot_si256(fourth, _mm256_packus_epi16(first, second)),
+                           _mm256_and_si256(fourth, t00));
+}
+
+// BilinearRunSse2 with the positions and weights four at a time and the
+// blend eight pixels at a time.
+VOK_AVX2 int32_t BilinearRunAvx2(const SourcePixels &source, const GeneralTurn &turn,
+                                 const TurnRowTerms &terms, int32_t x, int32_t end,
+                                 uint8_t *resultRow) {
+    const PositionLanes4 l(turn, terms);
+    for (; x + 8 <= end; x += 8) {
+        PrefetchFour(source, l.Truncated(x + kTurnPrefetchPixels));
+        PrefetchFour(source, l.Truncated(x + kTurnPrefetchPixels + 4));
+        const PositionsAndWeights a = l.WithWeights(x), b = l.WithWeights(x + 4);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(resultRow + static_cast<size_t>(x) * 4),
+                            BlendEight(source, a.at, a.wx, a.wy, b.at, b.wx, b.wy));
+    }
+    _mm256_zeroupper();
+    return x;
+}
+#endif
+
+}  // namespace
+
 void NearestTurnRow(const SourcePixels &source, const GeneralTurn &turn, const FillPixel &fill,
                     int32_t y, uint8_t *resultRow) {
     const TurnRowTerms terms = RowTerms(turn, y);
@@ -444,7 +796,15 @@ void NearestTurnRow(const SourcePixels &source, const GeneralTurn &turn, const F
         {-1.0, static_cast<double>(source.width), -1.0, static_cast<double>(source.height), true});
     const uint32_t fillWord = FillWord(fill);
     FillWords(resultRow, 0, run.begin, fillWord);
-    for (int32_t x = run.begin; x < run.end; ++x) {
+    int32_t x = run.begin;
+#if defined(VOK_TURN_AVX2)
+    if (pixels::CpuHas(pixels::CpuLevel::Avx2))
+        x = NearestRunAvx2(source, turn, terms, x, run.end, resultRow);
+#endif
+#if defined(__SSE2__)
+    x = NearestRunSse2(source, turn, terms, x, run.end, resultRow);
+#endif
+    for (; x < run.end; ++x) {
         const SourcePosition p = PositionInRow(turn, terms, x);
         CopyPixel(source.Pixel(static_cast<int32_t>(p.x), static_cast<int32_t>(p.y)),
                   resultRow + static_cast<size_t>(x) * 4);
@@ -511,45 +871,17 @@ inline void BlendInterior(const SourcePixels &source, const AxisTaps &column, co
 }
 
 // Columns [begin, end) of a row whose every pixel has all four taps in the
-// source. Two pixels at a time, the positions and weights are formed by the
-// very operations of PositionInRow and TapsAt, two doubles per instruction:
-// X = x + xmin, sx = X c + Ys, sy = Yc - X s, low = trunc(position) (no
-// position is negative here), weight = trunc(256 (low + 1 - position)).
+// source: four at a time in vectors (the AVX2 form where the processor has
+// it), the last few pixel by pixel.
 void BlendInteriorRun(const SourcePixels &source, const GeneralTurn &turn,
                       const TurnRowTerms &terms, int32_t begin, int32_t end, uint8_t *resultRow) {
     int32_t x = begin;
+#if defined(VOK_TURN_AVX2)
+    if (pixels::CpuHas(pixels::CpuLevel::Avx2))
+        x = BilinearRunAvx2(source, turn, terms, x, end, resultRow);
+#endif
 #if defined(__SSE2__)
-    const __m128d xmin = _mm_set1_pd(turn.xmin);
-    const __m128d c = _mm_set1_pd(static_cast<double>(turn.cosine));
-    const __m128d s = _mm_set1_pd(static_cast<double>(turn.sine));
-    const __m128d ys = _mm_set1_pd(terms.ys);
-    const __m128d yc = _mm_set1_pd(terms.yc);
-    const __m128d one = _mm_set1_pd(1.0);
-    const __m128d scale = _mm_set1_pd(256.0);
-    const __m128i full = _mm_set1_epi32(256);
-    for (; x + 2 <= end; x += 2) {
-        const __m128d X = _mm_add_pd(_mm_cvtepi32_pd(_mm_set_epi32(0, 0, x + 1, x)), xmin);
-        const __m128d sx = _mm_add_pd(_mm_mul_pd(X, c), ys);
-        const __m128d sy = _mm_sub_pd(yc, _mm_mul_pd(X, s));
-        const __m128i x0 = _mm_cvttpd_epi32(sx);
-        const __m128i y0 = _mm_cvttpd_epi32(sy);
-        const __m128i wx = _mm_cvttpd_epi32(
-            _mm_mul_pd(scale, _mm_sub_pd(_mm_add_pd(_mm_cvtepi32_pd(x0), one), sx)));
-        const __m128i wy = _mm_cvttpd_epi32(
-            _mm_mul_pd(scale, _mm_sub_pd(_mm_add_pd(_mm_cvtepi32_pd(y0), one), sy)));
-        // 16-bit lanes: wx of both pixels, wy of both, then 256 minus each.
-        const __m128i w = _mm_unpacklo_epi64(wx, wy);
-        const __m128i lanes = _mm_packs_epi32(w, _mm_sub_epi32(full, w));
-        const __m128i acrossA = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, 0x00), 0x00);
-        const __m128i acrossB = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, 0x55), 0x55);
-        const __m128i downA = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, 0xAA), 0xAA);
-        const __m128i downB = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, 0xFF), 0xFF);
-        const int32_t xa = _mm_cvtsi128_si32(x0), xb = _mm_cvtsi128_si32(_mm_srli_si128(x0, 4));
-        const int32_t ya = _mm_cvtsi128_si32(y0), yb = _mm_cvtsi128_si32(_mm_srli_si128(y0, 4));
-        uint8_t *out = resultRow + static_cast<size_t>(x) * 4;
-        BlendTaps(source.Pixel(xa, ya), source.rowStride, acrossA, downA, out);
-        BlendTaps(source.Pixel(xb, yb), source.rowStride, acrossB, downB, out + 4);
-    }
+    x = BilinearRunSse2(source, turn, terms, x, end, resultRow);
 #endif
     for (; x < end; ++x) {
         const SourcePosition p = PositionInRow(turn, terms, x);

@@ -1,8 +1,9 @@
 // The fast row routines of the turns against the plain ones they replace:
 // random pictures of many sizes (widths around the 4-pixel blocks and the
 // 16-row bands among them), strides with padding, results stored in either
-// row order, angles of every kind and random back colours. Every byte of the
-// result memory is compared, the bytes around the rows included.
+// row order, angles of every kind and random back colours, the general turns
+// at every processor level. Every byte of the result memory is compared, the
+// bytes around the rows included.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "general_turn.h"
 #include "turn_angle.h"
 #include "turn_rows.h"
+#include "vok/pixels/cpu_features.h"
 
 namespace vok::rotation {
 namespace {
@@ -211,18 +213,38 @@ double GeneralAngle(std::mt19937 &random) {
     return reduced;
 }
 
+using TurnRow =
+    void (*)(const SourcePixels &, const GeneralTurn &, const FillPixel &, int32_t, uint8_t *);
+struct GeneralPair {
+    const char *name;
+    TurnRow plain;
+    TurnRow fast;
+};
+const GeneralPair kGeneralPairs[] = {{"nearest", NearestTurnRowPlain, NearestTurnRow},
+                                     {"bilinear", BilinearTurnRowPlain, BilinearTurnRow}};
+
+// Every level the general turns' fast rows take a path of their own at, from
+// the highest down; a level above the processor's runs as the processor's.
+const pixels::CpuLevel kLevels[] = {pixels::CpuLevel::Avx2, pixels::CpuLevel::Sse41,
+                                    pixels::CpuLevel::Ssse3, pixels::CpuLevel::Sse2};
+
+const char *LevelName(pixels::CpuLevel level) {
+    switch (level) {
+        case pixels::CpuLevel::Avx2:
+            return "avx2";
+        case pixels::CpuLevel::Sse41:
+            return "sse41";
+        case pixels::CpuLevel::Ssse3:
+            return "ssse3";
+        default:
+            return "sse2";
+    }
+}
+
 TEST(FastGeneralTurns, RowsEqualThePlainRowsOnRandomPicturesAndAngles) {
-    using TurnRow =
-        void (*)(const SourcePixels &, const GeneralTurn &, const FillPixel &, int32_t, uint8_t *);
-    struct Pair {
-        const char *name;
-        TurnRow plain;
-        TurnRow fast;
-    };
-    const Pair pairs[] = {{"nearest", NearestTurnRowPlain, NearestTurnRow},
-                          {"bilinear", BilinearTurnRowPlain, BilinearTurnRow}};
     std::mt19937 random(3030);
     for (int trial = 0; trial < 400; ++trial) {
+        const pixels::ScopedCpuLevelLimit limit(kLevels[trial % 4]);
         const int32_t W = std::uniform_int_distribution<int32_t>(1, trial < 300 ? 40 : 200)(random);
         const int32_t H = std::uniform_int_distribution<int32_t>(1, trial < 300 ? 40 : 200)(random);
         const RandomSource source = MakeSource(random, W, H);
@@ -230,14 +252,55 @@ TEST(FastGeneralTurns, RowsEqualThePlainRowsOnRandomPicturesAndAngles) {
         GeneralTurn turn;
         ASSERT_TRUE(PlanGeneralTurn(W, H, degrees, &turn));
         const FillPixel fill = FillPixelFromColor(static_cast<uint32_t>(random()));
-        for (const Pair &p : pairs) {
+        for (const GeneralPair &p : kGeneralPairs) {
             ResultMemory expected(turn.width, turn.height), actual(turn.width, turn.height);
             for (int32_t y = 0; y < turn.height; ++y) {
                 p.plain(source.view, turn, fill, y, expected.Rows(false).Row(y));
                 p.fast(source.view, turn, fill, y, actual.Rows(false).Row(y));
             }
-            ASSERT_EQ(actual.bytes, expected.bytes)
-                << p.name << " " << W << " x " << H << " by " << degrees;
+            ASSERT_EQ(actual.bytes, expected.bytes) << p.name << " " << W << " x " << H << " by "
+                                                    << degrees << " at "
+                                                    << LevelName(kLevels[trial % 4]);
+        }
+    }
+}
+
+// Long rows: the vector groups of four and the source lines asked for ahead
+// of them run far into the rows and past their ends. Sources of up to a few
+// hundred pixels a side, with padded strides, turned by angles of every
+// kind, the rows compared in full at every level; positions next to whole
+// numbers (turns by multiples of 30 and 45 degrees of square pictures) put
+// bilinear weights of 0 and 256 among them.
+TEST(FastGeneralTurns, LongRowsEqualThePlainRowsAtEveryLevel) {
+    std::mt19937 random(6464);
+    for (int trial = 0; trial < 48; ++trial) {
+        const int32_t W = std::uniform_int_distribution<int32_t>(60, 420)(random);
+        const int32_t H = trial % 3 == 0 ? W : std::uniform_int_distribution<int32_t>(1, 300)(random);
+        const RandomSource source = MakeSource(random, W, H);
+        const double degrees = trial % 4 == 1 ? 30.0 * (1 + static_cast<int>(random() % 11))
+                                              : trial % 4 == 3 ? 45.0 : GeneralAngle(random);
+        double reduced = 0.0;
+        ASSERT_TRUE(ReduceTurnAngle(degrees, &reduced));
+        if (reduced == 90.0 || reduced == 180.0 || reduced == 270.0) reduced = 30.0;
+        GeneralTurn turn;
+        ASSERT_TRUE(PlanGeneralTurn(W, H, reduced, &turn));
+        const FillPixel fill = FillPixelFromColor(static_cast<uint32_t>(random()));
+        // A sample of rows: every row for the smaller results.
+        std::vector<int32_t> rows;
+        for (int32_t y = 0; y < turn.height; y += turn.height > 200 ? 7 : 1) rows.push_back(y);
+        rows.push_back(turn.height - 1);
+        for (const GeneralPair &p : kGeneralPairs) {
+            for (pixels::CpuLevel level : kLevels) {
+                const pixels::ScopedCpuLevelLimit limit(level);
+                for (int32_t y : rows) {
+                    ResultMemory want(turn.width, 1), got(turn.width, 1);
+                    p.plain(source.view, turn, fill, y, want.Rows(false).Row(0));
+                    p.fast(source.view, turn, fill, y, got.Rows(false).Row(0));
+                    ASSERT_EQ(got.bytes, want.bytes)
+                        << p.name << " " << W << " x " << H << " by " << reduced << ", row " << y
+                        << " at " << LevelName(level);
+                }
+            }
         }
     }
 }
@@ -255,16 +318,21 @@ TEST(FastGeneralTurns, RowsEqualThePlainRowsOnSmallPicturesAtAnglesNextToExactTu
                 GeneralTurn turn;
                 ASSERT_TRUE(PlanGeneralTurn(W, H, degrees, &turn));
                 const FillPixel fill = FillPixelFromColor(0x00FF8040);
-                ResultMemory n0(turn.width, turn.height), n1(turn.width, turn.height);
-                ResultMemory b0(turn.width, turn.height), b1(turn.width, turn.height);
-                for (int32_t y = 0; y < turn.height; ++y) {
-                    NearestTurnRowPlain(source.view, turn, fill, y, n0.Rows(false).Row(y));
-                    NearestTurnRow(source.view, turn, fill, y, n1.Rows(false).Row(y));
-                    BilinearTurnRowPlain(source.view, turn, fill, y, b0.Rows(false).Row(y));
-                    BilinearTurnRow(source.view, turn, fill, y, b1.Rows(false).Row(y));
+                for (pixels::CpuLevel level : kLevels) {
+                    const pixels::ScopedCpuLevelLimit limit(level);
+                    ResultMemory n0(turn.width, turn.height), n1(turn.width, turn.height);
+                    ResultMemory b0(turn.width, turn.height), b1(turn.width, turn.height);
+                    for (int32_t y = 0; y < turn.height; ++y) {
+                        NearestTurnRowPlain(source.view, turn, fill, y, n0.Rows(false).Row(y));
+                        NearestTurnRow(source.view, turn, fill, y, n1.Rows(false).Row(y));
+                        BilinearTurnRowPlain(source.view, turn, fill, y, b0.Rows(false).Row(y));
+                        BilinearTurnRow(source.view, turn, fill, y, b1.Rows(false).Row(y));
+                    }
+                    ASSERT_EQ(n1.bytes, n0.bytes)
+                        << W << " x " << H << " by " << degrees << " at " << LevelName(level);
+                    ASSERT_EQ(b1.bytes, b0.bytes)
+                        << W << " x " << H << " by " << degrees << " at " << LevelName(level);
                 }
-                ASSERT_EQ(n1.bytes, n0.bytes) << W << " x " << H << " by " << degrees;
-                ASSERT_EQ(b1.bytes, b0.bytes) << W << " x " << H << " by " << degrees;
             }
         }
     }
