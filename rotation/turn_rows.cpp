@@ -498,20 +498,20 @@ struct PositionLanes {
 
 // Asks for the lines of the four pixels whose truncated positions are given.
 inline void PrefetchFour(const SourcePixels &source, const FourTruncated &at) {
-    alignas(16) int32_t columns[4];
-    alignas(16) int32_t rows[4];
-    _mm_store_si128(reinterpret_cast<__m128i *>(columns), at.columns);
-    _mm_store_si128(reinterpret_cast<__m128i *>(rows), at.rows);
+    int32_t columns[4];
+    int32_t rows[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(columns), at.columns);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(rows), at.rows);
     for (int k = 0; k < 4; ++k) PrefetchSourcePixel(source, columns[k], rows[k]);
 }
 
 // The four source pixels at the given positions, in lanes 0 to 3.
 // REQUIRES: every position inside the source.
 inline __m128i GatherFour(const SourcePixels &source, const FourTruncated &at) {
-    alignas(16) int32_t columns[4];
-    alignas(16) int32_t rows[4];
-    _mm_store_si128(reinterpret_cast<__m128i *>(columns), at.columns);
-    _mm_store_si128(reinterpret_cast<__m128i *>(rows), at.rows);
+    int32_t columns[4];
+    int32_t rows[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(columns), at.columns);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(rows), at.rows);
     uint32_t p[4];
     for (int k = 0; k < 4; ++k) std::memcpy(&p[k], source.Pixel(columns[k], rows[k]), 4);
     return _mm_setr_epi32(static_cast<int>(p[0]), static_cast<int>(p[1]),
@@ -578,10 +578,10 @@ inline __m128i BlendTwo(__m128i t00, __m128i t10, __m128i t01, __m128i t11, __m1
 // 256). The fourth byte is the (x0, y0) tap's.
 inline __m128i BlendFour(const SourcePixels &source, const FourTruncated &at, __m128i wx,
                          __m128i wy) {
-    alignas(16) int32_t columns[4];
-    alignas(16) int32_t rows[4];
-    _mm_store_si128(reinterpret_cast<__m128i *>(columns), at.columns);
-    _mm_store_si128(reinterpret_cast<__m128i *>(rows), at.rows);
+    int32_t columns[4];
+    int32_t rows[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(columns), at.columns);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(rows), at.rows);
     const uint8_t *t0 = source.Pixel(columns[0], rows[0]);
     const uint8_t *t1 = source.Pixel(columns[1], rows[1]);
     const uint8_t *t2 = source.Pixel(columns[2], rows[2]);
@@ -733,12 +733,12 @@ VOK_AVX2_INLINE __m256i OddLanes256(__m256i a, __m256i b) {
 VOK_AVX2_INLINE __m256i BlendEight(const SourcePixels &source, const FourTruncated &at0,
                                    __m128i wx0, __m128i wy0, const FourTruncated &at1,
                                    __m128i wx1, __m128i wy1) {
-    alignas(16) int32_t columns[8];
-    alignas(16) int32_t rows[8];
-    _mm_store_si128(reinterpret_cast<__m128i *>(columns), at0.columns);
-    _mm_store_si128(reinterpret_cast<__m128i *>(columns + 4), at1.columns);
-    _mm_store_si128(reinterpret_cast<__m128i *>(rows), at0.rows);
-    _mm_store_si128(reinterpret_cast<__m128i *>(rows + 4), at1.rows);
+    int32_t columns[8];
+    int32_t rows[8];
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(columns), at0.columns);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(columns + 4), at1.columns);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(rows), at0.rows);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(rows + 4), at1.rows);
     const uint8_t *t[8];
     for (int k = 0; k < 8; ++k) t[k] = source.Pixel(columns[k], rows[k]);
     const size_t stride = source.rowStride;
