@@ -441,13 +441,18 @@ VOK_AVX2 void ShrinkBlock(const ColumnPlan &plan, const RowBlock &block, int32_t
             pending = 0;
         }
     };
+    // The rows in locals: a vector store may alias any memory, so rows
+    // read through `block` would be read again after every store.
+    const uint8_t *in[kRowsPerBlock];
+    for (int32_t k = 0; k < kRowsPerBlock; ++k) in[k] = block.in[k];
     // 16-byte loads of four 24-bit pixels read 4 bytes past them.
     const int32_t loadable = bytesPerPixel == 4 ? width : std::max(0, width - 2);
     int32_t x = 0;
     for (; x + 4 <= end && x + 4 <= loadable; x += 4) {
         __m128i a[4], b[4];
-        LoadColumns(block.in, x, bytesPerPixel, a);
-        LoadColumns(block.in + 4, x, bytesPerPixel, b);
+        LoadColumns(in, x, bytesPerPixel, a);
+        LoadColumns(in + 4, x, bytesPerPixel, b);
+#pragma GCC unroll 4
         for (int32_t k = 0; k < 4; ++k)
             closeAt(Column(view, x + k, a[k], b[k], sum0, sum1,
                            sums + 16 * kQuads * static_cast<size_t>(pending)));
