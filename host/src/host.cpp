@@ -246,7 +246,7 @@ void Host::WatchUnchanged(VokPicture picture) {
 // has a problem: a clean audit of a long-lived host builds no strings.
 std::vector<std::string> Host::AuditProblems(bool expectNoLiveObjects) const {
     std::vector<std::string> problems = state_->violations;
-    for (const auto &entry : state_->live) {
+    for (const auto &entry : state_->live.Sorted()) {
         const ObjectRecord &r = *entry.second;
         const auto name = [&r] {
             if (r.kind == ObjectKind::Instance && r.instanceClass)

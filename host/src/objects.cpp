@@ -39,24 +39,25 @@ size_t BlockBytes(const ObjectRecord &record) {
 }  // namespace
 
 ObjectRecord &Host::State::Create(ObjectKind kind, size_t dataSize, int32_t dataOffset) {
-    auto record = std::make_unique<ObjectRecord>();
-    record->kind = kind;
-    record->id = nextId++;
-    record->refCount = 1;
-    record->dataOffset = dataOffset;
-    record->blockSize = static_cast<size_t>(dataOffset) + dataSize;
-    record->block = arena.Allocate(BlockBytes(*record));
-    if (record->block == nullptr) throw HostError("out of memory for a host object");
-    std::memcpy(record->block, "VOKOBJ", 6);
-    ObjectRecord &ref = *record;
-    live[reinterpret_cast<uintptr_t>(record->block)] = record.get();
-    objects[reinterpret_cast<uintptr_t>(record->block)] = std::move(record);
-    return ref;
+    const size_t blockSize = static_cast<size_t>(dataOffset) + dataSize;
+    uint8_t *block = arena.Allocate(blockSize < 32 ? 32 : blockSize);
+    if (block == nullptr) throw HostError("out of memory for a host object");
+    ObjectRecord &record = *records.Take();
+    record.kind = kind;
+    record.id = nextId++;
+    record.refCount = 1;
+    record.dataOffset = dataOffset;
+    record.blockSize = blockSize;
+    record.block = block;
+    std::memcpy(record.block, "VOKOBJ", 6);
+    const auto handle = reinterpret_cast<uintptr_t>(block);
+    objects.Insert(handle, &record);
+    live.Add(handle, &record);
+    return record;
 }
 
 ObjectRecord *Host::State::Find(VokObject handle) const {
-    auto it = objects.find(reinterpret_cast<uintptr_t>(handle));
-    return it == objects.end() ? nullptr : it->second.get();
+    return objects.Find(reinterpret_cast<uintptr_t>(handle));
 }
 
 int64_t Host::State::Id(VokObject handle) const {
@@ -117,7 +118,7 @@ void Host::State::Destroy(ObjectRecord &record) {
         destructor(reinterpret_cast<VokObject>(record.block));
     }
     record.alive = false;
-    live.erase(reinterpret_cast<uintptr_t>(record.block));
+    live.Remove(&record);
     died.push_back(reinterpret_cast<uintptr_t>(record.block));
     record.refCount = 0;
     record.control.handlers.clear();
@@ -145,10 +146,11 @@ void Host::State::Destroy(ObjectRecord &record) {
 
 void Host::State::ForgetDead() {
     for (uintptr_t handle : died) {
-        auto it = objects.find(handle);
-        if (it == objects.end() || it->second->alive) continue;
-        arena.Recycle(it->second->block, BlockBytes(*it->second));
-        objects.erase(it);
+        ObjectRecord *record = objects.Find(handle);
+        if (record == nullptr || record->alive) continue;
+        arena.Recycle(record->block, BlockBytes(*record));
+        objects.Erase(handle);
+        records.Give(record);
     }
     died.clear();
     // A control takes the last class-wide version whose first id is at most
@@ -167,13 +169,16 @@ void Host::State::ForgetDead() {
 }
 
 void Host::State::DestroyAll() {
-    // Instances first (their destructors may release other objects), then the rest.
-    for (auto &[address, record] : objects)
+    // Instances first (their destructors may release other objects), then the
+    // rest, each pass in handle order over the objects alive when it starts.
+    for (const auto &[handle, record] : live.Sorted())
         if (record->alive && record->kind == ObjectKind::Instance) Destroy(*record);
-    for (auto &[address, record] : objects)
+    for (const auto &[handle, record] : live.Sorted())
         if (record->alive) Destroy(*record);
-    live.clear();
-    objects.clear();
+    live.Clear();
+    objects.ForEach([this](uintptr_t, ObjectRecord *record) { records.Give(record); });
+    objects.Clear();
+    died.clear();
 }
 
 }  // namespace vok::host

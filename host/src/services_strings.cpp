@@ -1,6 +1,7 @@
 // String services: byte strings with an encoding code, reference counted.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "service_table.h"
 #include "state.h"
@@ -10,6 +11,14 @@ namespace vok::host {
 namespace {
 Host::State &S() { return Host::Current()->state(); }
 
+// A new string of `length` bytes (encoding 0), as Host::NewString makes it
+// but copied once, from the caller's bytes into the record.
+VokString NewStringOf(Host::State &s, const char *bytes, size_t length) {
+    ObjectRecord &r = s.Create(ObjectKind::String, 0, Host::Current()->ObjectDataOffset());
+    r.bytes.assign(bytes, length);
+    return reinterpret_cast<VokString>(r.block);
+}
+
 VokString REALBuildString(const char *bytes, int32_t length) {
     Host::State &s = S();
     s.LogCall("REALBuildString", {length});
@@ -17,7 +26,7 @@ VokString REALBuildString(const char *bytes, int32_t length) {
         s.Violation("REALBuildString: bad text or length " + std::to_string(length));
         return nullptr;
     }
-    return Host::Current()->NewString(std::string(bytes ? bytes : "", static_cast<size_t>(length)));
+    return NewStringOf(s, bytes ? bytes : "", static_cast<size_t>(length));
 }
 
 void REALLockString(VokString str) {
@@ -65,7 +74,7 @@ VokString StringStr(double number) {
         std::snprintf(text, sizeof text, "%.0f", number);
     else
         std::snprintf(text, sizeof text, "%.7g", number);
-    return Host::Current()->NewString(text);
+    return NewStringOf(S(), text, std::strlen(text));
 }
 
 void REALSetStringEncoding(VokString str, uint32_t encoding) {

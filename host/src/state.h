@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "object_arena.h"
+#include "object_table.h"
 #include "vok/host/host.h"
 #include "vok/win32.h"
 
@@ -92,6 +93,7 @@ struct ControlData {
 
 struct ObjectRecord {
     ObjectKind kind = ObjectKind::PlainObject;
+    size_t livePosition = 0;  // in Host::State::live while alive
     int64_t id = 0;
     int refCount = 0;
     bool alive = true;
@@ -134,10 +136,14 @@ struct PluginLibrary {
 struct Host::State {
     Host *host = nullptr;
     ObjectArena arena;  // declared first: outlives the object table
-    std::map<uintptr_t, std::unique_ptr<ObjectRecord>> objects;  // by handle address
-    // The live ones among them, in the same order: the audit and the live
-    // count walk only these, so their cost does not grow with the host's age.
-    std::map<uintptr_t, ObjectRecord *> live;
+    // The records of every object made and not yet forgotten, alive or dead,
+    // made in `records` and found by handle address through `objects`.
+    RecordPool<ObjectRecord> records;
+    HandleIndex<ObjectRecord> objects;
+    // The live ones among them: the audit and the live count walk only these,
+    // so their cost does not grow with the host's age. In no particular
+    // order; walks that report or destroy go in handle order (Sorted).
+    LiveRecords<ObjectRecord> live;
     // The handles of the objects that died since the last ForgetDead, whose
     // records it drops.
     std::vector<uintptr_t> died;

@@ -1,7 +1,12 @@
 // References, handles the host does not know, and progress handlers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <random>
+
 #include "object_arena.h"
+#include "object_table.h"
 #include "support.h"
 
 namespace vok::test {
@@ -119,6 +124,130 @@ TEST_F(HostObjects, ForgottenDeadObjectsBecomeUnknownAndTheirBlocksWaitBeforeReu
     H().Release(again);
     H().Release(kept);
     EXPECT_EQ(H().LiveObjectCount(), 0u);
+}
+
+// The handle index against a map: random handles (16-byte aligned, as blocks
+// are) inserted, found, erased and found again, through several growths and
+// with erased markers in the probe chains; 0 and 1 are never found.
+TEST(ObjectTable, HandleIndexAnswersAsAMap) {
+    host::HandleIndex<int> index;
+    std::map<uintptr_t, int *> oracle;
+    std::vector<int> values(4096);
+    std::mt19937 random(7);
+    for (int round = 0; round < 20000; ++round) {
+        const uintptr_t handle = (uintptr_t{random() % 3000} + 1) * 16;
+        int *value = &values[random() % values.size()];
+        switch (random() % 3) {
+            case 0:
+                if (oracle.count(handle) == 0) {
+                    index.Insert(handle, value);
+                    oracle[handle] = value;
+                }
+                break;
+            case 1:
+                EXPECT_EQ(index.Erase(handle), oracle.erase(handle) == 1);
+                break;
+            default: {
+                auto it = oracle.find(handle);
+                EXPECT_EQ(index.Find(handle), it == oracle.end() ? nullptr : it->second);
+            }
+        }
+        ASSERT_EQ(index.size(), oracle.size());
+    }
+    for (const auto &[handle, value] : oracle) EXPECT_EQ(index.Find(handle), value);
+    size_t walked = 0;
+    index.ForEach([&](uintptr_t handle, int *value) {
+        EXPECT_EQ(oracle.at(handle), value);
+        ++walked;
+    });
+    EXPECT_EQ(walked, oracle.size());
+    EXPECT_EQ(index.Find(0), nullptr);
+    EXPECT_EQ(index.Find(1), nullptr);
+    EXPECT_FALSE(index.Erase(1));
+    index.Clear();
+    EXPECT_EQ(index.size(), 0u);
+    EXPECT_EQ(index.Find(oracle.begin()->first), nullptr);
+}
+
+struct PooledRecord {
+    static int alive;
+    PooledRecord() { ++alive; }
+    ~PooledRecord() { --alive; }
+    std::string text = "new";
+    size_t livePosition = 0;
+};
+int PooledRecord::alive = 0;
+
+// A record given back is destroyed at once; its slot comes back (as a new
+// record) only after more than the quarantine of records have been given
+// back after it; the pool destroys what is still in use when it ends.
+TEST(ObjectTable, RecordPoolReusesASlotOnlyAfterItsQuarantine) {
+    {
+        host::RecordPool<PooledRecord> pool;
+        PooledRecord *first = pool.Take();
+        first->text = "first, with a text too long for the string's own buffer";
+        EXPECT_EQ(PooledRecord::alive, 1);
+        pool.Give(first);
+        EXPECT_EQ(PooledRecord::alive, 0);
+        std::vector<PooledRecord *> taken;
+        for (size_t n = 0; n < host::RecordPool<PooledRecord>::kQuarantineRecords; ++n)
+            taken.push_back(pool.Take());
+        for (PooledRecord *r : taken) EXPECT_NE(r, first);
+        for (PooledRecord *r : taken) pool.Give(r);
+        EXPECT_EQ(pool.InUse(), 0u);
+        PooledRecord *again = pool.Take();
+        EXPECT_EQ(again, first);
+        EXPECT_EQ(again->text, "new");
+        EXPECT_EQ(pool.InUse(), 1u);
+        pool.Take();
+        EXPECT_EQ(PooledRecord::alive, 2);
+    }
+    EXPECT_EQ(PooledRecord::alive, 0);
+}
+
+// Removal in any order keeps every other record and its position; Sorted
+// gives handle order.
+TEST(ObjectTable, LiveRecordsRemoveAnyAndSortByHandle) {
+    host::LiveRecords<PooledRecord> live;
+    std::vector<PooledRecord> records(6);
+    const uintptr_t handles[] = {0x60, 0x20, 0x50, 0x10, 0x40, 0x30};
+    for (size_t i = 0; i < records.size(); ++i) live.Add(handles[i], &records[i]);
+    live.Remove(&records[1]);  // from the middle
+    live.Remove(&records[5]);  // the last
+    live.Remove(&records[0]);  // the first
+    ASSERT_EQ(live.size(), 3u);
+    for (const auto &[handle, record] : live) {
+        EXPECT_EQ(handles[record - records.data()], handle);
+        EXPECT_EQ(live.Sorted().size(), 3u);
+    }
+    const auto sorted = live.Sorted();
+    EXPECT_EQ(sorted[0].first, 0x10u);
+    EXPECT_EQ(sorted[0].second, &records[3]);
+    EXPECT_EQ(sorted[1].first, 0x40u);
+    EXPECT_EQ(sorted[2].first, 0x50u);
+    live.Remove(&records[2]);
+    live.Remove(&records[3]);
+    live.Remove(&records[4]);
+    EXPECT_TRUE(live.empty());
+}
+
+// The audit names the objects left alive in handle order, whatever order
+// they were made and released in, and a host ending destroys instances first.
+TEST_F(HostObjects, AuditNamesLeftObjectsInHandleOrder) {
+    ExpectAuditProblems();
+    std::vector<VokObject> objects;
+    for (int n = 0; n < 40; ++n) objects.push_back(H().NewPlainObject({}));
+    for (size_t n = 0; n < objects.size(); n += 3) H().Release(objects[n]);
+    std::vector<std::pair<uintptr_t, int64_t>> left;
+    for (size_t n = 0; n < objects.size(); ++n)
+        if (n % 3 != 0) left.emplace_back(reinterpret_cast<uintptr_t>(objects[n]), H().IdOf(objects[n]));
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expected;
+    for (const auto &entry : left)
+        expected.push_back("Object #" + std::to_string(entry.second) +
+                           ": still alive with 1 references (leaked?)");
+    EXPECT_EQ(H().AuditProblems(true), expected);
+    EXPECT_EQ(H().LiveObjectCount(), left.size());
 }
 
 }  // namespace

@@ -1,0 +1,252 @@
+// The storage behind the host's object table: records kept in a pool (no
+// allocation per object once the pool has grown), an index from handle to
+// record that is a flat hash table, and the set of live records with removal
+// in constant time. Header-only: the table is a template over the record, so
+// that the tests can drive it with a record of their own.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VOK_TABLE_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VOK_TABLE_ASAN 1
+#endif
+#ifdef VOK_TABLE_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace vok::host {
+
+// Records of type Record, made in place in chunks of kChunkRecords. A record
+// given back is destroyed at once and its slot handed out again only after
+// more than kQuarantineRecords slots have been given back after it; until
+// then the address sanitizer reports any use of it, as it would for a freed
+// allocation. The pool destroys the records still in use when it ends.
+template <typename Record>
+class RecordPool {
+public:
+    static constexpr size_t kChunkRecords = 256;
+    static constexpr size_t kQuarantineRecords = 1024;
+
+    RecordPool() = default;
+    RecordPool(const RecordPool &) = delete;
+    RecordPool &operator=(const RecordPool &) = delete;
+    ~RecordPool() {
+        for (auto &chunk : chunks_)
+            for (size_t i = 0; i < kChunkRecords; ++i) {
+                Slot &slot = chunk[i];
+                Unpoison(slot);
+                if (slot.inUse) Of(slot)->~Record();
+            }
+    }
+
+    // A default-constructed record, owned by the pool until Give.
+    Record *Take() {
+        Slot *slot;
+        if (free_.size() > kQuarantineRecords) {
+            slot = free_.front();
+            free_.pop_front();
+            Unpoison(*slot);
+        } else {
+            if (chunks_.empty() || used_ == kChunkRecords) {
+                chunks_.push_back(std::make_unique<Slot[]>(kChunkRecords));
+                used_ = 0;
+            }
+            slot = &chunks_.back()[used_++];
+        }
+        Record *record = new (slot->bytes) Record();
+        slot->inUse = true;
+        return record;
+    }
+
+    // Destroys a record of this pool; nothing may use it afterwards.
+    void Give(Record *record) {
+        Slot *slot = reinterpret_cast<Slot *>(reinterpret_cast<unsigned char *>(record) -
+                                              offsetof(Slot, bytes));
+        record->~Record();
+        slot->inUse = false;
+        Poison(*slot);
+        free_.push_back(slot);
+    }
+
+    // Records in use.
+    size_t InUse() const {
+        return chunks_.empty() ? 0 : (chunks_.size() - 1) * kChunkRecords + used_ - free_.size();
+    }
+
+private:
+    struct Slot {
+        alignas(Record) unsigned char bytes[sizeof(Record)];
+        bool inUse = false;
+    };
+    static Record *Of(Slot &slot) { return std::launder(reinterpret_cast<Record *>(slot.bytes)); }
+    static void Poison(Slot &slot) {
+#ifdef VOK_TABLE_ASAN
+        ASAN_POISON_MEMORY_REGION(&slot, sizeof slot);
+#else
+        (void)slot;
+#endif
+    }
+    static void Unpoison(Slot &slot) {
+#ifdef VOK_TABLE_ASAN
+        ASAN_UNPOISON_MEMORY_REGION(&slot, sizeof slot);
+#else
+        (void)slot;
+#endif
+    }
+
+    std::vector<std::unique_ptr<Slot[]>> chunks_;
+    size_t used_ = 0;         // slots handed out of the last chunk
+    std::deque<Slot *> free_;  // given back, oldest first
+};
+
+// Handle to value, for handles other than 0 and 1 (which are never found):
+// open addressing with linear probing; an erased entry leaves a marker that
+// the next growth clears. Finding costs a hash and, at most half full, a few
+// probes, whatever the number of entries.
+template <typename Value>
+class HandleIndex {
+public:
+    // The value of `handle`, or null.
+    Value *Find(uintptr_t handle) const {
+        if (handle <= kErased || slots_.empty()) return nullptr;
+        for (size_t i = Home(handle);; i = (i + 1) & mask_) {
+            const Entry &e = slots_[i];
+            if (e.handle == handle) return e.value;
+            if (e.handle == kEmpty) return nullptr;
+        }
+    }
+
+    // Adds `handle` (not present, not 0 or 1).
+    void Insert(uintptr_t handle, Value *value) {
+        if ((filled_ + 1) * 2 > slots_.size()) Grow();
+        size_t i = Home(handle);
+        while (slots_[i].handle > kErased) i = (i + 1) & mask_;
+        if (slots_[i].handle == kEmpty) ++filled_;
+        slots_[i] = {handle, value};
+        ++size_;
+    }
+
+    // Removes `handle`; false when it is not present.
+    bool Erase(uintptr_t handle) {
+        if (handle <= kErased || slots_.empty()) return false;
+        for (size_t i = Home(handle);; i = (i + 1) & mask_) {
+            Entry &e = slots_[i];
+            if (e.handle == handle) {
+                e = {kErased, nullptr};
+                --size_;
+                return true;
+            }
+            if (e.handle == kEmpty) return false;
+        }
+    }
+
+    size_t size() const { return size_; }
+
+    // Calls fn(handle, value) for every entry, in no particular order.
+    template <typename Fn>
+    void ForEach(Fn fn) const {
+        for (const Entry &e : slots_)
+            if (e.handle > kErased) fn(e.handle, e.value);
+    }
+
+    void Clear() {
+        slots_.clear();
+        mask_ = 0;
+        shift_ = 64;
+        size_ = 0;
+        filled_ = 0;
+    }
+
+private:
+    static constexpr uintptr_t kEmpty = 0;
+    static constexpr uintptr_t kErased = 1;
+    struct Entry {
+        uintptr_t handle = kEmpty;
+        Value *value = nullptr;
+    };
+
+    // Fibonacci hashing of the handle without its alignment bits.
+    size_t Home(uintptr_t handle) const {
+        const uint64_t h = (static_cast<uint64_t>(handle) >> 4) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(h >> shift_) & mask_;
+    }
+
+    // At least four slots an entry, so that the table is at most a quarter
+    // full after growing.
+    void Grow() {
+        size_t capacity = 64;
+        while (capacity < (size_ + 1) * 4) capacity *= 2;
+        std::vector<Entry> old;
+        old.swap(slots_);
+        slots_.assign(capacity, Entry{});
+        mask_ = capacity - 1;
+        int bits = 0;
+        while ((size_t{1} << bits) < capacity) ++bits;
+        shift_ = 64 - bits;
+        size_ = 0;
+        filled_ = 0;
+        for (const Entry &e : old)
+            if (e.handle > kErased) Insert(e.handle, e.value);
+    }
+
+    std::vector<Entry> slots_;
+    size_t mask_ = 0;
+    int shift_ = 64;
+    size_t size_ = 0;    // entries
+    size_t filled_ = 0;  // entries and erased markers
+};
+
+// The live records, as (handle, record) pairs in no particular order; a
+// record keeps its position in `livePosition`, so that adding and removing
+// cost the same whatever the number of records. Walks that report in handle
+// order use Sorted.
+template <typename Record>
+class LiveRecords {
+public:
+    using Entry = std::pair<uintptr_t, Record *>;
+
+    void Add(uintptr_t handle, Record *record) {
+        record->livePosition = entries_.size();
+        entries_.emplace_back(handle, record);
+    }
+    // Removes a record that is in the set.
+    void Remove(Record *record) {
+        const size_t at = record->livePosition;
+        if (at + 1 != entries_.size()) {
+            entries_[at] = entries_.back();
+            entries_[at].second->livePosition = at;
+        }
+        entries_.pop_back();
+    }
+    void Clear() { entries_.clear(); }
+
+    size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    typename std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
+    typename std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+
+    // The live records in handle order.
+    std::vector<Entry> Sorted() const {
+        std::vector<Entry> sorted = entries_;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const Entry &a, const Entry &b) { return a.first < b.first; });
+        return sorted;
+    }
+
+private:
+    std::vector<Entry> entries_;
+};
+
+}  // namespace vok::host
