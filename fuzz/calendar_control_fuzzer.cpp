@@ -78,6 +78,17 @@ bool Tracing() {
     return tracing;
 }
 
+// Where the trail is kept: in the replay drivers, and under libFuzzer only
+// when tracing. Building its texts was a tenth of a libFuzzer run; a finding
+// there names its input, whose replay prints the trail.
+bool Noting() {
+#ifdef VOK_LIBFUZZER
+    return Tracing();
+#else
+    return true;
+#endif
+}
+
 // ---- The control's data block ---------------------------------------------------
 
 // Byte offsets of the fields every build lays out alike.
@@ -363,7 +374,13 @@ private:
     void RunAction(Control &c, const Behaviour &b);
 
     // ---- Checks
-    void Note(const std::string &what);
+    // A line of the trail a finding prints (the last operations), built only
+    // when it can be printed: see Noting.
+    template <typename Text>
+    void Note(const Text &text) {
+        if (Noting()) NoteLine(text());
+    }
+    void NoteLine(const std::string &what);
     [[noreturn]] void Failed(const std::string &what);
     std::string Name(const Control &c) const;
     void CheckControl(const Control &c);
@@ -707,47 +724,49 @@ void Session::RunAction(Control &c, const Behaviour &b) {
         case 0:
         case 1: {
             VokDate date = (v & 3) == 0 ? nullptr : host_.NewDate(b.year, b.month, b.day);
-            Note("  handler sets " + std::string(b.action % 11 ? "MaxDate" : "MinDate"));
+            Note([&] {
+                return "  handler sets " + std::string(b.action % 11 ? "MaxDate" : "MinDate");
+            });
             SetLimit(c, b.action % 11, date);
             if (date != nullptr) host_.Release(date);
             break;
         }
         case 2: {
             VokDate date = host_.NewDate(b.year, b.month, b.day);
-            Note("  handler sets SelectedDate");
+            Note([&] { return "  handler sets SelectedDate"; });
             host_.SetProperty(c.handle, "SelectedDate", Value::Object(date));
             host_.Release(date);
             break;
         }
         case 3:
-            Note("  handler sets FirstDayOfWeek " + std::to_string(v));
+            Note([&] { return "  handler sets FirstDayOfWeek " + std::to_string(v); });
             host_.SetProperty(c.handle, "FirstDayOfWeek", Value::Int(v));
             break;
         case 4:
-            Note("  handler sets DrawOutOfBounds");
+            Note([&] { return "  handler sets DrawOutOfBounds"; });
             SetBoolean(c, "DrawOutOfBounds", v & 1);
             break;
         case 5: {
             const size_t w = static_cast<size_t>(static_cast<uint32_t>(v) % 7);
-            Note(std::string("  handler sets ") + kEnabledProperties[w]);
+            Note([&] { return std::string("  handler sets ") + kEnabledProperties[w]; });
             SetBoolean(c, kEnabledProperties[w], (v >> 3) & 1);
             break;
         }
         case 6:
-            Note("  handler enables or disables its control");
+            Note([&] { return "  handler enables or disables its control"; });
             SetEnabled(c, v & 1);
             break;
         case 7:
-            Note("  handler sets DrawFrame");
+            Note([&] { return "  handler sets DrawFrame"; });
             SetBoolean(c, "DrawFrame", v & 1);
             break;
         case 8:
-            Note("  handler sets HideYearArrows");
+            Note([&] { return "  handler sets HideYearArrows"; });
             SetBoolean(c, "HideYearArrows", v & 1);
             break;
         case 9: {
             VokString text = host_.NewString("h");
-            Note("  handler assigns DayName(" + std::to_string(v % 9) + ")");
+            Note([&] { return "  handler assigns DayName(" + std::to_string(v % 9) + ")"; });
             SetName(c, false, v % 9, text);
             host_.Release(text);
             break;
@@ -756,7 +775,7 @@ void Session::RunAction(Control &c, const Behaviour &b) {
             Held *shared = nullptr;
             for (Held &h : held_)
                 if (h.kind == HeldKind::Date && h.references > 0) shared = &h;
-            Note("  handler sets MinDate to a Date the input holds");
+            Note([&] { return "  handler sets MinDate to a Date the input holds"; });
             if (shared != nullptr) SetLimit(c, 0, shared->handle);
             break;
         }
@@ -794,7 +813,7 @@ int32_t Session::OnEvent(int event, VokObject handle, const std::vector<int32_t>
         --actionsLeft_;
         ++depth_;
         if (b.mode == Behaviour::kCancel) {
-            Note(std::string("  handler of ") + kEventNames[event] + " cancels");
+            Note([&] { return std::string("  handler of ") + kEventNames[event] + " cancels"; });
             host_.SetProperty(c->handle, "CancelEventAction", Value::Bool(true));
         } else {
             ++actions_;
@@ -835,7 +854,7 @@ void Session::CheckEventArguments(const Control &c, int event, const std::vector
 
 std::string Session::Name(const Control &c) const { return "control #" + std::to_string(c.id); }
 
-void Session::Note(const std::string &what) {
+void Session::NoteLine(const std::string &what) {
     std::string line = "op " + std::to_string(operation_) + ": " + what;
     if (Tracing()) std::fprintf(stderr, "%s\n", line.c_str());
     trail_.push_back(std::move(line));
@@ -848,6 +867,7 @@ void Session::Failed(const std::string &what) {
                       std::to_string(host_.config().today.month) + "-" +
                       std::to_string(host_.config().today.day) + "\n  after:";
     for (const auto &line : trail_) all += "\n    " + line;
+    if (!Noting()) all += "\n    (replay the input for the operations that led here)";
     Fail(all);
 }
 
@@ -945,14 +965,14 @@ void Session::MakeControl() {
                 host_.SetEventHandler(c->handle, kEventNames[e], HandlerFor(e));
     }
     for (size_t i = 0; i < c->names.size(); ++i) c->names[i].text = kEnglishNames[i];
-    Note("new " + Name(*c) + ", handler mask " + std::to_string(mask & 0x7F));
+    Note([&] { return "new " + Name(*c) + ", handler mask " + std::to_string(mask & 0x7F); });
     controls_.push_back(std::move(c));
 }
 
 void Session::OpenControl() {
     Control *c = ChooseControl();
     if (c == nullptr || c->open) return;
-    Note("open " + Name(*c));
+    Note([&] { return "open " + Name(*c); });
     InitialLimitsReplaced(*c);
     host_.OpenControl(c->handle);
     c->open = true;
@@ -963,7 +983,7 @@ void Session::OpenControl() {
 void Session::CloseControl() {
     Control *c = ChooseControl();
     if (c == nullptr || !c->open) return;
-    Note("close " + Name(*c));
+    Note([&] { return "close " + Name(*c); });
     host_.CloseControl(c->handle);
     c->open = false;
     c->tables = {false, false};
@@ -972,7 +992,7 @@ void Session::CloseControl() {
 void Session::ReleaseControlAt(size_t at) {
     std::unique_ptr<Control> c = std::move(controls_[at]);
     controls_.erase(controls_.begin() + static_cast<long>(at));
-    Note("release " + Name(*c));
+    Note([&] { return "release " + Name(*c); });
     host_.Release(c->handle);  // closes it when open, then finalises it
     if (host_.IsAlive(c->handle)) Failed(Name(*c) + " outlived its last reference");
 }
@@ -991,19 +1011,19 @@ void Session::SetAnyProperty() {
     switch (vok::host::KindOfType(p.type)) {
         case ValueKind::Integer: {
             const int32_t v = Integer();
-            Note(p.name + " = " + std::to_string(v) + " on " + Name(*c));
+            Note([&] { return p.name + " = " + std::to_string(v) + " on " + Name(*c); });
             host_.SetProperty(c->handle, p.name, Value::Int(v));
             return;
         }
         case ValueKind::Boolean: {
             const bool v = in_.Bool();
-            Note(p.name + " = " + (v ? "true" : "false") + " on " + Name(*c));
+            Note([&] { return p.name + " = " + (v ? "true" : "false") + " on " + Name(*c); });
             SetBoolean(*c, p.name, v);
             return;
         }
         case ValueKind::Color: {
             const uint32_t v = in_.Bool() ? in_.U32() : in_.U32() & 0xFFFFFFu;
-            Note(p.name + " = colour " + std::to_string(v) + " on " + Name(*c));
+            Note([&] { return p.name + " = colour " + std::to_string(v) + " on " + Name(*c); });
             host_.SetProperty(c->handle, p.name, Value::Colour(v));
             return;
         }
@@ -1016,7 +1036,7 @@ void Session::SetAnyProperty() {
                                             std::to_string(host_.DateValue(date).month) + "-" +
                                             std::to_string(host_.DateValue(date).day)
                                       : "nil";
-        Note(p.name + " = " + text + " on " + Name(*c));
+        Note([&] { return p.name + " = " + text + " on " + Name(*c); });
         if (p.name == "MinDate" || p.name == "MaxDate")
             SetLimit(*c, p.name == "MinDate" ? 0 : 1, date);
         else
@@ -1024,8 +1044,10 @@ void Session::SetAnyProperty() {
     } else if (p.type == "DateDictionary") {
         bool table = false;
         VokObject d = ChooseDictionaryValue(table);
-        Note(p.name + " = " + (d ? (table ? "a dictionary" : "a bare dictionary") : "nil") +
-             " on " + Name(*c));
+        Note([&] {
+            return p.name + " = " + (d ? (table ? "a dictionary" : "a bare dictionary") : "nil") +
+                   " on " + Name(*c);
+        });
         host_.SetProperty(c->handle, p.name, Value::Object(d));
         // nil, or a dictionary without a table, leaves the control's days.
         if (d != nullptr && table) c->tables[p.name == "SpecialDays" ? 0 : 1] = true;
@@ -1039,7 +1061,7 @@ void Session::GetAnyProperty() {
     const auto &properties = slot_.control->properties;
     const RegisteredProperty &p = properties[in_.Byte() % properties.size()];
     if (c == nullptr) return;
-    Note("read " + p.name + " of " + Name(*c));
+    Note([&] { return "read " + p.name + " of " + Name(*c); });
     const Value got = host_.GetProperty(c->handle, p.name);
     if (got.kind != ValueKind::Object) return;
     VokObject o = got.object;
@@ -1085,8 +1107,11 @@ void Session::GetAnyProperty() {
 }
 
 void Session::ClickAt(Control &c, int32_t x, int32_t y, bool contextual) {
-    Note(std::string(contextual ? "contextual click" : "click") + " at (" + std::to_string(x) +
-         ", " + std::to_string(y) + ") on " + Name(c) + (c.enabled ? "" : " (disabled)"));
+    Note([&] {
+        return std::string(contextual ? "contextual click" : "click") + " at (" +
+               std::to_string(x) + ", " + std::to_string(y) + ") on " + Name(c) +
+               (c.enabled ? "" : " (disabled)");
+    });
     const std::vector<uint8_t> before = FixedBytes(c);
     const size_t first = events_.size();
     clicked_ = &c;
@@ -1150,7 +1175,9 @@ void Session::Move() {
     if (c == nullptr) return;
     int32_t x, y;
     ChooseClick(*c, x, y);
-    Note("move to (" + std::to_string(x) + ", " + std::to_string(y) + ") over " + Name(*c));
+    Note([&] {
+        return "move to (" + std::to_string(x) + ", " + std::to_string(y) + ") over " + Name(*c);
+    });
     const std::vector<uint8_t> before = FixedBytes(*c);
     const size_t first = events_.size();
     const int actions = actions_;
@@ -1176,7 +1203,7 @@ void Session::Move() {
 void Session::Exit() {
     Control *c = ChooseControl();
     if (c == nullptr) return;
-    Note("pointer leaves " + Name(*c));
+    Note([&] { return "pointer leaves " + Name(*c); });
     const size_t first = events_.size();
     host_.MouseExitControl(c->handle);
     int exits = 0;
@@ -1193,7 +1220,7 @@ void Session::Exit() {
 void Session::PaintWith(bool offscreen) {
     Control *c = ChooseControl();
     if (c == nullptr) return;
-    Note(std::string(offscreen ? "paint off screen " : "paint ") + Name(*c));
+    Note([&] { return std::string(offscreen ? "paint off screen " : "paint ") + Name(*c); });
     const uint8_t painted = host_.InstanceData(c->handle)[at::kPainted];
     if (!host_.config().inRuntime) InitialLimitsReplaced(*c);
     const size_t first = events_.size();
@@ -1230,7 +1257,7 @@ void Session::Enable() {
     Control *c = ChooseControl();
     const bool enabled = in_.Byte() % 3 != 0;
     if (c == nullptr) return;
-    Note(std::string(enabled ? "enable " : "disable ") + Name(*c));
+    Note([&] { return std::string(enabled ? "enable " : "disable ") + Name(*c); });
     SetEnabled(*c, enabled);
 }
 
@@ -1239,7 +1266,7 @@ void Session::AdvanceTicks() {
     const uint32_t steps[] = {0, 1, dct, dct + 1, 0x7FFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu - dct};
     const uint8_t b = in_.Byte();
     const uint32_t step = b % 2 ? in_.Pick(steps) : in_.U32();
-    Note("ticks advance by " + std::to_string(step));
+    Note([&] { return "ticks advance by " + std::to_string(step); });
     host_.AdvanceTicks(step);
 }
 
@@ -1254,8 +1281,10 @@ void Session::AddDay() {
     if (in_.Byte() % 3 == 0) year = 0;
     const bool byDate = in_.Byte() % 4 == 0;
     if (c == nullptr) return;
-    Note(std::string("add ") + std::to_string(year) + "-" + std::to_string(month) + "-" +
-         std::to_string(day) + " to " + kDaysProperties[which] + " of " + Name(*c));
+    Note([&] {
+        return std::string("add ") + std::to_string(year) + "-" + std::to_string(month) + "-" +
+               std::to_string(day) + " to " + kDaysProperties[which] + " of " + Name(*c);
+    });
     const Value got = host_.GetProperty(c->handle, kDaysProperties[which]);
     if ((got.object != nullptr) != c->tables[static_cast<size_t>(which)])
         Failed(
@@ -1285,8 +1314,11 @@ void Session::AssignName() {
     const int32_t number = in_.Byte() % 4 ? static_cast<int32_t>(in_.Range(-1, 14)) : Integer();
     VokString text = ChooseStringValue();
     if (c == nullptr) return;
-    Note(std::string(months ? "MonthName(" : "DayName(") + std::to_string(number) + ") = " +
-         (text ? "String #" + std::to_string(host_.IdOf(text)) : "nil") + " on " + Name(*c));
+    Note([&] {
+        return std::string(months ? "MonthName(" : "DayName(") + std::to_string(number) +
+               ") = " + (text ? "String #" + std::to_string(host_.IdOf(text)) : "nil") + " on " +
+               Name(*c);
+    });
     SetName(*c, months, number, text);
 }
 
@@ -1299,7 +1331,7 @@ void Session::ReadName() {
     if (c == nullptr) return;
     const std::string what = std::string(months ? "MonthName(" : "DayName(") +
                              std::to_string(number) + ") of " + Name(*c);
-    Note("read " + what);
+    Note([&] { return "read " + what; });
     const Value got =
         host_.CallInstanceMethod(c->handle, months ? "MonthName" : "DayName", {Value::Int(number)});
     VokObject o = got.object;
@@ -1325,7 +1357,7 @@ void Session::MakeDate() {
     int32_t year, month, day;
     ChooseDateFields(year, month, day);
     VokDate date = host_.NewDate(year, month, day);
-    Note("new Date #" + std::to_string(host_.IdOf(date)));
+    Note([&] { return "new Date #" + std::to_string(host_.IdOf(date)); });
     Keep(date, HeldKind::Date);
 }
 
@@ -1335,8 +1367,10 @@ void Session::ChangeDateField() {
     const int32_t field = in_.Byte() % 3;
     const int32_t value = Integer();
     if (h == nullptr) return;
-    Note("field " + std::to_string(field) + " of Date #" + std::to_string(host_.IdOf(h->handle)) +
-         " = " + std::to_string(value));
+    Note([&] {
+        return "field " + std::to_string(field) + " of Date #" +
+               std::to_string(host_.IdOf(h->handle)) + " = " + std::to_string(value);
+    });
     slot_.setDateField(h->handle, field, value);
 }
 
@@ -1345,7 +1379,9 @@ void Session::MakeDictionary() {
     Control *c = ChooseControl();
     if (b % 3 == 2 && c != nullptr) {
         const int which = (b >> 2) & 1;
-        Note(std::string("dictionary from ") + kDaysProperties[which] + " of " + Name(*c));
+        Note([&] {
+            return std::string("dictionary from ") + kDaysProperties[which] + " of " + Name(*c);
+        });
         const Value got = host_.GetProperty(c->handle, kDaysProperties[which]);
         if ((got.object != nullptr) != c->tables[static_cast<size_t>(which)])
             Failed(std::string(kDaysProperties[which]) + " of " + Name(*c) +
@@ -1354,7 +1390,7 @@ void Session::MakeDictionary() {
         return;
     }
     const bool table = b % 3 == 0;
-    Note(table ? "DateDictionary()" : "bare DateDictionary");
+    Note([&] { return table ? "DateDictionary()" : "bare DateDictionary"; });
     VokObject d =
         table ? host_.Construct("DateDictionary", {}) : host_.NewInstance("DateDictionary");
     if (Held *h = Keep(d, HeldKind::Dictionary)) h->table = table;
@@ -1369,10 +1405,12 @@ void Session::ChangeDictionary() {
     ChooseDateFields(year, month, day);
     if (in_.Byte() % 3 == 0) year = 0;
     if (h == nullptr) return;
-    Note("dictionary #" + std::to_string(host_.IdOf(h->handle)) + ": " +
-         (how == 3 ? "DateDictionary() again"
-                   : std::string(how == 2 ? "remove " : "add ") + std::to_string(year) + "-" +
-                         std::to_string(month) + "-" + std::to_string(day)));
+    Note([&] {
+        return "dictionary #" + std::to_string(host_.IdOf(h->handle)) + ": " +
+               (how == 3 ? "DateDictionary() again"
+                         : std::string(how == 2 ? "remove " : "add ") + std::to_string(year) + "-" +
+                               std::to_string(month) + "-" + std::to_string(day));
+    });
     if (how == 3) {
         host_.CallInstanceMethod(h->handle, "DateDictionary", {});
         h->table = true;
@@ -1396,7 +1434,7 @@ void Session::ReleaseHeld() {
     const HeldKind kind = in_.Pick(kKinds);
     Held *h = ChooseHeld(kind);
     if (h == nullptr) return;
-    Note("release object #" + std::to_string(host_.IdOf(h->handle)));
+    Note([&] { return "release object #" + std::to_string(host_.IdOf(h->handle)); });
     host_.Release(h->handle);
     h->references -= 1;
 }
@@ -1415,8 +1453,10 @@ void Session::SetBounds() {
         top = static_cast<int32_t>(in_.Range(-32768, 32767 - height));
     }
     if (c == nullptr) return;
-    Note("bounds (" + std::to_string(left) + ", " + std::to_string(top) + ") " +
-         std::to_string(width) + "x" + std::to_string(height) + " for " + Name(*c));
+    Note([&] {
+        return "bounds (" + std::to_string(left) + ", " + std::to_string(top) + ") " +
+               std::to_string(width) + "x" + std::to_string(height) + " for " + Name(*c);
+    });
     host_.SetControlBounds(c->handle, left, top, width, height);
 }
 
@@ -1427,7 +1467,7 @@ void Session::InstallHandler() {
     const int event = in_.Byte() % kEventCount;
     const Behaviour b = ChooseBehaviour();
     if (c == nullptr || c->installed[static_cast<size_t>(event)]) return;
-    Note(std::string("handler of ") + kEventNames[event] + " for " + Name(*c));
+    Note([&] { return std::string("handler of ") + kEventNames[event] + " for " + Name(*c); });
     c->behaviour[static_cast<size_t>(event)] = b;
     c->installed[static_cast<size_t>(event)] = true;
     host_.SetEventHandler(c->handle, kEventNames[event], HandlerFor(event));
@@ -1438,8 +1478,10 @@ void Session::ChangeBehaviour() {
     const int event = in_.Byte() % kEventCount;
     const Behaviour b = ChooseBehaviour();
     if (c == nullptr) return;
-    Note(std::string("handler of ") + kEventNames[event] + " for " + Name(*c) + " now mode " +
-         std::to_string(b.mode) + ", action " + std::to_string(b.action % 11));
+    Note([&] {
+        return std::string("handler of ") + kEventNames[event] + " for " + Name(*c) + " now mode " +
+               std::to_string(b.mode) + ", action " + std::to_string(b.action % 11);
+    });
     c->behaviour[static_cast<size_t>(event)] = b;
 }
 
@@ -1493,7 +1535,7 @@ void Session::ReleaseEverything(uint8_t order) {
             for (; h.references > 0; --h.references) host_.Release(h.handle);
         }
     };
-    Note("release everything");
+    Note([&] { return "release everything"; });
     if (order & 1) {
         releaseHeld();
         CheckStep();

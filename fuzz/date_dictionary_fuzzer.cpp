@@ -63,6 +63,17 @@ bool Tracing() {
     return tracing;
 }
 
+// Where the trail is kept: in the replay drivers, and under libFuzzer only
+// when tracing. Building its texts was a tenth of a libFuzzer run; a finding
+// there names its input, whose replay prints the trail.
+bool Noting() {
+#ifdef VOK_LIBFUZZER
+    return Tracing();
+#else
+    return true;
+#endif
+}
+
 // ---- The model of a table -----------------------------------------------------
 
 // year * 10000 + month * 100 + day, wrapped to 32 bits.
@@ -285,10 +296,18 @@ private:
     Control *ChooseControl();
 
     // ---- Calls and checks
-    void CheckItem(const Value &result, int expected, const std::string &what);
+    // `what()` names the call in a finding; it is built only for one.
+    template <typename What>
+    void CheckItem(const Value &result, int expected, const What &what);
     void CheckCount(const Dictionary &d);
     void CheckReferences();
-    void Note(const std::string &what);
+    // A line of the trail a finding prints (the last operations), built only
+    // when it can be printed: see Noting.
+    template <typename Text>
+    void Note(const Text &text) {
+        if (Noting()) NoteLine(text());
+    }
+    void NoteLine(const std::string &what);
     [[noreturn]] void Failed(const std::string &what);
     std::string Describe(VokObject o) const;
     std::string DictionaryName(const Dictionary &d) const;
@@ -524,7 +543,7 @@ std::string Session::DictionaryName(const Dictionary &d) const {
     return "dictionary #" + std::to_string(host_.IdOf(d.handle)) + " (table " + table + ")";
 }
 
-void Session::Note(const std::string &what) {
+void Session::NoteLine(const std::string &what) {
     std::string line = "op " + std::to_string(operation_) + ": " + what;
     if (Tracing()) std::fprintf(stderr, "%s\n", line.c_str());
     trail_.push_back(std::move(line));
@@ -534,26 +553,28 @@ void Session::Note(const std::string &what) {
 void Session::Failed(const std::string &what) {
     std::string all = what + "\n  after:";
     for (const auto &line : trail_) all += "\n    " + line;
+    if (!Noting()) all += "\n    (replay the input for the operations that led here)";
     Fail(all);
 }
 
 // `result` is what an Item answered; `expected` the model's variant or kNil.
 // A value comes with one reference for the caller, given back here.
-void Session::CheckItem(const Value &result, int expected, const std::string &what) {
+template <typename What>
+void Session::CheckItem(const Value &result, int expected, const What &what) {
     VokObject want = expected == kNil ? nullptr : variants_[static_cast<size_t>(expected)].handle;
     if (Tracing())
-        std::fprintf(stderr, "  %s -> %s\n", what.c_str(), Describe(result.object).c_str());
+        std::fprintf(stderr, "  %s -> %s\n", what().c_str(), Describe(result.object).c_str());
     if (result.object != want)
-        Failed(what + " gave " + Describe(result.object) + ", expected " + Describe(want));
+        Failed(what() + " gave " + Describe(result.object) + ", expected " + Describe(want));
     if (want == nullptr) return;
     const Variant &v = variants_[static_cast<size_t>(expected)];
     const int references = (v.held ? 1 : 0) + v.entries + 1;
     if (host_.RefCount(want) != references)
-        Failed(what + " gave variant " + std::to_string(v.number) + " with " +
+        Failed(what() + " gave variant " + std::to_string(v.number) + " with " +
                std::to_string(host_.RefCount(want)) + " references, expected " +
                std::to_string(references));
     if (host_.VariantValue(want).integer != v.number)
-        Failed(what + ": variant " + std::to_string(v.number) + " changed its value");
+        Failed(what() + ": variant " + std::to_string(v.number) + " changed its value");
     host_.Release(want);
 }
 
@@ -593,8 +614,10 @@ void Session::MakeDictionaryWith(bool withTable) {
     if (d.handle == nullptr) Failed("the host made no DateDictionary");
     if (withTable) d.table = NewTable(kDictionaryBuckets);
     dictionaries_.push_back(d);
-    Note(std::string(withTable ? "DateDictionary()" : "bare DateDictionary") + " -> " +
-         DictionaryName(d));
+    Note([&] {
+        return std::string(withTable ? "DateDictionary()" : "bare DateDictionary") + " -> " +
+               DictionaryName(d);
+    });
     CheckCount(d);
 }
 
@@ -602,7 +625,7 @@ void Session::MakeDictionaryWith(bool withTable) {
 // new one taken.
 void Session::Reconstruct() {
     Dictionary &d = *ChooseDictionary();
-    Note("DateDictionary() again on " + DictionaryName(d));
+    Note([&] { return "DateDictionary() again on " + DictionaryName(d); });
     host_.CallInstanceMethod(d.handle, "DateDictionary", {});
     Drop(d.table);
     d.table = NewTable(kDictionaryBuckets);
@@ -638,7 +661,9 @@ void Session::AddByFields() {
     Dictionary &d = *ChooseDictionary();
     int value = ChooseValue();
     Fields f = ChooseFields();
-    Note("Add(" + ValueText(value) + ", " + FieldsText(f) + ") to " + DictionaryName(d));
+    Note([&] {
+        return "Add(" + ValueText(value) + ", " + FieldsText(f) + ") to " + DictionaryName(d);
+    });
     host_.CallInstanceMethod(d.handle, "Add",
                              {Value::Object(HandleOf(variants_, value)), Value::Int(f.day),
                               Value::Int(f.month), Value::Int(f.year)});
@@ -652,8 +677,10 @@ void Session::AddByDate() {
     std::string text;
     int32_t key = 0;
     VokDate date = ChooseDate(text, key);
-    Note("Add(" + ValueText(value) + ", " + text + " key " + std::to_string(key) + ") to " +
-         DictionaryName(d));
+    Note([&] {
+        return "Add(" + ValueText(value) + ", " + text + " key " + std::to_string(key) + ") to " +
+               DictionaryName(d);
+    });
     host_.CallInstanceMethod(d.handle, "Add",
                              {Value::Object(HandleOf(variants_, value)), Value::Object(date)});
     if (date != nullptr) {  // a nil Date names no day: nothing is added
@@ -667,7 +694,7 @@ void Session::AddByDate() {
 void Session::ItemByFields() {
     Dictionary &d = *ChooseDictionary();
     Fields f = ChooseFields();
-    std::string what = "Item(" + FieldsText(f) + ") of " + DictionaryName(d);
+    const auto what = [&] { return "Item(" + FieldsText(f) + ") of " + DictionaryName(d); };
     Note(what);
     Value result = host_.CallInstanceMethod(
         d.handle, "Item", {Value::Int(f.day), Value::Int(f.month), Value::Int(f.year)});
@@ -682,7 +709,9 @@ void Session::ItemByDate() {
     std::string text;
     int32_t key = 0;
     VokDate date = ChooseDate(text, key);
-    std::string what = "Item(" + text + " key " + std::to_string(key) + ") of " + DictionaryName(d);
+    const auto what = [&] {
+        return "Item(" + text + " key " + std::to_string(key) + ") of " + DictionaryName(d);
+    };
     Note(what);
     Value result = host_.CallInstanceMethod(d.handle, "Item", {Value::Object(date)});
     const ModelEntry *e = nullptr;
@@ -695,7 +724,7 @@ void Session::ItemByIndex() {
     Dictionary &d = *ChooseDictionary();
     const int32_t count = d.table == kNil ? 0 : ModelCount(TableOf(d.table).root);
     const int32_t index = ChooseIndex(count);
-    std::string what = "Item(" + std::to_string(index) + ") of " + DictionaryName(d);
+    const auto what = [&] { return "Item(" + std::to_string(index) + ") of " + DictionaryName(d); };
     Note(what);
     Value result = host_.CallInstanceMethod(d.handle, "Item", {Value::Int(index)});
     int32_t seen = 0;
@@ -707,7 +736,7 @@ void Session::ItemByIndex() {
 // Every position from -1 to Count, in one go.
 void Session::ItemEveryIndex() {
     Dictionary &d = *ChooseDictionary();
-    Note("Item(every index) of " + DictionaryName(d));
+    Note([&] { return "Item(every index) of " + DictionaryName(d); });
     const int32_t count = d.table == kNil ? 0 : ModelCount(TableOf(d.table).root);
     for (int32_t index = -1; index <= count; ++index) {
         Value result = host_.CallInstanceMethod(d.handle, "Item", {Value::Int(index)});
@@ -715,14 +744,14 @@ void Session::ItemEveryIndex() {
         const ModelEntry *e =
             d.table == kNil ? nullptr : ModelEntryAt(TableOf(d.table).root, index, seen);
         CheckItem(result, e ? e->value : kNil,
-                  "Item(" + std::to_string(index) + ") of " + DictionaryName(d));
+                  [&] { return "Item(" + std::to_string(index) + ") of " + DictionaryName(d); });
     }
 }
 
 void Session::RemoveByFields() {
     Dictionary &d = *ChooseDictionary();
     Fields f = ChooseFields();
-    Note("Remove(" + FieldsText(f) + ") from " + DictionaryName(d));
+    Note([&] { return "Remove(" + FieldsText(f) + ") from " + DictionaryName(d); });
     host_.CallInstanceMethod(d.handle, "Remove",
                              {Value::Int(f.day), Value::Int(f.month), Value::Int(f.year)});
     Erase(d, ModelKey(f.year, f.month, f.day));
@@ -734,7 +763,9 @@ void Session::RemoveByDate() {
     std::string text;
     int32_t key = 0;
     VokDate date = ChooseDate(text, key);
-    Note("Remove(" + text + " key " + std::to_string(key) + ") from " + DictionaryName(d));
+    Note([&] {
+        return "Remove(" + text + " key " + std::to_string(key) + ") from " + DictionaryName(d);
+    });
     host_.CallInstanceMethod(d.handle, "Remove", {Value::Object(date)});
     if (date != nullptr) {
         Erase(d, key);
@@ -745,7 +776,7 @@ void Session::RemoveByDate() {
 
 void Session::Count() {
     Dictionary &d = *ChooseDictionary();
-    Note("Count of " + DictionaryName(d));
+    Note([&] { return "Count of " + DictionaryName(d); });
     CheckCount(d);
 }
 
@@ -756,14 +787,14 @@ void Session::ReleaseVariant() {
         if (variants_[i].held) held.push_back(i);
     if (held.empty()) return;
     Variant &v = variants_[held[b % held.size()]];
-    Note("release variant " + std::to_string(v.number));
+    Note([&] { return "release variant " + std::to_string(v.number); });
     v.held = false;
     host_.Release(v.handle);
 }
 
 void Session::ReleaseDictionaryAt(size_t at) {
     Dictionary d = dictionaries_[at];
-    Note("release " + DictionaryName(d));
+    Note([&] { return "release " + DictionaryName(d); });
     dictionaries_.erase(dictionaries_.begin() + static_cast<long>(at));
     host_.Release(d.handle);
     if (host_.IsAlive(d.handle)) Failed("a released dictionary is still alive");
@@ -783,14 +814,14 @@ void Session::MakeControl() {
     c.handle = host_.NewInstance("CalendarControl");
     if (c.handle == nullptr) Failed("the host made no CalendarControl");
     controls_.push_back(c);
-    Note("new control #" + std::to_string(host_.IdOf(c.handle)));
+    Note([&] { return "new control #" + std::to_string(host_.IdOf(c.handle)); });
 }
 
 // Opening makes the tables the control lacks; one assigned before is kept.
 void Session::OpenControl() {
     Control *c = ChooseControl();
     if (c == nullptr || c->open) return;
-    Note("open control #" + std::to_string(host_.IdOf(c->handle)));
+    Note([&] { return "open control #" + std::to_string(host_.IdOf(c->handle)); });
     host_.OpenControl(c->handle);
     c->open = true;
     for (int &t : c->days)
@@ -800,7 +831,7 @@ void Session::OpenControl() {
 void Session::CloseControl() {
     Control *c = ChooseControl();
     if (c == nullptr || !c->open) return;
-    Note("close control #" + std::to_string(host_.IdOf(c->handle)));
+    Note([&] { return "close control #" + std::to_string(host_.IdOf(c->handle)); });
     host_.CloseControl(c->handle);
     c->open = false;
     for (int &t : c->days) {
@@ -816,7 +847,7 @@ void Session::ReadDays() {
     if (c == nullptr) return;
     std::string what =
         std::string(kDaysProperty[which]) + " of control #" + std::to_string(host_.IdOf(c->handle));
-    Note("read " + what);
+    Note([&] { return "read " + what; });
     Value got = host_.GetProperty(c->handle, kDaysProperty[which]);
     const int table = c->days[static_cast<size_t>(which)];
     if (table == kNil) {
@@ -846,8 +877,10 @@ void Session::AssignDays() {
     Dictionary *d = nullptr;
     if ((b & 0x0E) != 0) d = ChooseDictionary();
     if (c == nullptr) return;
-    Note(std::string(d ? DictionaryName(*d) : "nil") + " to " + kDaysProperty[which] +
-         " of control #" + std::to_string(host_.IdOf(c->handle)));
+    Note([&] {
+        return std::string(d ? DictionaryName(*d) : "nil") + " to " + kDaysProperty[which] +
+               " of control #" + std::to_string(host_.IdOf(c->handle));
+    });
     host_.SetProperty(c->handle, kDaysProperty[which], Value::Object(d ? d->handle : nullptr));
     if (d == nullptr || d->table == kNil) return;
     int &held = c->days[static_cast<size_t>(which)];
@@ -858,7 +891,7 @@ void Session::AssignDays() {
 
 void Session::ReleaseControlAt(size_t at) {
     Control c = controls_[at];
-    Note("release control #" + std::to_string(host_.IdOf(c.handle)));
+    Note([&] { return "release control #" + std::to_string(host_.IdOf(c.handle)); });
     controls_.erase(controls_.begin() + static_cast<long>(at));
     host_.Release(c.handle);  // closes it when open, then finalises it
     for (int t : c.days) Drop(t);
@@ -894,7 +927,7 @@ void Session::ReleaseEverything(uint8_t order) {
             case 'v':
                 for (Variant &v : variants_)
                     if (v.held) {
-                        Note("release variant " + std::to_string(v.number));
+                        Note([&] { return "release variant " + std::to_string(v.number); });
                         v.held = false;
                         host_.Release(v.handle);
                     }
