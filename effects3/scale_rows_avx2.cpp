@@ -173,6 +173,18 @@ VOK_AVX2_INLINE __m128i PackLanes(__m256i lanes) {
     return _mm_packus_epi16(_mm256_castsi256_si128(lanes), _mm256_extracti128_si256(lanes, 1));
 }
 
+// 32-bit result pixels are read before their colours are stored, to keep
+// their fourth bytes: the result line kResultAhead bytes on is asked for
+// (prefetched) as each line is stored, so that those reads find it in the
+// cache rather than wait for memory. A prefetch past a row's end, or past
+// the picture's, reads nothing that the program sees and cannot fault.
+constexpr size_t kResultAhead = 1024;
+
+VOK_AVX2_INLINE void PrefetchResult(const uint8_t *out) {
+    _mm_prefetch(reinterpret_cast<const char *>(reinterpret_cast<uintptr_t>(out) + kResultAhead),
+                 _MM_HINT_T0);
+}
+
 // `fresh` where the fourth bytes of 32-bit pixels are, kept from `kept`.
 VOK_AVX2_INLINE __m128i KeepFourth(__m128i fresh, __m128i kept) {
     return _mm_blendv_epi8(fresh, kept, _mm_set1_epi32(static_cast<int32_t>(0xFF000000u)));
@@ -255,6 +267,7 @@ VOK_AVX2 void CloseRow(uint16_t *sum, const uint8_t *in, size_t lanes, const Clo
         }
         _mm256_storeu_si256(lane, next);
         __m128i *target = reinterpret_cast<__m128i *>(out + j);
+        if (keepFourth) PrefetchResult(out + j);
         _mm_storeu_si128(target,
                          _mm_blendv_epi8(PackLanes(QuotientLanes(closed, multiplier, shift)),
                                          _mm_loadu_si128(target), fourth));
@@ -528,7 +541,10 @@ VOK_AVX2 void BlendByteRows(const uint8_t *upper, const uint8_t *lower, double w
             Blend4(a, b, _mm256_extracti128_si256(low1, 1), _mm256_extracti128_si256(up1, 1));
         __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(r0, r1), _mm_packs_epi32(r2, r3));
         __m128i *target = reinterpret_cast<__m128i *>(out + i);
-        if (keepFourth) bytes = KeepFourth(bytes, _mm_loadu_si128(target));
+        if (keepFourth) {
+            PrefetchResult(out + i);
+            bytes = KeepFourth(bytes, _mm_loadu_si128(target));
+        }
         _mm_storeu_si128(target, bytes);
     }
     for (; i < lanes; ++i)
@@ -550,6 +566,7 @@ VOK_AVX2 void InterpolateRowToBytes(const uint8_t *row, size_t rowBytes, const C
         const __m128i p01 = _mm_packs_epi32(VOK_PIXEL(x), VOK_PIXEL(x + 1));
         const __m128i p23 = _mm_packs_epi32(VOK_PIXEL(x + 2), VOK_PIXEL(x + 3));
         const __m128i bytes = _mm_packus_epi16(p01, p23);
+        if (bytesPerPixel == 4) PrefetchResult(out + static_cast<size_t>(x) * 4);
         StorePixels(out + static_cast<size_t>(x) * bytesPerPixel, bytes, 4, bytesPerPixel);
     }
 #undef VOK_PIXEL
@@ -610,6 +627,7 @@ VOK_AVX2 void InterpolateConvertedToBytes(const double *row, const ColumnTap *ta
     for (; x + 4 <= count; x += 4) {
         const __m128i p01 = _mm_packs_epi32(VOK_PIXEL(x), VOK_PIXEL(x + 1));
         const __m128i p23 = _mm_packs_epi32(VOK_PIXEL(x + 2), VOK_PIXEL(x + 3));
+        if (bytesPerPixel == 4) PrefetchResult(out + static_cast<size_t>(x) * 4);
         StorePixels(out + static_cast<size_t>(x) * bytesPerPixel, _mm_packus_epi16(p01, p23), 4,
                     bytesPerPixel);
     }
@@ -666,6 +684,7 @@ VOK_AVX2_INLINE void StoreSixteenPixels(uint8_t *out, __m128i a, __m128i b, __m1
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 32), c);
         return;
     }
+    PrefetchResult(out);
     StoreFourPixels32(out, a);
     StoreFourPixels32(out + 16, _mm_alignr_epi8(b, a, 12));
     StoreFourPixels32(out + 32, _mm_alignr_epi8(c, b, 8));
@@ -692,6 +711,7 @@ VOK_AVX2 void CopyColorBytes(const uint8_t *in, int32_t count, size_t bytesPerPi
     int32_t x = 0;
     for (; x + 8 <= count; x += 8) {
         __m256i *target = reinterpret_cast<__m256i *>(out + 4 * static_cast<size_t>(x));
+        PrefetchResult(out + 4 * static_cast<size_t>(x));
         const __m256i fresh =
             _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 4 * static_cast<size_t>(x)));
         _mm256_storeu_si256(target, _mm256_blendv_epi8(fresh, _mm256_loadu_si256(target), fourth));
