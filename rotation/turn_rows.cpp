@@ -453,15 +453,19 @@ namespace {
 // next; asking 64 pixels ahead hides most of that wait.
 constexpr int32_t kTurnPrefetchPixels = 64;
 
-// Asks for the line of source pixel (column, row). The pixel may lie outside
-// the source (the position ahead of a run's end), so the address is formed
-// in unsigned integers; a prefetch never faults.
+// The first of the pixels whose lines are asked for while the group of
+// `group` pixels at x is made: kTurnPrefetchPixels ahead while that group
+// still lies in the run [x, end), else the group itself, so that every
+// line asked for is a source line and no index passes the run's end.
+// REQUIRES: x + group <= end.
+inline int32_t AheadOf(int32_t x, int32_t end, int32_t group) {
+    return end - x >= kTurnPrefetchPixels + group ? x + kTurnPrefetchPixels : x;
+}
+
+// Asks for the line of source pixel (column, row).
+// REQUIRES: the pixel lies in the source.
 inline void PrefetchSourcePixel(const SourcePixels &source, int32_t column, int32_t row) {
-    const uintptr_t at = reinterpret_cast<uintptr_t>(source.firstRow) +
-                         static_cast<uintptr_t>(static_cast<intptr_t>(row)) *
-                             static_cast<uintptr_t>(source.rowStride) +
-                         static_cast<uintptr_t>(static_cast<intptr_t>(column)) * 4u;
-    _mm_prefetch(reinterpret_cast<const char *>(at), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char *>(source.Pixel(column, row)), _MM_HINT_T0);
 }
 
 // The four columns and rows of a group of pixels, in lanes 0 to 3.
@@ -497,6 +501,7 @@ struct PositionLanes {
 };
 
 // Asks for the lines of the four pixels whose truncated positions are given.
+// REQUIRES: every position inside the source.
 inline void PrefetchFour(const SourcePixels &source, const FourTruncated &at) {
     int32_t columns[4];
     int32_t rows[4];
@@ -524,7 +529,7 @@ int32_t NearestRunSse2(const SourcePixels &source, const GeneralTurn &turn,
                        const TurnRowTerms &terms, int32_t x, int32_t end, uint8_t *resultRow) {
     const PositionLanes lanes(turn, terms);
     for (; x + 4 <= end; x += 4) {
-        PrefetchFour(source, lanes.Truncated(x + kTurnPrefetchPixels));
+        PrefetchFour(source, lanes.Truncated(AheadOf(x, end, 4)));
         Store128(resultRow + static_cast<size_t>(x) * 4, GatherFour(source, lanes.Truncated(x)));
     }
     return x;
@@ -619,7 +624,7 @@ int32_t BilinearRunSse2(const SourcePixels &source, const GeneralTurn &turn,
                         const TurnRowTerms &terms, int32_t x, int32_t end, uint8_t *resultRow) {
     const PositionLanes lanes(turn, terms);
     for (; x + 4 <= end; x += 4) {
-        PrefetchFour(source, lanes.Truncated(x + kTurnPrefetchPixels));
+        PrefetchFour(source, lanes.Truncated(AheadOf(x, end, 4)));
         __m128d sx0, sy0, sx1, sy1;
         lanes.At(x, &sx0, &sy0);
         lanes.At(x + 2, &sx1, &sy1);
@@ -685,7 +690,7 @@ VOK_AVX2 int32_t NearestRunAvx2(const SourcePixels &source, const GeneralTurn &t
                                 uint8_t *resultRow) {
     const PositionLanes4 l(turn, terms);
     for (; x + 4 <= end; x += 4) {
-        PrefetchFour(source, l.Truncated(x + kTurnPrefetchPixels));
+        PrefetchFour(source, l.Truncated(AheadOf(x, end, 4)));
         Store128(resultRow + static_cast<size_t>(x) * 4, GatherFour(source, l.Truncated(x)));
     }
     _mm256_zeroupper();
@@ -774,8 +779,9 @@ VOK_AVX2 int32_t BilinearRunAvx2(const SourcePixels &source, const GeneralTurn &
                                  uint8_t *resultRow) {
     const PositionLanes4 l(turn, terms);
     for (; x + 8 <= end; x += 8) {
-        PrefetchFour(source, l.Truncated(x + kTurnPrefetchPixels));
-        PrefetchFour(source, l.Truncated(x + kTurnPrefetchPixels + 4));
+        const int32_t ahead = AheadOf(x, end, 8);
+        PrefetchFour(source, l.Truncated(ahead));
+        PrefetchFour(source, l.Truncated(ahead + 4));
         const PositionsAndWeights a = l.WithWeights(x), b = l.WithWeights(x + 4);
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(resultRow + static_cast<size_t>(x) * 4),
                             BlendEight(source, a.at, a.wx, a.wy, b.at, b.wx, b.wy));
