@@ -17,10 +17,14 @@ using pixels::RowLayout;
 
 // 32-bit rows: result pixel j = source pixel W - 1 - j, whole words. Each
 // row's RowPadding is not written. REQUIRES: both layouts W x H, 32 bits.
+// Pictures of kStreamedMirrorBytes or more are written past the cache.
 void MirrorRows32(const RowLayout &source, const RowLayout &result, const ProgressSink &sink) {
+    const bool streamed =
+        static_cast<uint64_t>(result.height) * result.rowBytes >= kStreamedMirrorBytes;
     pixels::WalkRows(source.height, sink, source.height, [&](int32_t r) {
-        MirrorPixelRow32(source.Row(r), result.Row(r), source.width);
+        MirrorPixelRow32(source.Row(r), result.Row(r), source.width, streamed);
     });
+    if (streamed) FinishStreamedMirrorRows();
 }
 
 // 1-bit rows: result bit j = source bit W - 1 - j, bit by bit. The bits

@@ -22,6 +22,10 @@ namespace {
 // the row's start that it may name cost a little bandwidth at most.
 constexpr size_t kMirrorPrefetchBytes = 2048;
 
+// Streamed rows shorter than this go through the cache: the pixels taken
+// apart before the first aligned store would cost more than streaming saves.
+constexpr size_t kStreamedFromPixels = 64;
+
 // Asks for the line kMirrorPrefetchBytes below `at`, in integer arithmetic
 // because that address may lie outside the row.
 inline void PrefetchBelow(const uint8_t *at) {
@@ -52,23 +56,32 @@ void MirrorFrom(const uint8_t *sourceRow, uint8_t *resultRow, size_t count, size
 }
 
 #if defined(VOK_MIRROR_AVX2)
+// The 32-byte stores of the wide loop: streaming ones (past the cache) for
+// Streamed, else ordinary. REQUIRES for Streamed: `to` 32-byte aligned.
+template <bool Streamed>
+__attribute__((target("avx2"))) inline void Store32(uint8_t *to, __m256i v) {
+    if (Streamed)
+        _mm256_stream_si256(reinterpret_cast<__m256i *>(to), v);
+    else
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(to), v);
+}
+
 // Result pixels j .. j + 7 are source pixels count - 8 - j .. count - 1 - j,
 // reversed by one lane permutation; sixteen a step, then the SSE2 form
-// for what is left.
-__attribute__((target("avx2"))) void MirrorPixelRow32Avx2(const uint8_t *sourceRow,
-                                                          uint8_t *resultRow, size_t count) {
+// for what is left. With Streamed the result's pixels from j on start on a
+// 32-byte boundary.
+template <bool Streamed>
+__attribute__((target("avx2"))) void MirrorWideAvx2(const uint8_t *sourceRow, uint8_t *resultRow,
+                                                    size_t count, size_t j) {
     const __m256i reversed = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
-    size_t j = 0;
     for (; j + 16 <= count; j += 16) {
         PrefetchBelow(sourceRow + (count - 16 - j) * 4);
         const __m256i high =
             _mm256_loadu_si256(reinterpret_cast<const __m256i *>(sourceRow + (count - 8 - j) * 4));
         const __m256i low =
             _mm256_loadu_si256(reinterpret_cast<const __m256i *>(sourceRow + (count - 16 - j) * 4));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(resultRow + j * 4),
-                            _mm256_permutevar8x32_epi32(high, reversed));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(resultRow + (j + 8) * 4),
-                            _mm256_permutevar8x32_epi32(low, reversed));
+        Store32<Streamed>(resultRow + j * 4, _mm256_permutevar8x32_epi32(high, reversed));
+        Store32<Streamed>(resultRow + (j + 8) * 4, _mm256_permutevar8x32_epi32(low, reversed));
     }
     for (; j + 8 <= count; j += 8) {
         const __m256i v =
@@ -82,11 +95,27 @@ __attribute__((target("avx2"))) void MirrorPixelRow32Avx2(const uint8_t *sourceR
     _mm256_zeroupper();
     MirrorFrom(sourceRow, resultRow, count, j);
 }
+
+// Rows streamed past the cache first take the pixels before the result's
+// first 32-byte boundary one by one, when the result is 4-byte aligned (a
+// streaming store must be aligned; otherwise the row goes through the cache).
+__attribute__((target("avx2"))) void MirrorPixelRow32Avx2(const uint8_t *sourceRow,
+                                                          uint8_t *resultRow, size_t count,
+                                                          bool streamed) {
+    const size_t misalign = (0 - reinterpret_cast<uintptr_t>(resultRow)) & 31;
+    if (streamed && misalign % 4 == 0 && count >= kStreamedFromPixels) {
+        const size_t head = misalign / 4;
+        for (size_t j = 0; j < head; ++j)
+            std::memcpy(resultRow + j * 4, sourceRow + (count - 1 - j) * 4, 4);
+        return MirrorWideAvx2<true>(sourceRow, resultRow, count, head);
+    }
+    MirrorWideAvx2<false>(sourceRow, resultRow, count, 0);
+}
 #endif
 
 }  // namespace
 
-void MirrorPixelRow32(const uint8_t *sourceRow, uint8_t *resultRow, int32_t width) {
+void MirrorPixelRow32(const uint8_t *sourceRow, uint8_t *resultRow, int32_t width, bool streamed) {
     const size_t count = static_cast<size_t>(width);
     // The lines that the loops read before their own prefetches reach them
     // (the row's last kMirrorPrefetchBytes), asked for all at once.
@@ -95,10 +124,13 @@ void MirrorPixelRow32(const uint8_t *sourceRow, uint8_t *resultRow, int32_t widt
             _mm_prefetch(reinterpret_cast<const char *>(sourceRow + count * 4 - at), _MM_HINT_T0);
 #if defined(VOK_MIRROR_AVX2)
     if (pixels::CpuHas(pixels::CpuLevel::Avx2))
-        return MirrorPixelRow32Avx2(sourceRow, resultRow, count);
+        return MirrorPixelRow32Avx2(sourceRow, resultRow, count, streamed);
 #endif
+    (void)streamed;
     MirrorFrom(sourceRow, resultRow, count, 0);
 }
+
+void FinishStreamedMirrorRows() { _mm_sfence(); }
 
 void MirrorPixelRow32Plain(const uint8_t *sourceRow, uint8_t *resultRow, int32_t width) {
     const size_t count = static_cast<size_t>(width);

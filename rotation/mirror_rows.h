@@ -12,7 +12,28 @@ namespace vok::rotation {
 // 4 x width bytes and do not overlap.
 // Eight pixels at a time with one AVX2 permutation where the processor has
 // AVX2 (cpu_features.h), else four at a time with one SSE2 shuffle each.
-void MirrorPixelRow32(const uint8_t *sourceRow, uint8_t *resultRow, int32_t width);
+// `streamed` asks for the AVX2 stores to go past the cache (streaming
+// stores, 32-byte aligned; rows of 64 pixels or more whose result is 4-byte
+// aligned), for the rows of pictures of kStreamedMirrorBytes or more; the
+// bytes written are the same either way. A caller that streams rows calls
+// FinishStreamedMirrorRows once after the last one, before the result is
+// handed over (one fence a picture: a fence a row costs a quarter of the
+// time the streaming saves).
+void MirrorPixelRow32(const uint8_t *sourceRow, uint8_t *resultRow, int32_t width,
+                      bool streamed = false);
+
+// Orders the streaming stores of the rows before with every later store.
+void FinishStreamedMirrorRows();
+
+// Why 12 MiB: from about this size on, source and result together crowd a
+// last-level cache of 32 MiB, so the lines written through the cache push
+// out source lines still to be read (and, in a whole call, the fresh result
+// memory newPicture zeroed has partly left it); streaming the result keeps
+// the source cached and saves reading every result line before writing it.
+// Measured, with the result zeroed before each mirror as newPicture does:
+// even at 8 MiB, 15 % less time at 12 MiB, a fifth less at 16 and 64 MiB;
+// with both pictures cached (1 MiB) streaming takes twice as long and more.
+constexpr uint64_t kStreamedMirrorBytes = uint64_t{12} << 20;
 
 // The same one pixel at a time: the reference of the tests.
 void MirrorPixelRow32Plain(const uint8_t *sourceRow, uint8_t *resultRow, int32_t width);

@@ -142,6 +142,30 @@ TEST_F(RotationTest, FlippingTwiceGivesTheSourcePixels) {
     Release({once, twice, src1, src});
 }
 
+// A picture of kStreamedMirrorBytes (12 MiB) or more is mirrored past the
+// cache: each result row, padded by 3 bytes so its alignment moves from row
+// to row, holds the source row's words in reverse, and no padding byte is
+// written.
+TEST_F(RotationTest, FlipHorizontalOfALargePictureMirrorsEveryRow) {
+    host::HostConfig config = Config();
+    config.newPictures.extraRowBytes = 3;
+    Start(config);
+    std::mt19937 random(10);
+    WordRows rows(1776, std::vector<Word>(1777));
+    for (auto &row : rows)
+        for (auto &v : row) v = static_cast<Word>(random());
+    VokPicture src = Source(Picture32(rows));
+    VokPicture result = FlipHorizontal(src);
+    ASSERT_NE(result, nullptr);
+    const host::PictureInfo info = H().Inspect(result);
+    const WordRows words = StoredWords(info);
+    ASSERT_EQ(words.size(), rows.size());
+    for (size_t r = 0; r < rows.size(); ++r)
+        ASSERT_TRUE(words[r] == WordRows::value_type(rows[r].rbegin(), rows[r].rend())) << r;
+    EXPECT_EQ(PaddingBytes(info), std::vector<uint8_t>(3 * rows.size(), 0xCD));
+    Release({result, src});
+}
+
 // The flips take stored rows as they come, for every pair of row orders:
 // with equal orders that mirrors the picture on screen too.
 TEST_F(RotationTest, FlipsTakeStoredRowsWhateverTheRowOrders) {

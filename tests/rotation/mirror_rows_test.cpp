@@ -29,27 +29,34 @@ TEST(MirrorPixelRow32, EveryColumnComesFromItsMirror) {
 
 // The vector mirror against the pixel-at-a-time one, on random rows of every
 // width around the four-, eight- and sixteen-pixel steps, at every start
-// alignment, the bytes behind the row untouched; at each processor level
-// (AVX2, then SSE2 forced), the levels the processor lacks running the
-// widest it has.
+// alignment, the bytes behind the row untouched; through the cache and
+// streamed (result rows at every 4-byte offset from a 32-byte boundary,
+// which sets the pixels taken apart before the aligned stores, and one
+// that is not 4-byte aligned, which goes through the cache); at each
+// processor level (AVX2, then SSE2 forced), the levels the processor lacks
+// running the widest it has.
 TEST(MirrorPixelRow32, EqualsThePlainMirrorOnRandomRowsOfEveryWidth) {
     std::mt19937 random(7);
-    for (pixels::CpuLevel level : {pixels::CpuLevel::Avx2, pixels::CpuLevel::Sse2}) {
-        const pixels::ScopedCpuLevelLimit limit(level);
-        for (int32_t width = 1; width <= 300; ++width) {
-            for (size_t offset : {size_t{0}, size_t{4}, size_t{8}, size_t{9}}) {
-                std::vector<uint8_t> source(static_cast<size_t>(width) * 4 + offset);
-                for (uint8_t &byte : source) byte = static_cast<uint8_t>(random());
-                const uint8_t *row = source.data() + offset;
-                std::vector<uint8_t> fast(source.size() + 4, 0xCD), plain(source.size() + 4, 0xCD);
-                MirrorPixelRow32(row, fast.data() + offset, width);
-                MirrorPixelRow32Plain(row, plain.data() + offset, width);
-                ASSERT_EQ(fast, plain) << "width " << width << ", offset " << offset << ", level "
-                                       << static_cast<int>(level);
-                EXPECT_EQ(plain[offset], row[(width - 1) * 4]) << width;
+    for (pixels::CpuLevel level : {pixels::CpuLevel::Avx2, pixels::CpuLevel::Sse2})
+        for (bool streamed : {false, true}) {
+            const pixels::ScopedCpuLevelLimit limit(level);
+            for (int32_t width = 1; width <= 300; ++width) {
+                for (size_t offset : {size_t{0}, size_t{4}, size_t{8}, size_t{9}, size_t{12},
+                                      size_t{16}, size_t{20}, size_t{24}, size_t{28}}) {
+                    std::vector<uint8_t> source(static_cast<size_t>(width) * 4 + offset);
+                    for (uint8_t &byte : source) byte = static_cast<uint8_t>(random());
+                    const uint8_t *row = source.data() + offset;
+                    std::vector<uint8_t> fast(source.size() + 4, 0xCD),
+                        plain(source.size() + 4, 0xCD);
+                    MirrorPixelRow32(row, fast.data() + offset, width, streamed);
+                    MirrorPixelRow32Plain(row, plain.data() + offset, width);
+                    ASSERT_EQ(fast, plain)
+                        << "width " << width << ", offset " << offset << ", level "
+                        << static_cast<int>(level) << ", streamed " << streamed;
+                    EXPECT_EQ(plain[offset], row[(width - 1) * 4]) << width;
+                }
             }
         }
-    }
 }
 
 // Rows of random pictures with padding, copied in reverse order over a range
