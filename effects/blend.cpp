@@ -111,6 +111,7 @@ void BlendRows(const RowLayout &source, const RowLayout &fill, const RowLayout &
 // twice. Rows outside the covered area are copied whole; a covered row is
 // copied left and right of the area and blended inside it, its blended
 // pixels taking the source's fourth byte as the copy would have given them.
+// Results of kStreamedBlendBytes or more are written past the cache.
 // Reports as BlendRows.
 void BlendRowsOverSource(const RowLayout &source, const RowLayout &fill, const RowLayout &result,
                          const BlendArea &area, const BlendWeights &weights,
@@ -119,11 +120,15 @@ void BlendRowsOverSource(const RowLayout &source, const RowLayout &fill, const R
     const int64_t columns = area.endX - area.startX;
     const size_t fillX = static_cast<size_t>(area.fillX0) * bytesPerPixel;
     const size_t width = static_cast<size_t>(source.width);
-    const BlendSpanFn span = BlendOverSourceSpanFor(pixels::ActiveCpuLevel());
+    const bool streamed =
+        static_cast<uint64_t>(result.height) * result.rowBytes >= kStreamedBlendBytes;
+    const pixels::CpuLevel level = pixels::ActiveCpuLevel();
+    const BlendSpanFn span =
+        streamed ? BlendOverSourceStreamedSpanFor(level) : BlendOverSourceSpanFor(level);
     auto copyRows = [&](int64_t from, int64_t to) {
         for (int64_t r = from; r < to; ++r)
-            std::memcpy(result.Row(static_cast<int32_t>(r)), source.Row(static_cast<int32_t>(r)),
-                        source.rowBytes);
+            CopySourceRow(source.Row(static_cast<int32_t>(r)), result.Row(static_cast<int32_t>(r)),
+                          source.rowBytes, streamed);
     };
     const bool anyRow = area.startY < area.endY;
     const int64_t coveredBegin = anyRow ? area.startY : source.height;
@@ -136,9 +141,10 @@ void BlendRowsOverSource(const RowLayout &source, const RowLayout &fill, const R
         }
         BlendRowOverSource(span, fill.Row(fy) + fillX, source.Row(y), result.Row(y), width,
                            static_cast<size_t>(area.startX), static_cast<size_t>(columns),
-                           bytesPerPixel, weights.take, weights.keep);
+                           bytesPerPixel, weights.take, weights.keep, streamed);
     });
     copyRows(coveredEnd, source.height);
+    if (streamed) FinishStreamedBlendRows();
 }
 
 // BlendRows where the mask bit at fill column fx, mask row fy (mask row

@@ -180,13 +180,22 @@ inline void PrefetchAhead(const uint8_t *at) {
 
 enum class Avx2Form { Words, Pairs, EvenPairs };
 
+// A result store of the wide loops: streaming (past the cache) when `stream`,
+// which REQUIRES `to` 32-byte aligned, else ordinary.
+VOK_TARGET_AVX2 inline void StoreResult(bool stream, uint8_t *to, __m256i v) {
+    if (stream)
+        _mm256_stream_si256(reinterpret_cast<__m256i *>(to), v);
+    else
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(to), v);
+}
+
 // Runs of at least this many bytes first take the bytes up to a 32-byte
 // boundary of `out` by the SSE2 path, so no wide store splits a cache line.
 constexpr size_t kAlignFromBytes = 256;
 
 // The AVX2 span by Blend32 (Words), BlendPairs32 (Pairs; REQUIRES: take and
 // keep <= 255) or BlendEvenPairs32 (EvenPairs; REQUIRES: take and keep even).
-template <bool FourthFromIn, Avx2Form Form>
+template <bool FourthFromIn, Avx2Form Form, bool Streamed>
 VOK_TARGET_AVX2 void BlendSpanAvx2T(const uint8_t *fill, const uint8_t *in, uint8_t *out,
                                     size_t pixels, size_t bytesPerPixel, int32_t take,
                                     int32_t keep) {
@@ -209,14 +218,15 @@ VOK_TARGET_AVX2 void BlendSpanAvx2T(const uint8_t *fill, const uint8_t *in, uint
             BlendSpanSse2T<FourthFromIn>(fill, in, out, p, 4, take, keep);
         }
         const __m256i fourth = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
+        const bool stream = Streamed && (reinterpret_cast<uintptr_t>(out + p * 4) & 31) == 0;
         for (; p + 8 <= pixels; p += 8) {
             const size_t at = p * 4;
             PrefetchAhead(fill + at);
             PrefetchAhead(in + at);
             const __m256i source = LoadU256(in + at);
             const __m256i blended = blend(LoadU256(fill + at), source);
-            _mm256_storeu_si256(
-                reinterpret_cast<__m256i *>(out + at),
+            StoreResult(
+                stream, out + at,
                 _mm256_blendv_epi8(blended, FourthFromIn ? source : LoadU256(out + at), fourth));
         }
         BlendSpanSse2T<FourthFromIn>(fill + p * 4, in + p * 4, out + p * 4, pixels - p, 4, take,
@@ -232,30 +242,30 @@ VOK_TARGET_AVX2 void BlendSpanAvx2T(const uint8_t *fill, const uint8_t *in, uint
         b = head;
         BlendBytesSse2(fill, in, out, b, take, keep);
     }
+    const bool stream = Streamed && (reinterpret_cast<uintptr_t>(out + b) & 31) == 0;
     for (; b + 32 <= bytes; b += 32) {
         PrefetchAhead(fill + b);
         PrefetchAhead(in + b);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + b),
-                            blend(LoadU256(fill + b), LoadU256(in + b)));
+        StoreResult(stream, out + b, blend(LoadU256(fill + b), LoadU256(in + b)));
     }
     BlendBytesSse2(fill + b, in + b, out + b, bytes - b, take, keep);
 }
 
 // The even pairs for two even weights (opacity 0.5 among them), else the
 // pairs unless a weight is 256.
-template <bool FourthFromIn>
+template <bool FourthFromIn, bool Streamed = false>
 VOK_TARGET_AVX2 void BlendSpanAvx2Any(const uint8_t *fill, const uint8_t *in, uint8_t *out,
                                       size_t pixels, size_t bytesPerPixel, int32_t take,
                                       int32_t keep) {
     if (((take | keep) & 1) == 0)
-        BlendSpanAvx2T<FourthFromIn, Avx2Form::EvenPairs>(fill, in, out, pixels, bytesPerPixel,
-                                                          take, keep);
+        BlendSpanAvx2T<FourthFromIn, Avx2Form::EvenPairs, Streamed>(fill, in, out, pixels,
+                                                                    bytesPerPixel, take, keep);
     else if (take <= 255 && keep <= 255)
-        BlendSpanAvx2T<FourthFromIn, Avx2Form::Pairs>(fill, in, out, pixels, bytesPerPixel, take,
-                                                      keep);
+        BlendSpanAvx2T<FourthFromIn, Avx2Form::Pairs, Streamed>(fill, in, out, pixels,
+                                                                bytesPerPixel, take, keep);
     else
-        BlendSpanAvx2T<FourthFromIn, Avx2Form::Words>(fill, in, out, pixels, bytesPerPixel, take,
-                                                      keep);
+        BlendSpanAvx2T<FourthFromIn, Avx2Form::Words, Streamed>(fill, in, out, pixels,
+                                                                bytesPerPixel, take, keep);
 }
 
 VOK_TARGET_AVX2 void BlendSpanAvx2(const uint8_t *fill, const uint8_t *in, uint8_t *out,
@@ -270,6 +280,30 @@ VOK_TARGET_AVX2 void BlendOverSourceAvx2(const uint8_t *fill, const uint8_t *in,
     BlendSpanAvx2Any<true>(fill, in, out, pixels, bytesPerPixel, take, keep);
 }
 
+VOK_TARGET_AVX2 void BlendOverSourceStreamedAvx2(const uint8_t *fill, const uint8_t *in,
+                                                 uint8_t *out, size_t pixels, size_t bytesPerPixel,
+                                                 int32_t take, int32_t keep) {
+    BlendSpanAvx2Any<true, true>(fill, in, out, pixels, bytesPerPixel, take, keep);
+}
+
+// `bytes` from `from` to `to`, the 16-byte-aligned middle with streaming
+// stores 64 bytes a step, the unaligned ends through the cache.
+void CopyStreamed(const uint8_t *from, uint8_t *to, size_t bytes) {
+    size_t head = (0 - reinterpret_cast<uintptr_t>(to)) & 15;
+    if (head > bytes) head = bytes;
+    std::memcpy(to, from, head);
+    size_t b = head;
+    for (; b + 64 <= bytes; b += 64) {
+        const __m128i a0 = LoadU(from + b), a1 = LoadU(from + b + 16), a2 = LoadU(from + b + 32),
+                      a3 = LoadU(from + b + 48);
+        _mm_stream_si128(reinterpret_cast<__m128i *>(to + b), a0);
+        _mm_stream_si128(reinterpret_cast<__m128i *>(to + b + 16), a1);
+        _mm_stream_si128(reinterpret_cast<__m128i *>(to + b + 32), a2);
+        _mm_stream_si128(reinterpret_cast<__m128i *>(to + b + 48), a3);
+    }
+    std::memcpy(to + b, from + b, bytes - b);
+}
+
 }  // namespace
 
 BlendSpanFn BlendSpanFor(pixels::CpuLevel level) {
@@ -280,14 +314,27 @@ BlendSpanFn BlendOverSourceSpanFor(pixels::CpuLevel level) {
     return level >= pixels::CpuLevel::Avx2 ? BlendOverSourceAvx2 : BlendOverSourceSse2;
 }
 
+BlendSpanFn BlendOverSourceStreamedSpanFor(pixels::CpuLevel level) {
+    return level >= pixels::CpuLevel::Avx2 ? BlendOverSourceStreamedAvx2 : BlendOverSourceSse2;
+}
+
 void BlendRowOverSource(BlendSpanFn overSource, const uint8_t *fill, const uint8_t *in,
                         uint8_t *out, size_t width, size_t first, size_t count,
-                        size_t bytesPerPixel, int32_t take, int32_t keep) {
+                        size_t bytesPerPixel, int32_t take, int32_t keep, bool streamed) {
     const size_t start = first * bytesPerPixel, end = (first + count) * bytesPerPixel;
-    std::memcpy(out, in, start);
+    CopySourceRow(in, out, start, streamed);
     overSource(fill, in + start, out + start, count, bytesPerPixel, take, keep);
-    std::memcpy(out + end, in + end, width * bytesPerPixel - end);
+    CopySourceRow(in + end, out + end, width * bytesPerPixel - end, streamed);
 }
+
+void CopySourceRow(const uint8_t *in, uint8_t *out, size_t bytes, bool streamed) {
+    if (streamed)
+        CopyStreamed(in, out, bytes);
+    else
+        std::memcpy(out, in, bytes);
+}
+
+void FinishStreamedBlendRows() { _mm_sfence(); }
 
 void BlendSpanPlain(const uint8_t *fill, const uint8_t *in, uint8_t *out, size_t pixels,
                     size_t bytesPerPixel, int32_t take, int32_t keep) {

@@ -24,14 +24,40 @@ BlendSpanFn BlendSpanFor(pixels::CpuLevel level);
 // `in`: the blend over a copy of the source, made in the same pass.
 BlendSpanFn BlendOverSourceSpanFor(pixels::CpuLevel level);
 
+// BlendOverSourceSpanFor whose AVX2 loops store past the cache (streaming
+// stores, where the result reaches a 32-byte boundary), for the rows of
+// results of kStreamedBlendBytes or more; the same bytes. REQUIRES: `in` is
+// not `out`. The SSE2 form writes through the cache.
+BlendSpanFn BlendOverSourceStreamedSpanFor(pixels::CpuLevel level);
+
 // One result row of a blend over a copy of its source row, in one pass:
 // pixels 0 .. first - 1 and first + count .. width - 1 are copied whole from
-// `in`, pixels first .. first + count - 1 blended by `overSource` (a
-// BlendOverSourceSpanFor function) with the fill run starting at `fill`.
-// REQUIRES: first + count <= width; as BlendSpanFn, and `in` is not `out`.
+// `in` (by CopySourceRow), pixels first .. first + count - 1 blended by
+// `overSource` (a BlendOverSourceSpanFor or, with `streamed`,
+// BlendOverSourceStreamedSpanFor function) with the fill run starting at
+// `fill`. REQUIRES: first + count <= width; as BlendSpanFn, and `in` is not
+// `out`.
 void BlendRowOverSource(BlendSpanFn overSource, const uint8_t *fill, const uint8_t *in,
                         uint8_t *out, size_t width, size_t first, size_t count,
-                        size_t bytesPerPixel, int32_t take, int32_t keep);
+                        size_t bytesPerPixel, int32_t take, int32_t keep, bool streamed = false);
+
+// `bytes` of a source row into the result: memcpy, or with `streamed` the
+// 16-byte-aligned middle by streaming stores. REQUIRES: no overlap.
+void CopySourceRow(const uint8_t *in, uint8_t *out, size_t bytes, bool streamed);
+
+// After rows written with `streamed`, once, before the result is handed
+// over: orders their streaming stores with every later store. (One fence a
+// picture; a fence a row would stall on every row.)
+void FinishStreamedBlendRows();
+
+// The result size (stored rows x row bytes) from which Blend over a copy of
+// its source streams its rows. From about 12 MiB source and result crowd a
+// last-level cache of 32 MiB, so result lines written through the cache
+// push out source lines still to be read, and the fresh result memory that
+// newPicture zeroed has partly left the cache; streaming keeps the source
+// cached and saves reading each result line before writing it. With both
+// pictures cached, streaming costs more than it saves.
+constexpr uint64_t kStreamedBlendBytes = uint64_t{12} << 20;
 
 // One byte at a time: the reference of the tests (fourth bytes kept).
 void BlendSpanPlain(const uint8_t *fill, const uint8_t *in, uint8_t *out, size_t pixels,

@@ -173,6 +173,46 @@ TEST_P(BlendRandom, MatchesTheReferenceOnRandomPictures) {
     }
 }
 
+// Results of kStreamedBlendBytes (12 MiB) or more are written past the cache:
+// sources just above that size at both depths, packed with row padding
+// that moves each row's alignment, a fill inside the source (the copy and
+// the blend in one pass) and one across its corner, against the reference.
+TEST_F(BlendTest, LargeResultsWrittenPastTheCacheMatchTheReference) {
+    Start();
+    std::mt19937 random(4242);
+    struct LargeCase {
+        int32_t width, height, depth;
+        PointXY location;
+    };
+    const LargeCase cases[] = {{1777, 1776, 32, std::make_pair(301, 17)},
+                               {2051, 2050, 24, std::make_pair(-9, 1900)}};
+    for (const LargeCase &l : cases) {
+        BlendRandomCase c;
+        c.source = Recipe(l.width, l.height, l.depth);
+        c.source.stride = host::DefaultStride(l.width, l.depth) + 3 * 4;
+        FillRandom(c.source, random);
+        c.fill = Recipe(777, 333, l.depth);
+        c.fill.bottomUp = false;
+        FillRandom(c.fill, random);
+        c.opacity = 0.3;
+        c.location = l.location;
+        c.results.extraRowBytes = 5;
+        c.results.fill = 0x5D;
+        H().mutableConfig().newPictures = c.results;
+        VokPicture src = Source(c.source);
+        VokPicture fill = Source(c.fill);
+        VokPicture result = BlendWith(src, fill, c.opacity, nullptr, c.location, c.size, nullptr);
+        ASSERT_NE(result, nullptr) << l.depth;
+        const PictureInfo out = H().Inspect(result);
+        const int32_t resultStride = host::DefaultStride(l.width, l.depth) + 5;
+        ASSERT_EQ(out.stride, resultStride);
+        ASSERT_GE(static_cast<int64_t>(l.height) * l.width * (l.depth / 8), int64_t{12} << 20);
+        Reports reports;
+        ASSERT_TRUE(out.pixels == Expected(c, resultStride, &reports)) << l.depth;
+        Release({result, fill, src});
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Hosts, BlendRandom, ::testing::Values(4.0, 5.2, 6.0),
                          [](const auto &info) {
                              return info.param < 5.0   ? std::string("Building")

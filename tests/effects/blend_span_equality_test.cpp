@@ -49,11 +49,13 @@ TEST(BlendSpanEquality, EveryWeightWithEveryPairOfBytes) {
             if (bytesPerPixel == 4) a[3] = 0x11, b[3] = 0x22;
         }
         for (CpuLevel level : RunnableLevels()) {
-            // The span that keeps the result's fourth bytes, and the one
-            // that takes the source's.
-            for (const bool overSource : {false, true}) {
-                const BlendSpanFn span =
-                    overSource ? BlendOverSourceSpanFor(level) : BlendSpanFor(level);
+            // The span that keeps the result's fourth bytes, the one that
+            // takes the source's, and that one streamed.
+            for (const int form : {0, 1, 2}) {
+                const bool overSource = form > 0;
+                const BlendSpanFn span = form == 2   ? BlendOverSourceStreamedSpanFor(level)
+                                         : form == 1 ? BlendOverSourceSpanFor(level)
+                                                     : BlendSpanFor(level);
                 for (const BlendWeights &w : EveryWeight()) {
                     std::vector<uint8_t> out(fill.size(), 0x77);
                     span(fill.data(), in.data(), out.data(), count, bytesPerPixel, w.take, w.keep);
@@ -128,52 +130,84 @@ void PlainRowOverSource(const uint8_t *fill, const uint8_t *in, uint8_t *out, si
 // every offset of the result (the sources at other offsets) against the
 // plain formula, with widths around the lengths at which the head is taken;
 // both the span that keeps the result's fourth bytes and the one that takes
-// the source's, alone and inside a row over a copy of the source.
+// the source's, alone and inside a row over a copy of the source; through
+// the cache and streamed (the streaming stores start at that boundary, and
+// the copies beside the run at a 16-byte one).
 TEST(BlendSpanEquality, EveryResultAlignmentEqualsThePlainFormula) {
     std::mt19937 random(31);
     const size_t widths[] = {63, 64, 65, 84, 85, 86, 87, 96, 97, 100, 127, 128, 129, 300};
-    for (CpuLevel level : RunnableLevels()) {
-        const BlendSpanFn span = BlendSpanFor(level), over = BlendOverSourceSpanFor(level);
-        for (size_t bytesPerPixel : {size_t{3}, size_t{4}}) {
-            for (size_t pixels : widths) {
-                for (size_t outLead = 0; outLead < 32; ++outLead) {
-                    const int32_t take = static_cast<int32_t>(random() % 257);
-                    const int32_t keep =
-                        take == 256 ? 0 : 255 - take + static_cast<int32_t>(random() % 2);
-                    const size_t fillLead = random() % 32, inLead = random() % 32;
-                    const size_t bytes = pixels * bytesPerPixel + 64;
-                    const std::vector<uint8_t> fill = RandomBytes(random, bytes),
-                                               in = RandomBytes(random, bytes);
-                    std::vector<uint8_t> fast = RandomBytes(random, bytes);
-                    const uint8_t *f = fill.data() + fillLead, *i = in.data() + inLead;
-                    std::vector<uint8_t> plain = fast;
-                    span(f, i, fast.data() + outLead, pixels, bytesPerPixel, take, keep);
-                    BlendSpanPlain(f, i, plain.data() + outLead, pixels, bytesPerPixel, take, keep);
-                    ASSERT_EQ(fast, plain) << int(level) << " " << pixels << " at " << outLead;
+    for (CpuLevel level : RunnableLevels())
+        for (const bool streamed : {false, true}) {
+            const BlendSpanFn span = BlendSpanFor(level);
+            const BlendSpanFn over =
+                streamed ? BlendOverSourceStreamedSpanFor(level) : BlendOverSourceSpanFor(level);
+            for (size_t bytesPerPixel : {size_t{3}, size_t{4}}) {
+                for (size_t pixels : widths) {
+                    for (size_t outLead = 0; outLead < 32; ++outLead) {
+                        const int32_t take = static_cast<int32_t>(random() % 257);
+                        const int32_t keep =
+                            take == 256 ? 0 : 255 - take + static_cast<int32_t>(random() % 2);
+                        const size_t fillLead = random() % 32, inLead = random() % 32;
+                        const size_t bytes = pixels * bytesPerPixel + 64;
+                        const std::vector<uint8_t> fill = RandomBytes(random, bytes),
+                                                   in = RandomBytes(random, bytes);
+                        std::vector<uint8_t> fast = RandomBytes(random, bytes);
+                        const uint8_t *f = fill.data() + fillLead, *i = in.data() + inLead;
+                        std::vector<uint8_t> plain = fast;
+                        span(f, i, fast.data() + outLead, pixels, bytesPerPixel, take, keep);
+                        BlendSpanPlain(f, i, plain.data() + outLead, pixels, bytesPerPixel, take,
+                                       keep);
+                        ASSERT_EQ(fast, plain) << int(level) << " " << pixels << " at " << outLead;
 
-                    // Over the source: the fourth bytes of the run are the source's.
-                    std::vector<uint8_t> overFast = fast, overPlain = fast;
-                    over(f, i, overFast.data() + outLead, pixels, bytesPerPixel, take, keep);
-                    PlainRowOverSource(f, i, overPlain.data() + outLead, pixels, 0, pixels,
-                                       bytesPerPixel, take, keep);
-                    ASSERT_EQ(overFast, overPlain)
-                        << "over " << int(level) << " " << pixels << " at " << outLead;
+                        // Over the source: the fourth bytes of the run are the source's.
+                        std::vector<uint8_t> overFast = fast, overPlain = fast;
+                        over(f, i, overFast.data() + outLead, pixels, bytesPerPixel, take, keep);
+                        PlainRowOverSource(f, i, overPlain.data() + outLead, pixels, 0, pixels,
+                                           bytesPerPixel, take, keep);
+                        ASSERT_EQ(overFast, overPlain)
+                            << "over " << int(level) << " " << pixels << " at " << outLead;
 
-                    // A row of the run's width plus some pixels on either side.
-                    const size_t first = random() % 9, width = pixels + first + random() % 9;
-                    const std::vector<uint8_t> wideIn =
-                        RandomBytes(random, width * bytesPerPixel + 64);
-                    std::vector<uint8_t> rowFast(wideIn.size(), 0x3C), rowPlain = rowFast;
-                    BlendRowOverSource(over, f, wideIn.data() + inLead, rowFast.data() + outLead,
-                                       width, first, pixels, bytesPerPixel, take, keep);
-                    PlainRowOverSource(f, wideIn.data() + inLead, rowPlain.data() + outLead, width,
-                                       first, pixels, bytesPerPixel, take, keep);
-                    ASSERT_EQ(rowFast, rowPlain)
-                        << "row " << int(level) << " " << pixels << " at " << outLead;
+                        // A row of the run's width plus some pixels on either side.
+                        const size_t first = random() % 9, width = pixels + first + random() % 9;
+                        const std::vector<uint8_t> wideIn =
+                            RandomBytes(random, width * bytesPerPixel + 64);
+                        std::vector<uint8_t> rowFast(wideIn.size(), 0x3C), rowPlain = rowFast;
+                        BlendRowOverSource(over, f, wideIn.data() + inLead,
+                                           rowFast.data() + outLead, width, first, pixels,
+                                           bytesPerPixel, take, keep, streamed);
+                        PlainRowOverSource(f, wideIn.data() + inLead, rowPlain.data() + outLead,
+                                           width, first, pixels, bytesPerPixel, take, keep);
+                        ASSERT_EQ(rowFast, rowPlain)
+                            << "row " << int(level) << " " << pixels << " at " << outLead
+                            << " streamed " << streamed;
+                    }
                 }
             }
         }
+    FinishStreamedBlendRows();
+}
+
+// A source row copied into the result, through the cache and streamed: rows
+// of 0 to 300 bytes at every offset of the result from a 32-byte boundary
+// (and random source offsets) get exactly the source's bytes, the bytes
+// around them untouched.
+TEST(BlendSpanEquality, CopySourceRowCopiesExactlyTheRow) {
+    std::mt19937 random(43);
+    for (const bool streamed : {false, true}) {
+        for (size_t bytes = 0; bytes <= 300; ++bytes) {
+            for (size_t outLead = 0; outLead < 32; ++outLead) {
+                const std::vector<uint8_t> in = RandomBytes(random, bytes + 32);
+                const size_t inLead = random() % 32;
+                std::vector<uint8_t> out = RandomBytes(random, bytes + 64);
+                std::vector<uint8_t> expected = out;
+                std::copy(in.begin() + inLead, in.begin() + inLead + bytes,
+                          expected.begin() + outLead);
+                CopySourceRow(in.data() + inLead, out.data() + outLead, bytes, streamed);
+                ASSERT_EQ(out, expected) << bytes << " at " << outLead << " streamed " << streamed;
+            }
+        }
     }
+    FinishStreamedBlendRows();
 }
 
 }  // namespace
