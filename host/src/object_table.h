@@ -31,13 +31,17 @@ namespace vok::host {
 // Records of type Record, made in place in chunks of kChunkRecords. A record
 // given back is destroyed at once and its slot handed out again only after
 // more than kQuarantineRecords slots have been given back after it; until
-// then the address sanitizer reports any use of it, as it would for a freed
-// allocation. The pool destroys the records still in use when it ends.
+// then the address sanitizer reports any use of its first kPoisonedBytes
+// (where the host's record keeps its kind, id, count and life, which every
+// use reads), as it would for a freed allocation; the whole slot cost a
+// fifth of making a record. The pool destroys the records still in use when
+// it ends.
 template <typename Record>
 class RecordPool {
 public:
     static constexpr size_t kChunkRecords = 256;
     static constexpr size_t kQuarantineRecords = 1024;
+    static constexpr size_t kPoisonedBytes = sizeof(Record) < 64 ? sizeof(Record) : 64;
 
     RecordPool() = default;
     RecordPool(const RecordPool &) = delete;
@@ -93,14 +97,14 @@ private:
     static Record *Of(Slot &slot) { return std::launder(reinterpret_cast<Record *>(slot.bytes)); }
     static void Poison(Slot &slot) {
 #ifdef VOK_TABLE_ASAN
-        ASAN_POISON_MEMORY_REGION(&slot, sizeof slot);
+        ASAN_POISON_MEMORY_REGION(slot.bytes, kPoisonedBytes);
 #else
         (void)slot;
 #endif
     }
     static void Unpoison(Slot &slot) {
 #ifdef VOK_TABLE_ASAN
-        ASAN_UNPOISON_MEMORY_REGION(&slot, sizeof slot);
+        ASAN_UNPOISON_MEMORY_REGION(slot.bytes, kPoisonedBytes);
 #else
         (void)slot;
 #endif
@@ -111,16 +115,17 @@ private:
     std::deque<Slot *> free_;  // given back, oldest first
 };
 
-// Handle to value, for handles other than 0 and 1 (which are never found):
-// open addressing with linear probing; an erased entry leaves a marker that
-// the next growth clears. Finding costs a hash and, at most half full, a few
-// probes, whatever the number of entries.
+// Handle to value, for handles other than 0 (which is never found): open
+// addressing with linear probing, at most half full, and an erased entry's
+// followers shifted back into its place, so that no marker lengthens a probe
+// and a churn of short-lived handles never makes the table grow or rehash.
+// Finding costs a hash and a few probes, whatever the number of entries.
 template <typename Value>
 class HandleIndex {
 public:
     // The value of `handle`, or null.
     Value *Find(uintptr_t handle) const {
-        if (handle <= kErased || slots_.empty()) return nullptr;
+        if (handle == kEmpty || slots_.empty()) return nullptr;
         for (size_t i = Home(handle);; i = (i + 1) & mask_) {
             const Entry &e = slots_[i];
             if (e.handle == handle) return e.value;
@@ -128,28 +133,37 @@ public:
         }
     }
 
-    // Adds `handle` (not present, not 0 or 1).
+    // Adds `handle` (not present, not 0).
     void Insert(uintptr_t handle, Value *value) {
-        if ((filled_ + 1) * 2 > slots_.size()) Grow();
+        if ((size_ + 1) * 2 > slots_.size()) Grow();
         size_t i = Home(handle);
-        while (slots_[i].handle > kErased) i = (i + 1) & mask_;
-        if (slots_[i].handle == kEmpty) ++filled_;
+        while (slots_[i].handle != kEmpty) i = (i + 1) & mask_;
         slots_[i] = {handle, value};
         ++size_;
     }
 
     // Removes `handle`; false when it is not present.
     bool Erase(uintptr_t handle) {
-        if (handle <= kErased || slots_.empty()) return false;
-        for (size_t i = Home(handle);; i = (i + 1) & mask_) {
-            Entry &e = slots_[i];
-            if (e.handle == handle) {
-                e = {kErased, nullptr};
-                --size_;
-                return true;
-            }
-            if (e.handle == kEmpty) return false;
+        if (handle == kEmpty || slots_.empty()) return false;
+        size_t hole = Home(handle);
+        while (slots_[hole].handle != handle) {
+            if (slots_[hole].handle == kEmpty) return false;
+            hole = (hole + 1) & mask_;
         }
+        // Each follower up to the next empty slot moves into the hole unless
+        // its home lies cyclically after the hole, up to where it is.
+        for (size_t next = (hole + 1) & mask_; slots_[next].handle != kEmpty;
+             next = (next + 1) & mask_) {
+            const size_t home = Home(slots_[next].handle);
+            const bool stays = hole <= next ? (hole < home && home <= next)
+                                            : (hole < home || home <= next);
+            if (stays) continue;
+            slots_[hole] = slots_[next];
+            hole = next;
+        }
+        slots_[hole] = Entry{};
+        --size_;
+        return true;
     }
 
     size_t size() const { return size_; }
@@ -158,20 +172,18 @@ public:
     template <typename Fn>
     void ForEach(Fn fn) const {
         for (const Entry &e : slots_)
-            if (e.handle > kErased) fn(e.handle, e.value);
+            if (e.handle != kEmpty) fn(e.handle, e.value);
     }
 
     void Clear() {
         slots_.clear();
         mask_ = 0;
-        shift_ = 64;
+        shift_ = 58;
         size_ = 0;
-        filled_ = 0;
     }
 
 private:
     static constexpr uintptr_t kEmpty = 0;
-    static constexpr uintptr_t kErased = 1;
     struct Entry {
         uintptr_t handle = kEmpty;
         Value *value = nullptr;
@@ -183,29 +195,24 @@ private:
         return static_cast<size_t>(h >> shift_) & mask_;
     }
 
-    // At least four slots an entry, so that the table is at most a quarter
-    // full after growing.
+    // Twice the slots (64 at first), every entry placed again.
     void Grow() {
-        size_t capacity = 64;
-        while (capacity < (size_ + 1) * 4) capacity *= 2;
-        std::vector<Entry> old;
+        const size_t capacity = slots_.empty() ? 64 : slots_.size() * 2;
+        std::vector<Entry> old(capacity);
         old.swap(slots_);
-        slots_.assign(capacity, Entry{});
         mask_ = capacity - 1;
         int bits = 0;
         while ((size_t{1} << bits) < capacity) ++bits;
         shift_ = 64 - bits;
         size_ = 0;
-        filled_ = 0;
         for (const Entry &e : old)
-            if (e.handle > kErased) Insert(e.handle, e.value);
+            if (e.handle != kEmpty) Insert(e.handle, e.value);
     }
 
     std::vector<Entry> slots_;
     size_t mask_ = 0;
-    int shift_ = 64;
-    size_t size_ = 0;    // entries
-    size_t filled_ = 0;  // entries and erased markers
+    int shift_ = 58;
+    size_t size_ = 0;
 };
 
 // The live records, as (handle, record) pairs in no particular order; a

@@ -127,8 +127,9 @@ TEST_F(HostObjects, ForgottenDeadObjectsBecomeUnknownAndTheirBlocksWaitBeforeReu
 }
 
 // The handle index against a map: random handles (16-byte aligned, as blocks
-// are) inserted, found, erased and found again, through several growths and
-// with erased markers in the probe chains; 0 and 1 are never found.
+// are) inserted, found, erased (shifting followers back into the hole, around
+// the end of the table too) and found again, through several growths; 0 and
+// handles never inserted are not found.
 TEST(ObjectTable, HandleIndexAnswersAsAMap) {
     host::HandleIndex<int> index;
     std::map<uintptr_t, int *> oracle;
