@@ -14,34 +14,20 @@
 #include <utility>
 #include <vector>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VOK_TABLE_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define VOK_TABLE_ASAN 1
-#endif
-#ifdef VOK_TABLE_ASAN
-#include <sanitizer/asan_interface.h>
-#endif
-
 namespace vok::host {
 
 // Records of type Record, made in place in chunks of kChunkRecords. A record
 // given back is destroyed at once and its slot handed out again only after
-// more than kQuarantineRecords slots have been given back after it; until
-// then the address sanitizer reports any use of its first kPoisonedBytes
-// (where the host's record keeps its kind, id, count and life, which every
-// use reads), as it would for a freed allocation; the whole slot cost a
-// fifth of making a record. The pool destroys the records still in use when
-// it ends.
+// more than kQuarantineRecords slots have been given back after it, so that
+// a slot is not another object's record soon after its own died. (Poisoning the slots for the address sanitizer, as the object arena
+// does the blocks plug-ins see, cost a tenth of making an object; records are
+// the host's own and never reach a plug-in.) The pool destroys the records
+// still in use when it ends.
 template <typename Record>
 class RecordPool {
 public:
     static constexpr size_t kChunkRecords = 256;
     static constexpr size_t kQuarantineRecords = 1024;
-    static constexpr size_t kPoisonedBytes = sizeof(Record) < 64 ? sizeof(Record) : 64;
 
     RecordPool() = default;
     RecordPool(const RecordPool &) = delete;
@@ -50,7 +36,6 @@ public:
         for (auto &chunk : chunks_)
             for (size_t i = 0; i < kChunkRecords; ++i) {
                 Slot &slot = chunk[i];
-                Unpoison(slot);
                 if (slot.inUse) Of(slot)->~Record();
             }
     }
@@ -61,7 +46,6 @@ public:
         if (free_.size() > kQuarantineRecords) {
             slot = free_.front();
             free_.pop_front();
-            Unpoison(*slot);
         } else {
             if (chunks_.empty() || used_ == kChunkRecords) {
                 chunks_.push_back(std::make_unique<Slot[]>(kChunkRecords));
@@ -80,7 +64,6 @@ public:
                                               offsetof(Slot, bytes));
         record->~Record();
         slot->inUse = false;
-        Poison(*slot);
         free_.push_back(slot);
     }
 
@@ -95,20 +78,6 @@ private:
         bool inUse = false;
     };
     static Record *Of(Slot &slot) { return std::launder(reinterpret_cast<Record *>(slot.bytes)); }
-    static void Poison(Slot &slot) {
-#ifdef VOK_TABLE_ASAN
-        ASAN_POISON_MEMORY_REGION(slot.bytes, kPoisonedBytes);
-#else
-        (void)slot;
-#endif
-    }
-    static void Unpoison(Slot &slot) {
-#ifdef VOK_TABLE_ASAN
-        ASAN_UNPOISON_MEMORY_REGION(slot.bytes, kPoisonedBytes);
-#else
-        (void)slot;
-#endif
-    }
 
     std::vector<std::unique_ptr<Slot[]>> chunks_;
     size_t used_ = 0;         // slots handed out of the last chunk
