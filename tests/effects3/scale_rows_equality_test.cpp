@@ -244,6 +244,31 @@ TEST(ScaleRowsEquality, BoxShrinkHorizontalEqualsThePlainRule) {
     });
 }
 
+// Across the rows the AVX2 form keeps up to 64 closed boxes of eight rows
+// before storing them and reads columns four at a time: result widths on
+// either side of 64 and 128 boxes, sources whose last box closes in each of
+// the four columns of a load or is left partial, and heights that fill
+// blocks of eight rows or leave one part-filled.
+TEST(ScaleRowsEquality, BoxShrinkHorizontalAroundItsStoredBoxesEqualsThePlainRule) {
+    AtEachLevel([&] {
+        std::mt19937 rng(1508);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        for (int32_t dW : {63, 64, 65, 127, 128, 129}) {
+            for (int32_t extra : {0, 1, 2, 3, 5, 31, 64, 97}) {
+                const int32_t sW = dW + extra + dW / 2;
+                const int32_t sH = pick(0, 1) ? 8 * pick(1, 2) : pick(1, 19);
+                for (size_t bytesPerPixel : {size_t{3}, size_t{4}}) {
+                    SCOPED_TRACE(::testing::Message() << sW << "x" << sH << " to " << dW << ", "
+                                                      << bytesPerPixel);
+                    const Rows source = RandomRows(rng, sW, sH, bytesPerPixel, pick(0, 5));
+                    const Rows result = RandomRows(rng, dW, sH, bytesPerPixel, pick(0, 5));
+                    ExpectSame(&BoxShrinkHorizontal, &BoxShrinkHorizontalPlain, source, result);
+                }
+            }
+        }
+    });
+}
+
 TEST(ScaleRowsEquality, BoxShrinkVerticalEqualsThePlainRule) {
     AtEachLevel([&] {
         std::mt19937 rng(1503);
