@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <string>
@@ -36,6 +37,7 @@
 #include "fuzz_input.h"
 #include "fuzz_plugins.h"
 #include "vok/host/host.h"
+#include "vok/host/invoke.h"
 
 namespace {
 
@@ -195,8 +197,21 @@ constexpr int kInputsPerHost = 1000000;
 constexpr int kInputsPerHost = 1000;
 #endif
 
-// The methods the operations call, each overload by its parameter kinds.
-const char *const kDictionaryDeclarations[] = {
+// The methods the operations call, each overload by its parameter kinds, in
+// the order of Method.
+enum Method {
+    kReconstruct,
+    kAddByDate,
+    kAddByFields,
+    kItemByDate,
+    kItemByFields,
+    kItemByIndex,
+    kRemoveByDate,
+    kRemoveByFields,
+    kCount,
+    kMethods
+};
+const char *const kDictionaryDeclarations[kMethods] = {
     "DateDictionary()",
     "Add(data as Variant,day as Date)",
     "Add(data as Variant,day as Integer,month as Integer,year as Integer)",
@@ -213,6 +228,14 @@ struct HostSlot {
     int inputs = 0;
     size_t baselineObjects = 0;
     bool controls = false;  // CalendarControl is registered as a control
+    // Each Method's entry point and result kind, found once: a call goes
+    // straight to the entry point, as the host's CallInstanceMethod would
+    // after finding the overload by name and argument kinds for every call.
+    struct Entry {
+        void *function = nullptr;
+        vok::host::ValueKind result = vok::host::ValueKind::Nothing;
+    };
+    std::array<Entry, kMethods> methods;
 };
 
 HostSlot &CurrentHost() {
@@ -232,10 +255,16 @@ HostSlot &CurrentHost() {
     vok::fuzz::KeepPluginCopiesMapped();
     const RegisteredClass *c = slot.host->FindClass("DateDictionary");
     if (c == nullptr) Fail("VokCalCtrl registers no DateDictionary");
-    for (const char *declaration : kDictionaryDeclarations) {
-        bool registered = false;
-        for (const auto &m : c->methods) registered |= m.declarationText == declaration;
-        if (!registered) Fail(std::string("DateDictionary registers no ") + declaration);
+    for (int which = 0; which < kMethods; ++which) {
+        const char *declaration = kDictionaryDeclarations[which];
+        HostSlot::Entry &entry = slot.methods[static_cast<size_t>(which)];
+        entry = {};
+        for (const auto &m : c->methods)
+            if (entry.function == nullptr && m.declarationText == declaration &&
+                m.function != nullptr)
+                entry = {m.function, vok::host::KindOfType(m.declaration.returnType)};
+        if (entry.function == nullptr)
+            Fail(std::string("DateDictionary registers no ") + declaration);
     }
     const RegisteredClass *control = slot.host->FindClass("CalendarControl");
     slot.controls = control != nullptr && control->isControl;
@@ -296,6 +325,9 @@ private:
     Control *ChooseControl();
 
     // ---- Calls and checks
+    // Calls `method` on the dictionary `self` (the caller checks that it is
+    // a live one of the input) with `arguments` of the declared kinds.
+    Value Call(Method method, VokObject self, std::initializer_list<Value> arguments);
     // `what()` names the call in a finding; it is built only for one.
     template <typename What>
     void CheckItem(const Value &result, int expected, const What &what);
@@ -557,6 +589,15 @@ void Session::Failed(const std::string &what) {
     Fail(all);
 }
 
+Value Session::Call(Method method, VokObject self, std::initializer_list<Value> arguments) {
+    const HostSlot::Entry &entry = slot_.methods[static_cast<size_t>(method)];
+    std::vector<Value> all;
+    all.reserve(arguments.size() + 1);
+    all.push_back(Value::Object(self));
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return vok::host::InvokeEntry(entry.function, all, entry.result);
+}
+
 // `result` is what an Item answered; `expected` the model's variant or kNil.
 // A value comes with one reference for the caller, given back here.
 template <typename What>
@@ -579,7 +620,7 @@ void Session::CheckItem(const Value &result, int expected, const What &what) {
 }
 
 void Session::CheckCount(const Dictionary &d) {
-    int32_t got = host_.CallInstanceMethod(d.handle, "Count", {}).integer;
+    int32_t got = Call(kCount, d.handle, {}).integer;
     int32_t want = d.table == kNil ? 0 : ModelCount(TableOf(d.table).root);
     if (Tracing()) std::fprintf(stderr, "  Count -> %d\n", got);
     if (got != want)
@@ -626,7 +667,7 @@ void Session::MakeDictionaryWith(bool withTable) {
 void Session::Reconstruct() {
     Dictionary &d = *ChooseDictionary();
     Note([&] { return "DateDictionary() again on " + DictionaryName(d); });
-    host_.CallInstanceMethod(d.handle, "DateDictionary", {});
+    Call(kReconstruct, d.handle, {});
     Drop(d.table);
     d.table = NewTable(kDictionaryBuckets);
     CheckCount(d);
@@ -664,9 +705,9 @@ void Session::AddByFields() {
     Note([&] {
         return "Add(" + ValueText(value) + ", " + FieldsText(f) + ") to " + DictionaryName(d);
     });
-    host_.CallInstanceMethod(d.handle, "Add",
-                             {Value::Object(HandleOf(variants_, value)), Value::Int(f.day),
-                              Value::Int(f.month), Value::Int(f.year)});
+    Call(kAddByFields, d.handle,
+         {Value::Object(HandleOf(variants_, value)), Value::Int(f.day), Value::Int(f.month),
+          Value::Int(f.year)});
     Insert(d, ModelKey(f.year, f.month, f.day), value);
     CheckCount(d);
 }
@@ -681,8 +722,7 @@ void Session::AddByDate() {
         return "Add(" + ValueText(value) + ", " + text + " key " + std::to_string(key) + ") to " +
                DictionaryName(d);
     });
-    host_.CallInstanceMethod(d.handle, "Add",
-                             {Value::Object(HandleOf(variants_, value)), Value::Object(date)});
+    Call(kAddByDate, d.handle, {Value::Object(HandleOf(variants_, value)), Value::Object(date)});
     if (date != nullptr) {  // a nil Date names no day: nothing is added
         Insert(d, key, value);
         if (host_.RefCount(date) != 1) Failed("Add kept a reference on its Date");
@@ -696,8 +736,8 @@ void Session::ItemByFields() {
     Fields f = ChooseFields();
     const auto what = [&] { return "Item(" + FieldsText(f) + ") of " + DictionaryName(d); };
     Note(what);
-    Value result = host_.CallInstanceMethod(
-        d.handle, "Item", {Value::Int(f.day), Value::Int(f.month), Value::Int(f.year)});
+    Value result =
+        Call(kItemByFields, d.handle, {Value::Int(f.day), Value::Int(f.month), Value::Int(f.year)});
     const ModelEntry *e = d.table == kNil
                               ? nullptr
                               : ModelFind(TableOf(d.table).root, ModelKey(f.year, f.month, f.day));
@@ -713,7 +753,7 @@ void Session::ItemByDate() {
         return "Item(" + text + " key " + std::to_string(key) + ") of " + DictionaryName(d);
     };
     Note(what);
-    Value result = host_.CallInstanceMethod(d.handle, "Item", {Value::Object(date)});
+    Value result = Call(kItemByDate, d.handle, {Value::Object(date)});
     const ModelEntry *e = nullptr;
     if (date != nullptr && d.table != kNil) e = ModelFind(TableOf(d.table).root, key);
     CheckItem(result, e ? e->value : kNil, what);
@@ -726,7 +766,7 @@ void Session::ItemByIndex() {
     const int32_t index = ChooseIndex(count);
     const auto what = [&] { return "Item(" + std::to_string(index) + ") of " + DictionaryName(d); };
     Note(what);
-    Value result = host_.CallInstanceMethod(d.handle, "Item", {Value::Int(index)});
+    Value result = Call(kItemByIndex, d.handle, {Value::Int(index)});
     int32_t seen = 0;
     const ModelEntry *e =
         d.table == kNil ? nullptr : ModelEntryAt(TableOf(d.table).root, index, seen);
@@ -739,7 +779,7 @@ void Session::ItemEveryIndex() {
     Note([&] { return "Item(every index) of " + DictionaryName(d); });
     const int32_t count = d.table == kNil ? 0 : ModelCount(TableOf(d.table).root);
     for (int32_t index = -1; index <= count; ++index) {
-        Value result = host_.CallInstanceMethod(d.handle, "Item", {Value::Int(index)});
+        Value result = Call(kItemByIndex, d.handle, {Value::Int(index)});
         int32_t seen = 0;
         const ModelEntry *e =
             d.table == kNil ? nullptr : ModelEntryAt(TableOf(d.table).root, index, seen);
@@ -752,8 +792,7 @@ void Session::RemoveByFields() {
     Dictionary &d = *ChooseDictionary();
     Fields f = ChooseFields();
     Note([&] { return "Remove(" + FieldsText(f) + ") from " + DictionaryName(d); });
-    host_.CallInstanceMethod(d.handle, "Remove",
-                             {Value::Int(f.day), Value::Int(f.month), Value::Int(f.year)});
+    Call(kRemoveByFields, d.handle, {Value::Int(f.day), Value::Int(f.month), Value::Int(f.year)});
     Erase(d, ModelKey(f.year, f.month, f.day));
     CheckCount(d);
 }
@@ -766,7 +805,7 @@ void Session::RemoveByDate() {
     Note([&] {
         return "Remove(" + text + " key " + std::to_string(key) + ") from " + DictionaryName(d);
     });
-    host_.CallInstanceMethod(d.handle, "Remove", {Value::Object(date)});
+    Call(kRemoveByDate, d.handle, {Value::Object(date)});
     if (date != nullptr) {
         Erase(d, key);
         host_.Release(date);
