@@ -62,7 +62,8 @@ void NearestTurnRowPlain(const SourcePixels &source, const GeneralTurn &turn, co
 void BilinearTurnRowPlain(const SourcePixels &source, const GeneralTurn &turn,
                           const FillPixel &fill, int32_t y, uint8_t *resultRow);
 
-// ---- Fast forms: the same bytes as the plain routines above, SSE2 only. ----
+// ---- Fast forms: the same bytes as the plain routines above, SSE2, and for
+// the general turns AVX2 where the processor has it (pixels::CpuHas). ----
 
 // Where turned rows go: result row i starts at base + i x stride. The stride
 // is negative for a result stored in the other row order.
@@ -116,6 +117,11 @@ ColumnRun RunInside(const GeneralTurn &turn, const TurnRowTerms &terms, const So
 // NearestTurnRowPlain and BilinearTurnRowPlain: fill outside the run of columns whose
 // taps can reach the source, and inside it the same per-pixel formula with
 // the bounds checks dropped where every tap is known to lie in the source.
+// Where they do, four pixels at a time in vectors: the positions (and the
+// bilinear weights) by the very double operations of PositionInRow and
+// TapsAt, the taps gathered and, for the bilinear turn, blended in 16-bit
+// lanes (eight pixels a step at AVX2), each pixel's source line asked for
+// 64 pixels ahead.
 void NearestTurnRow(const SourcePixels &source, const GeneralTurn &turn, const FillPixel &fill,
                     int32_t y, uint8_t *resultRow);
 void BilinearTurnRow(const SourcePixels &source, const GeneralTurn &turn, const FillPixel &fill,
