@@ -40,7 +40,9 @@ public:
             }
     }
 
-    // A default-constructed record, owned by the pool until Give.
+    // A default-initialised record (every member as its initialiser or
+    // constructor makes it, none zeroed beforehand: Record gives each member
+    // an initialiser), owned by the pool until Give.
     Record *Take() {
         Slot *slot;
         if (free_.size() > kQuarantineRecords) {
@@ -53,7 +55,7 @@ public:
             }
             slot = &chunks_.back()[used_++];
         }
-        Record *record = new (slot->bytes) Record();
+        Record *record = new (slot->bytes) Record;
         slot->inUse = true;
         return record;
     }

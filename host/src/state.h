@@ -91,6 +91,8 @@ struct ControlData {
     VokPicture surface = nullptr;
 };
 
+// Every member has its initialiser: the object table makes records by
+// default-initialisation, with nothing zeroed first.
 struct ObjectRecord {
     ObjectKind kind = ObjectKind::PlainObject;
     size_t livePosition = 0;  // in Host::State::live while alive
