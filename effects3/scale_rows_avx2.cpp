@@ -344,6 +344,8 @@ VOK_AVX2 void StoreBoxes(const uint16_t *sums, size_t stride, int32_t count,
         const __m256i even = _mm256_unpacklo_epi32(u1, u2), odd = _mm256_unpackhi_epi32(u1, u2);
         const int32_t n = std::min(4, count - g);
         const size_t at = static_cast<size_t>(first + g) * bytesPerPixel;
+        if (bytesPerPixel == 4)
+            for (int32_t k = 0; k < 4; ++k) PrefetchResult(out[k] + at);
         StorePixels(out[0] + at, _mm256_castsi256_si128(even), n, bytesPerPixel);
         StorePixels(out[1] + at, _mm256_castsi256_si128(odd), n, bytesPerPixel);
         StorePixels(out[2] + at, _mm256_extracti128_si256(even, 1), n, bytesPerPixel);
