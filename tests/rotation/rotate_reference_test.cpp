@@ -153,5 +153,46 @@ TEST_F(RotationTest, TurnsEqualTheReferenceOnRandomPictures) {
     }
 }
 
+// Pictures large enough for the general turns' rows to run far inside the
+// source, where the plug-in takes its vector paths and asks for source lines
+// ahead: the same pixels as the reference, for both row orders of the
+// source and of the result.
+TEST_F(RotationTest, LargerGeneralTurnsEqualTheReference) {
+    std::mt19937 random(9030);
+    std::uniform_int_distribution<int> size(60, 150), padding(0, 6);
+    std::uniform_real_distribution<double> any(-720.0, 720.0);
+    std::uniform_int_distribution<uint32_t> word;
+    for (bool resultsBottomUp : {true, false}) {
+        host::HostConfig config = Config();
+        config.newPictures.bottomUp = resultsBottomUp;
+        Start(config);
+        for (int trial = 0; trial < 8; ++trial) {
+            Plain p;
+            p.w = size(random), p.h = size(random);
+            for (int k = 0; k < p.w * p.h; ++k) p.px.push_back(word(random));
+            const bool bottomUp = trial % 2 == 0;
+            const double angle = trial % 4 == 1 ? 30.0 : any(random);
+            const int32_t m = trial % 3 == 0 ? 0 : 1;
+            const uint32_t backColor = word(random);
+            VokPicture src = Source(Picture32(RowsOf(p), bottomUp, padding(random)));
+            VokPicture result = Rotate(src, angle, backColor, m);
+            ASSERT_NE(result, nullptr);
+            ASSERT_NE(result, src);
+            const Plain expected = ReferenceTurn(p, bottomUp, angle, backColor, m);
+            SCOPED_TRACE(testing::Message()
+                         << p.w << " x " << p.h << (bottomUp ? " bottom-up" : " top-down") << " by "
+                         << angle << " method " << m);
+            const host::PictureInfo info = H().Inspect(result);
+            WordRows stored = StoredWords(info);
+            if (info.bottomUp != bottomUp) stored = WordRows(stored.rbegin(), stored.rend());
+            ASSERT_EQ(info.width, expected.w);
+            ASSERT_EQ(info.height, expected.h);
+            ASSERT_EQ(stored, RowsOf(expected));
+            Release({result, src});
+        }
+        TearDown();
+    }
+}
+
 }  // namespace
 }  // namespace vok::test
