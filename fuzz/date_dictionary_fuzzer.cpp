@@ -318,8 +318,10 @@ private:
     // ---- Choices
     void Remember(const Fields &f);
     Fields ChooseFields();
-    VokDate ChooseDate(std::string &text, int32_t &key);
+    VokDate ChooseDate(Fields &held, int32_t &key);
     int ChooseValue();
+    size_t HeldVariants() const;      // variants the input still holds
+    int HeldVariant(size_t k) const;  // the k-th of them, in order
     int32_t ChooseIndex(int32_t count);
     Dictionary *ChooseDictionary();
     Control *ChooseControl();
@@ -475,13 +477,12 @@ Fields Session::ChooseFields() {
     return f;
 }
 
-// A new Date (owned by the caller) or nil; `key` is the key of the fields the
-// host's Date holds once it has normalised them.
-VokDate Session::ChooseDate(std::string &text, int32_t &key) {
+// A new Date (owned by the caller) or nil; `held` gets the fields the host's
+// Date holds once it has normalised them, `key` their key.
+VokDate Session::ChooseDate(Fields &held, int32_t &key) {
     Fields f;
     switch (in_.Byte() % 6) {
         case 0:
-            text = "nil";
             return nullptr;
         case 1:  // exactly as given, within what the host's date arithmetic takes
             f.day = static_cast<int32_t>(std::clamp<int64_t>(in_.I32(), -100000, 100000));
@@ -505,27 +506,35 @@ VokDate Session::ChooseDate(std::string &text, int32_t &key) {
             break;
     }
     VokDate date = host_.NewDate(f.year, f.month, f.day);
-    vok::host::CalendarDate held = host_.DateValue(date);
-    Fields normalised{held.day, held.month, held.year};
-    Remember(normalised);
+    const vok::host::CalendarDate normalised = host_.DateValue(date);
+    held = Fields{normalised.day, normalised.month, normalised.year};
+    Remember(held);
     key = ModelKey(held.year, held.month, held.day);
-    text = "Date " + std::to_string(held.day) + "/" + std::to_string(held.month) + "/" +
-           std::to_string(held.year);
     return date;
+}
+
+size_t Session::HeldVariants() const {
+    size_t n = 0;
+    for (const Variant &v : variants_) n += v.held ? 1 : 0;
+    return n;
+}
+
+int Session::HeldVariant(size_t k) const {
+    for (size_t i = 0; i < variants_.size(); ++i)
+        if (variants_[i].held && k-- == 0) return static_cast<int>(i);
+    return kNil;
 }
 
 // A variant the input holds, a new one, or nil.
 int Session::ChooseValue() {
     uint8_t b = in_.Byte();
-    std::vector<int> held;
-    for (size_t i = 0; i < variants_.size(); ++i)
-        if (variants_[i].held) held.push_back(static_cast<int>(i));
+    const size_t held = HeldVariants();
     if (b % 16 == 0) return kNil;
     if ((b & 1) != 0) {
         const uint8_t pick = in_.Byte();
-        if (!held.empty()) return held[pick % held.size()];
+        if (held != 0) return HeldVariant(pick % held);
     }
-    if (variants_.size() >= kMaxVariants) return held.empty() ? kNil : held.front();
+    if (variants_.size() >= kMaxVariants) return held == 0 ? kNil : HeldVariant(0);
     Variant v;
     v.number = static_cast<int32_t>(variants_.size());
     v.handle = host_.NewVariant(Value::Int(v.number));
@@ -685,6 +694,13 @@ void Session::Erase(Dictionary &d, int32_t key) {
         variants_[static_cast<size_t>(value)].entries -= 1;
 }
 
+// A Date ChooseDate made, by the fields it holds, or nil.
+std::string DateText(bool made, const Fields &f) {
+    if (!made) return "nil";
+    return "Date " + std::to_string(f.day) + "/" + std::to_string(f.month) + "/" +
+           std::to_string(f.year);
+}
+
 std::string FieldsText(const Fields &f) {
     return std::to_string(f.day) + "/" + std::to_string(f.month) + "/" + std::to_string(f.year) +
            " (key " + std::to_string(ModelKey(f.year, f.month, f.day)) + ")";
@@ -715,11 +731,12 @@ void Session::AddByFields() {
 void Session::AddByDate() {
     Dictionary &d = *ChooseDictionary();
     int value = ChooseValue();
-    std::string text;
+    Fields held;
     int32_t key = 0;
-    VokDate date = ChooseDate(text, key);
+    VokDate date = ChooseDate(held, key);
+    const auto text = [&] { return DateText(date != nullptr, held); };
     Note([&] {
-        return "Add(" + ValueText(value) + ", " + text + " key " + std::to_string(key) + ") to " +
+        return "Add(" + ValueText(value) + ", " + text() + " key " + std::to_string(key) + ") to " +
                DictionaryName(d);
     });
     Call(kAddByDate, d.handle, {Value::Object(HandleOf(variants_, value)), Value::Object(date)});
@@ -746,11 +763,12 @@ void Session::ItemByFields() {
 
 void Session::ItemByDate() {
     Dictionary &d = *ChooseDictionary();
-    std::string text;
+    Fields held;
     int32_t key = 0;
-    VokDate date = ChooseDate(text, key);
+    VokDate date = ChooseDate(held, key);
+    const auto text = [&] { return DateText(date != nullptr, held); };
     const auto what = [&] {
-        return "Item(" + text + " key " + std::to_string(key) + ") of " + DictionaryName(d);
+        return "Item(" + text() + " key " + std::to_string(key) + ") of " + DictionaryName(d);
     };
     Note(what);
     Value result = Call(kItemByDate, d.handle, {Value::Object(date)});
@@ -799,11 +817,12 @@ void Session::RemoveByFields() {
 
 void Session::RemoveByDate() {
     Dictionary &d = *ChooseDictionary();
-    std::string text;
+    Fields held;
     int32_t key = 0;
-    VokDate date = ChooseDate(text, key);
+    VokDate date = ChooseDate(held, key);
+    const auto text = [&] { return DateText(date != nullptr, held); };
     Note([&] {
-        return "Remove(" + text + " key " + std::to_string(key) + ") from " + DictionaryName(d);
+        return "Remove(" + text() + " key " + std::to_string(key) + ") from " + DictionaryName(d);
     });
     Call(kRemoveByDate, d.handle, {Value::Object(date)});
     if (date != nullptr) {
@@ -821,11 +840,9 @@ void Session::Count() {
 
 void Session::ReleaseVariant() {
     uint8_t b = in_.Byte();
-    std::vector<size_t> held;
-    for (size_t i = 0; i < variants_.size(); ++i)
-        if (variants_[i].held) held.push_back(i);
-    if (held.empty()) return;
-    Variant &v = variants_[held[b % held.size()]];
+    const size_t held = HeldVariants();
+    if (held == 0) return;
+    Variant &v = variants_[static_cast<size_t>(HeldVariant(b % held))];
     Note([&] { return "release variant " + std::to_string(v.number); });
     v.held = false;
     host_.Release(v.handle);
