@@ -48,14 +48,16 @@ void Unpoison(uint8_t *block, size_t bytes) {
 }  // namespace
 
 ObjectArena::~ObjectArena() {
-    for (auto &[bytes, queue] : recycled_) {
+    const auto unpoison = [](const Queue &queue, size_t bytes) {
         for (uint8_t *block = queue.oldest; block != nullptr;) {
             Unpoison(block, bytes);
             uint8_t *next;
             std::memcpy(&next, block, sizeof next);
             block = next;
         }
-    }
+    };
+    for (size_t i = 0; i < listed_.size(); ++i) unpoison(listed_[i], i * kAlignment);
+    for (auto &[bytes, queue] : recycled_) unpoison(queue, bytes);
     for (const Chunk &c : chunks_) {
 #ifdef VOK_LOW_ADDRESSES
         if (c.mapped) {
@@ -67,11 +69,26 @@ ObjectArena::~ObjectArena() {
     }
 }
 
+ObjectArena::Queue *ObjectArena::Find(size_t bytes) {
+    if (bytes <= kListedBytes) {
+        const size_t at = bytes / kAlignment;
+        return at < listed_.size() ? &listed_[at] : nullptr;
+    }
+    auto it = recycled_.find(bytes);
+    return it == recycled_.end() ? nullptr : &it->second;
+}
+
+ObjectArena::Queue &ObjectArena::QueueOf(size_t bytes) {
+    if (bytes > kListedBytes) return recycled_[bytes];
+    const size_t at = bytes / kAlignment;
+    if (at >= listed_.size()) listed_.resize(at + 1);
+    return listed_[at];
+}
+
 uint8_t *ObjectArena::Allocate(size_t bytes) {
     bytes = Rounded(bytes);
-    if (auto it = recycled_.find(bytes);
-        it != recycled_.end() && it->second.count * bytes > kQuarantineBytes) {
-        Queue &queue = it->second;
+    if (Queue *found = Find(bytes); found != nullptr && found->count * bytes > kQuarantineBytes) {
+        Queue &queue = *found;
         uint8_t *block = queue.oldest;
         Unpoison(block, bytes);
         std::memcpy(&queue.oldest, block, sizeof queue.oldest);
@@ -103,7 +120,7 @@ uint8_t *ObjectArena::Allocate(size_t bytes) {
 
 void ObjectArena::Recycle(uint8_t *block, size_t bytes) {
     bytes = Rounded(bytes);
-    Queue &queue = recycled_[bytes];
+    Queue &queue = QueueOf(bytes);
     uint8_t *const none = nullptr;
     std::memcpy(block, &none, sizeof none);
     Poison(block, bytes);

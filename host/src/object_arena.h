@@ -49,6 +49,12 @@ private:
         uint8_t *newest = nullptr;
         size_t count = 0;
     };
+    // The queue of blocks of `bytes` (rounded): by size in 16-byte steps up
+    // to kListedBytes, found without a search, and in a map beyond.
+    Queue *Find(size_t bytes);
+    Queue &QueueOf(size_t bytes);
+    static constexpr size_t kListedBytes = 4096;
+    std::vector<Queue> listed_;
     std::map<size_t, Queue> recycled_;
 };
 

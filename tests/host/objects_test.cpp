@@ -241,7 +241,8 @@ TEST_F(HostObjects, AuditNamesLeftObjectsInHandleOrder) {
     for (size_t n = 0; n < objects.size(); n += 3) H().Release(objects[n]);
     std::vector<std::pair<uintptr_t, int64_t>> left;
     for (size_t n = 0; n < objects.size(); ++n)
-        if (n % 3 != 0) left.emplace_back(reinterpret_cast<uintptr_t>(objects[n]), H().IdOf(objects[n]));
+        if (n % 3 != 0)
+            left.emplace_back(reinterpret_cast<uintptr_t>(objects[n]), H().IdOf(objects[n]));
     std::sort(left.begin(), left.end());
     std::vector<std::string> expected;
     for (const auto &entry : left)
@@ -249,6 +250,33 @@ TEST_F(HostObjects, AuditNamesLeftObjectsInHandleOrder) {
                            ": still alive with 1 references (leaked?)");
     EXPECT_EQ(H().AuditProblems(true), expected);
     EXPECT_EQ(H().LiveObjectCount(), left.size());
+}
+
+// Blocks of a size up to the arena's listed sizes and beyond it wait out the
+// same quarantine (more than kQuarantineBytes of their size waiting, their
+// own included) before they are handed out again, zero-filled, and never
+// come back as a block of another size.
+TEST(ObjectTable, ArenaQuarantinesEverySizeAlike) {
+    for (size_t bytes : {size_t{48}, size_t{4096}, size_t{4112}, size_t{70000}}) {
+        host::ObjectArena arena;
+        uint8_t *first = arena.Allocate(bytes);
+        ASSERT_NE(first, nullptr);
+        first[bytes - 1] = 7;
+        arena.Recycle(first, bytes);
+        uint8_t *other = arena.Allocate(bytes + 16);  // another size: never `first`
+        EXPECT_NE(other, first);
+        arena.Recycle(other, bytes + 16);
+        // Waiting: `first` and the blocks given back after it.
+        for (size_t waiting = bytes; waiting <= host::ObjectArena::kQuarantineBytes;
+             waiting += bytes) {
+            uint8_t *b = arena.Allocate(bytes);
+            ASSERT_NE(b, first) << bytes << " bytes, " << waiting << " waiting";
+            arena.Recycle(b, bytes);
+        }
+        uint8_t *again = arena.Allocate(bytes);
+        EXPECT_EQ(again, first) << bytes << " bytes";
+        EXPECT_EQ(again[bytes - 1], 0);
+    }
 }
 
 }  // namespace
