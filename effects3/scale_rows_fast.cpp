@@ -325,11 +325,14 @@ void BilinearResampleFast(const pixels::RowLayout &source, const pixels::RowLayo
     // At equal widths every result column lies on its source column (wx is
     // 0, and 0 × p + 1 × p is p): each result row blends two source rows
     // byte by byte, with no working memory.
-    // Rows up to kLargestCachedLanes lanes are read as doubles made once per
-    // source row, two of them kept.
+    // 32-bit rows up to kLargestCachedLanes lanes are read as colour lanes
+    // made once per source row, two of them kept, which leave the fourth
+    // bytes out; 24-bit rows, all of whose bytes are colours, are blended
+    // straight from their bytes, which costs less than making and reading
+    // rows of doubles that do not stay in the first-level cache.
     if (avx2 && dW == sW) {
         const size_t rowLanes = source.rowBytes;
-        const bool convert = rowLanes <= kLargestCachedLanes;
+        const bool convert = bytesPerPixel == 4 && rowLanes <= kLargestCachedLanes;
         // Source rows as colour lanes, three a pixel.
         const size_t slot = RoundToLine(3 * static_cast<size_t>(sW));
         std::vector<double> converted(convert ? 2 * slot + kLineDoubles : 0);
