@@ -51,13 +51,14 @@ void CopySourceRow(const uint8_t *in, uint8_t *out, size_t bytes, bool streamed)
 void FinishStreamedBlendRows();
 
 // The result size (stored rows x row bytes) from which Blend over a copy of
-// its source streams its rows. From about 12 MiB source and result crowd a
-// last-level cache of 32 MiB, so result lines written through the cache
-// push out source lines still to be read, and the fresh result memory that
-// newPicture zeroed has partly left the cache; streaming keeps the source
-// cached and saves reading each result line before writing it. With both
-// pictures cached, streaming costs more than it saves.
-constexpr uint64_t kStreamedBlendBytes = uint64_t{12} << 20;
+// its source streams its rows. A result this large outgrows the last-level
+// cache of most processors, and with it the fresh memory newPicture gave
+// it: streaming saves reading each result line before writing it and keeps
+// the source's lines cached (at 64 MiB the blend alone a fifth faster, the
+// whole call some 13 % at 32 bits and as fast at 24). Below it the fresh
+// result lines are mostly still cached, and streaming past them made the
+// whole call a third slower at 16 MiB.
+constexpr uint64_t kStreamedBlendBytes = uint64_t{32} << 20;
 
 // One byte at a time: the reference of the tests (fourth bytes kept).
 void BlendSpanPlain(const uint8_t *fill, const uint8_t *in, uint8_t *out, size_t pixels,

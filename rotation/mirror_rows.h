@@ -17,23 +17,23 @@ namespace vok::rotation {
 // aligned), for the rows of pictures of kStreamedMirrorBytes or more; the
 // bytes written are the same either way. A caller that streams rows calls
 // FinishStreamedMirrorRows once after the last one, before the result is
-// handed over (one fence a picture: a fence a row costs a quarter of the
-// time the streaming saves).
+// handed over (one fence a picture: a fence after every row took back all
+// that streaming saves).
 void MirrorPixelRow32(const uint8_t *sourceRow, uint8_t *resultRow, int32_t width,
                       bool streamed = false);
 
 // Orders the streaming stores of the rows before with every later store.
 void FinishStreamedMirrorRows();
 
-// Why 12 MiB: from about this size on, source and result together crowd a
-// last-level cache of 32 MiB, so the lines written through the cache push
-// out source lines still to be read (and, in a whole call, the fresh result
-// memory newPicture zeroed has partly left it); streaming the result keeps
-// the source cached and saves reading every result line before writing it.
-// Measured, with the result zeroed before each mirror as newPicture does:
-// even at 8 MiB, 15 % less time at 12 MiB, a fifth less at 16 and 64 MiB;
-// with both pictures cached (1 MiB) streaming takes twice as long and more.
-constexpr uint64_t kStreamedMirrorBytes = uint64_t{12} << 20;
+// Why 32 MiB, as for kStreamedRowOrderBytes below: a picture this large
+// outgrows the last-level cache of most processors, so neither its source
+// lines nor the fresh memory newPicture gave the result are still there;
+// streaming then saves reading every result line before writing it (the
+// mirror alone a fifth faster at 64 MiB, the whole call some 8 %). Below it
+// the fresh result lines are mostly cached, and streaming past them made
+// the whole call slower at 16 MiB, though the mirror alone, into a result
+// it has written before, gains a quarter there.
+constexpr uint64_t kStreamedMirrorBytes = uint64_t{32} << 20;
 
 // The same one pixel at a time: the reference of the tests.
 void MirrorPixelRow32Plain(const uint8_t *sourceRow, uint8_t *resultRow, int32_t width);

@@ -173,7 +173,7 @@ TEST_P(BlendRandom, MatchesTheReferenceOnRandomPictures) {
     }
 }
 
-// Results of kStreamedBlendBytes (12 MiB) or more are written past the cache:
+// Results of kStreamedBlendBytes (32 MiB) or more are written past the cache:
 // sources just above that size at both depths, packed with row padding
 // that moves each row's alignment, a fill inside the source (the copy and
 // the blend in one pass) and one across its corner, against the reference.
@@ -184,8 +184,8 @@ TEST_F(BlendTest, LargeResultsWrittenPastTheCacheMatchTheReference) {
         int32_t width, height, depth;
         PointXY location;
     };
-    const LargeCase cases[] = {{1777, 1776, 32, std::make_pair(301, 17)},
-                               {2051, 2050, 24, std::make_pair(-9, 1900)}};
+    const LargeCase cases[] = {{2901, 2900, 32, std::make_pair(301, 17)},
+                               {3401, 3300, 24, std::make_pair(-9, 3100)}};
     for (const LargeCase &l : cases) {
         BlendRandomCase c;
         c.source = Recipe(l.width, l.height, l.depth);
@@ -206,7 +206,7 @@ TEST_F(BlendTest, LargeResultsWrittenPastTheCacheMatchTheReference) {
         const PictureInfo out = H().Inspect(result);
         const int32_t resultStride = host::DefaultStride(l.width, l.depth) + 5;
         ASSERT_EQ(out.stride, resultStride);
-        ASSERT_GE(static_cast<int64_t>(l.height) * l.width * (l.depth / 8), int64_t{12} << 20);
+        ASSERT_GE(static_cast<int64_t>(l.height) * l.width * (l.depth / 8), int64_t{32} << 20);
         Reports reports;
         ASSERT_TRUE(out.pixels == Expected(c, resultStride, &reports)) << l.depth;
         Release({result, fill, src});

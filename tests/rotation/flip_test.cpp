@@ -142,7 +142,7 @@ TEST_F(RotationTest, FlippingTwiceGivesTheSourcePixels) {
     Release({once, twice, src1, src});
 }
 
-// A picture of kStreamedMirrorBytes (12 MiB) or more is mirrored past the
+// A picture of kStreamedMirrorBytes (32 MiB) or more is mirrored past the
 // cache: each result row, padded by 3 bytes so its alignment moves from row
 // to row, holds the source row's words in reverse, and no padding byte is
 // written.
@@ -151,7 +151,7 @@ TEST_F(RotationTest, FlipHorizontalOfALargePictureMirrorsEveryRow) {
     config.newPictures.extraRowBytes = 3;
     Start(config);
     std::mt19937 random(10);
-    WordRows rows(1776, std::vector<Word>(1777));
+    WordRows rows(2900, std::vector<Word>(2901));
     for (auto &row : rows)
         for (auto &v : row) v = static_cast<Word>(random());
     VokPicture src = Source(Picture32(rows));
