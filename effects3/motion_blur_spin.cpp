@@ -55,6 +55,16 @@ constexpr double kLargestEstimatedTurn = 1024.0;
 // Columns of one tile of the walk.
 constexpr int32_t kTileColumns = 16;
 
+// Rows of one band of the walk: three progress intervals, reported in order
+// once the band's rows are complete. A tile of a taller band turns into
+// patches of the source that are wider across, so fewer of the cache lines
+// a band reads lie only partly inside them.
+constexpr int32_t kBandRows = 3 * pixels::kProgressRowInterval;
+
+// Rows of a tile whose first chunk of estimates is made, and its samples
+// asked for, before the row that takes its samples.
+constexpr int32_t kRowsAhead = 1;
+
 // Relative rounding error bounds: one unit in the last place of 1 is 2^-52.
 constexpr double kUnit = 2.220446049250313e-16;
 
@@ -342,7 +352,6 @@ void MotionBlurRowsSpin(const BlurPath &path, const pixels::RowLayout &source,
     // |dx| + |dy| is at least the radius; the bound of every estimate is
     // taken from it and from the centre.
     er.centreTerm = 8.0 * kUnit * (er.cx + er.cy + 1.0);
-    TileEstimates tile;
 
     // The colour bytes of a pixel whose samples all lie at one place (the
     // distance 0 of every step, or the centre pixel, IsStationary): the
@@ -359,20 +368,22 @@ void MotionBlurRowsSpin(const BlurPath &path, const pixels::RowLayout &source,
         color[2] = sample[2];
     };
 
-    // Bands of 20 rows (one report each, after the band), walked in tiles
-    // of a few columns: the samples of neighbouring pixels lie near each
-    // other, so a tile reads a few source rows at a time instead of one
-    // row per sample. Within a tile, one row's estimates are made for a
-    // chunk of steps at a time, vectors of columns at once, and then each
-    // pixel takes its steps in order: the certain ones from the estimates,
-    // the others from the rule, until the first step outside.
+    // Bands of kBandRows rows (their reports, in order, after the band),
+    // walked in tiles of a few columns: the samples of neighbouring pixels
+    // lie near each other, so a tile reads a few source rows at a time
+    // instead of one row per sample. Within a tile, one row's estimates are
+    // made for a chunk of steps at a time, vectors of columns at once, and
+    // then each pixel takes its steps in order: the certain ones from the
+    // estimates, the others from the rule, until the first step outside.
+    // The first chunk of the next row is estimated (and its samples asked
+    // for) before a row takes its samples.
     //
     // The band buffer holds the rows of one band only, at most the whole
     // picture's colour bytes: so its size never exceeds what the result
-    // already holds, and cannot overflow. (Twenty rows of a one-row picture
-    // would be twenty times the picture, and for rows of more than 2^32 / 20
+    // already holds, and cannot overflow. (Sixty rows of a one-row picture
+    // would be sixty times the picture, and for rows of more than 2^32 / 60
     // bytes their count wraps around in a 32-bit size_t.)
-    const int32_t bandRows = std::min(H, pixels::kProgressRowInterval);
+    const int32_t bandRows = std::min(H, kBandRows);
     const size_t rowLanes = static_cast<size_t>(W) * bytesPerPixel;
     std::vector<uint8_t> colors(rowLanes * static_cast<size_t>(bandRows));
     std::vector<const uint8_t *> maskRows(static_cast<size_t>(bandRows));
@@ -408,8 +419,143 @@ void MotionBlurRowsSpin(const BlurPath &path, const pixels::RowLayout &source,
     // The index among the turns of step `half`, whose turn is (half - half) x
     // distance = 0 (1 <= half <= steps whenever there is a step).
     const int32_t unturnedStep = path.half - 1;
-    for (int32_t r0 = 0; r0 < H; r0 += pixels::kProgressRowInterval) {
-        const int32_t rows = std::min(H - r0, pixels::kProgressRowInterval);
+
+    // One row of a tile on its way: the pixels that are blurred, their sums
+    // while they take steps, and the estimates of the chunk of steps they
+    // take next.
+    struct TileRow {
+        bool active[kTileColumns];
+        int32_t blue[kTileColumns], green[kTileColumns], red[kTileColumns], taken[kTileColumns];
+        PixelPath paths[kTileColumns];
+        bool started[kTileColumns];
+        int32_t activeCount = 0;
+        EstimateRow er;
+        TileEstimates tile;
+    };
+    // Two rows: while one takes its samples, the first chunk of the next is
+    // estimated and its samples asked for, so that their reads overlap the
+    // sums of the row before.
+    std::vector<TileRow> tileRows(kRowsAhead + 1);
+    int32_t c0 = 0, columns = 0, r0 = 0;
+    double dx0 = 0.0;
+
+    // The estimates of steps k0 + 1 .. k0 + count of tile row i into
+    // row.tile, the step that does not turn placed as the rule places it,
+    // and their samples asked for.
+    auto estimateChunk = [&](TileRow &row, int32_t i, int32_t k0, int32_t count) {
+        EstimateTile(level, turns.data() + k0, count, row.er, dx0, columns, &row.tile);
+        // The step that does not turn (k = half, never estimated) is placed
+        // for the whole row of the tile at once; a pixel that stops before
+        // it never reads it.
+        if (level != EstimateLevel::None && unturnedStep >= k0 && unturnedStep < k0 + count) {
+            int32_t unturnedColumns[kTileColumns], unturnedRows[kTileColumns];
+            UnturnedSpinPositions(path, r0 + i, c0, columns, maskRows[i], unturnedColumns,
+                                  unturnedRows);
+            for (int32_t j = 0; j < columns; ++j) {
+                if (!row.active[j]) continue;
+                const int32_t column = unturnedColumns[j];
+                if (column == kUnturnedOutside) {
+                    row.tile.column[unturnedStep - k0][j] = kOutside;
+                } else {
+                    row.tile.column[unturnedStep - k0][j] = column;
+                    row.tile.row[unturnedStep - k0][j] = unturnedRows[j];
+                }
+            }
+        }
+        // The samples of a spin lie on arcs across the picture, which the
+        // processor's own prefetching does not follow: asking for all of the
+        // chunk's at once lets their reads overlap.
+        PrefetchSamples(row.tile, count, columns, source);
+    };
+
+    // Tile row i's pixels that are blurred (the stationary ones take their
+    // one sample at once) and the first chunk of its estimates.
+    auto prepareRow = [&](TileRow &row, int32_t i) {
+        const int32_t r = r0 + i;
+        uint8_t *rowColors = colors.data() + i * rowLanes;
+        row.activeCount = 0;
+        for (int32_t j = 0; j < columns; ++j) {
+            const int32_t c = c0 + j;
+            bool active =
+                maskRows[i] == nullptr || pixels::MaskBitSet(maskRows[i], static_cast<size_t>(c));
+            if (active && IsStationary(path, r, c)) {
+                stationary(r, c, rowColors + static_cast<size_t>(c) * bytesPerPixel);
+                active = false;
+            }
+            row.active[j] = active;
+            row.blue[j] = row.green[j] = row.red[j] = row.taken[j] = 0;
+            row.started[j] = false;
+            row.activeCount += active;
+        }
+        row.er = er;
+        row.er.dy = static_cast<double>(r) - er.cy;  // r - centreY, exactly
+        row.er.absDy = std::fabs(row.er.dy);
+        if (steps > 0 && row.activeCount > 0)
+            estimateChunk(row, i, 0, std::min(steps, kChunkSteps));
+    };
+
+    // Tile row i's steps in order, chunk by chunk (the first one prepared),
+    // the certain ones from the estimates, the others from the rule, until
+    // each pixel's first step outside; then its averages.
+    auto finishRow = [&](TileRow &row, int32_t i) {
+        const int32_t r = r0 + i;
+        uint8_t *rowColors = colors.data() + i * rowLanes;
+        for (int32_t k0 = 0; k0 < steps && row.activeCount > 0; k0 += kChunkSteps) {
+            const int32_t count = std::min(steps - k0, kChunkSteps);
+            if (k0 > 0) estimateChunk(row, i, k0, count);
+            for (int32_t j = 0; j < columns; ++j) {
+                if (!row.active[j]) continue;
+                int32_t b = row.blue[j], g = row.green[j], rd = row.red[j], n = row.taken[j];
+                bool stopped = false;
+                for (int32_t k = 0; k < count; ++k) {
+                    int32_t column = row.tile.column[k][j], sampleRow = row.tile.row[k][j];
+                    if (column == kOutside) {
+                        stopped = true;
+                        break;
+                    }
+                    if (column == kUncertain) {
+                        if (!row.started[j]) {
+                            row.paths[j] = StartPixelPath(path, r, c0 + j);
+                            row.started[j] = true;
+                        }
+                        const SamplePoint point = SamplePosition(path, row.paths[j], k0 + k + 1);
+                        if (!IsInside(path, point)) {
+                            stopped = true;
+                            break;
+                        }
+                        column = static_cast<int32_t>(point.column);
+                        sampleRow = static_cast<int32_t>(point.row);
+                    }
+                    const uint8_t *sample =
+                        source.Row(sampleRow) + static_cast<size_t>(column) * bytesPerPixel;
+                    b += sample[0];
+                    g += sample[1];
+                    rd += sample[2];
+                    ++n;
+                }
+                row.blue[j] = b;
+                row.green[j] = g;
+                row.red[j] = rd;
+                row.taken[j] = n;
+                if (stopped) {
+                    row.active[j] = false;
+                    --row.activeCount;
+                }
+            }
+        }
+        // Sums of at most 2^20 samples of 255 fit 32 bits.
+        for (int32_t j = 0; j < columns; ++j) {
+            const int32_t n = row.taken[j];
+            if (n == 0) continue;
+            uint8_t *color = rowColors + static_cast<size_t>(c0 + j) * bytesPerPixel;
+            color[0] = AverageOf(row.blue[j], n, divisors);
+            color[1] = AverageOf(row.green[j], n, divisors);
+            color[2] = AverageOf(row.red[j], n, divisors);
+        }
+    };
+
+    for (r0 = 0; r0 < H; r0 += kBandRows) {
+        const int32_t rows = std::min(H - r0, kBandRows);
         for (int32_t i = 0; i < rows; ++i) {
             const int32_t r = r0 + i;
             maskRows[i] =
@@ -418,117 +564,23 @@ void MotionBlurRowsSpin(const BlurPath &path, const pixels::RowLayout &source,
             // the mask holds it back or it takes no sample.
             std::memcpy(colors.data() + i * rowLanes, source.Row(r), rowLanes);
         }
-        for (int32_t c0 = 0; c0 < W; c0 += kTileColumns) {
-            const int32_t columns = std::min(W - c0, kTileColumns);
-            const double dx0 = static_cast<double>(c0) - er.cx;
-            int32_t unturnedColumns[kTileColumns], unturnedRows[kTileColumns];
+        for (c0 = 0; c0 < W; c0 += kTileColumns) {
+            columns = std::min(W - c0, kTileColumns);
+            dx0 = static_cast<double>(c0) - er.cx;
+            for (int32_t i = 0; i < kRowsAhead && i < rows; ++i)
+                prepareRow(tileRows[static_cast<size_t>(i)], i);
             for (int32_t i = 0; i < rows; ++i) {
-                const int32_t r = r0 + i;
-                uint8_t *rowColors = colors.data() + i * rowLanes;
-                // The pixels of the tile's row that are blurred, and their
-                // sums while they take steps.
-                bool active[kTileColumns];
-                int32_t blue[kTileColumns], green[kTileColumns], red[kTileColumns],
-                    taken[kTileColumns];
-                PixelPath paths[kTileColumns];
-                bool started[kTileColumns];
-                int32_t activeCount = 0;
-                for (int32_t j = 0; j < columns; ++j) {
-                    const int32_t c = c0 + j;
-                    active[j] = maskRows[i] == nullptr ||
-                                pixels::MaskBitSet(maskRows[i], static_cast<size_t>(c));
-                    if (active[j] && IsStationary(path, r, c)) {
-                        stationary(r, c, rowColors + static_cast<size_t>(c) * bytesPerPixel);
-                        active[j] = false;
-                    }
-                    blue[j] = green[j] = red[j] = taken[j] = 0;
-                    started[j] = false;
-                    activeCount += active[j];
-                }
-                er.dy = static_cast<double>(r) - er.cy;  // r - centreY, exactly
-                er.absDy = std::fabs(er.dy);
-                for (int32_t k0 = 0; k0 < steps && activeCount > 0; k0 += kChunkSteps) {
-                    const int32_t count = std::min(steps - k0, kChunkSteps);
-                    EstimateTile(level, turns.data() + k0, count, er, dx0, columns, &tile);
-                    // The step that does not turn (k = half, never
-                    // estimated) is placed for the whole row of the tile at
-                    // once, as the rule places it; a pixel that stops before
-                    // it never reads it.
-                    if (level != EstimateLevel::None && unturnedStep >= k0 &&
-                        unturnedStep < k0 + count) {
-                        UnturnedSpinPositions(path, r, c0, columns, maskRows[i], unturnedColumns,
-                                              unturnedRows);
-                        for (int32_t j = 0; j < columns; ++j) {
-                            if (!active[j]) continue;
-                            const int32_t column = unturnedColumns[j];
-                            if (column == kUnturnedOutside) {
-                                tile.column[unturnedStep - k0][j] = kOutside;
-                            } else {
-                                tile.column[unturnedStep - k0][j] = column;
-                                tile.row[unturnedStep - k0][j] = unturnedRows[j];
-                            }
-                        }
-                    }
-                    // The samples of a spin lie on arcs across the picture,
-                    // which the processor's own prefetching does not follow:
-                    // asking for all of the chunk's at once lets their reads
-                    // overlap.
-                    PrefetchSamples(tile, count, columns, source);
-                    for (int32_t j = 0; j < columns; ++j) {
-                        if (!active[j]) continue;
-                        int32_t b = blue[j], g = green[j], rd = red[j], n = taken[j];
-                        bool stopped = false;
-                        for (int32_t k = 0; k < count; ++k) {
-                            int32_t column = tile.column[k][j], row = tile.row[k][j];
-                            if (column == kOutside) {
-                                stopped = true;
-                                break;
-                            }
-                            if (column == kUncertain) {
-                                if (!started[j]) {
-                                    paths[j] = StartPixelPath(path, r, c0 + j);
-                                    started[j] = true;
-                                }
-                                const SamplePoint point = SamplePosition(path, paths[j], k0 + k + 1);
-                                if (!IsInside(path, point)) {
-                                    stopped = true;
-                                    break;
-                                }
-                                column = static_cast<int32_t>(point.column);
-                                row = static_cast<int32_t>(point.row);
-                            }
-                            const uint8_t *sample =
-                                source.Row(row) + static_cast<size_t>(column) * bytesPerPixel;
-                            b += sample[0];
-                            g += sample[1];
-                            rd += sample[2];
-                            ++n;
-                        }
-                        blue[j] = b;
-                        green[j] = g;
-                        red[j] = rd;
-                        taken[j] = n;
-                        if (stopped) {
-                            active[j] = false;
-                            --activeCount;
-                        }
-                    }
-                }
-                // Sums of at most 2^20 samples of 255 fit 32 bits.
-                for (int32_t j = 0; j < columns; ++j) {
-                    const int32_t n = taken[j];
-                    if (n == 0) continue;
-                    uint8_t *color = rowColors + static_cast<size_t>(c0 + j) * bytesPerPixel;
-                    color[0] = AverageOf(blue[j], n, divisors);
-                    color[1] = AverageOf(green[j], n, divisors);
-                    color[2] = AverageOf(red[j], n, divisors);
-                }
+                if (i + kRowsAhead < rows)
+                    prepareRow(tileRows[static_cast<size_t>((i + kRowsAhead) % (kRowsAhead + 1))],
+                               i + kRowsAhead);
+                finishRow(tileRows[static_cast<size_t>(i % (kRowsAhead + 1))], i);
             }
         }
         for (int32_t i = 0; i < rows; ++i)
             StoreColorBytes(colors.data() + i * rowLanes, result.Row(r0 + i),
                             static_cast<size_t>(W), bytesPerPixel);
-        pixels::ReportRowProgress(sink, r0, H);
+        for (int32_t i = 0; i < rows; i += pixels::kProgressRowInterval)
+            pixels::ReportRowProgress(sink, r0 + i, H);
     }
 }
 

@@ -297,6 +297,46 @@ TEST(MotionBlurEquality, SpinsEqualThePlainRuleWhereverTheUnturnedStepFalls) {
         }
 }
 
+// Spins of every height around the bands of the walk (three progress
+// intervals of 20 rows) and the progress intervals inside them, with widths
+// around a tile of columns: the same bytes and the same reports, in order,
+// as the plain rule, at every level, with and without masks.
+TEST(MotionBlurEquality, SpinBandsOfEveryHeightEqualThePlainRule) {
+    std::mt19937 rng(4106);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const int32_t heights[] = {1, 2, 19, 20, 21, 39, 40, 41, 59, 60, 61, 79, 80, 119, 120, 121, 181};
+    const int32_t widths[] = {1, 15, 16, 17, 33};
+    int run = 0;
+    for (int32_t height : heights)
+        for (int32_t width : widths) {
+            const size_t bytesPerPixel = pick(0, 1) ? 4 : 3;
+            const bool bottomUp = pick(0, 1) != 0;
+            const int32_t distance = pick(0, 1) ? 10 : pick(-40, 40);
+            const int32_t repetitions = pick(0, 3) == 0 ? pick(60, 90) : pick(2, 12);
+            const BlurPath path =
+                MakeBlurPath(BlurKind::Spin, repetitions, 0.0, distance, width, height);
+            const BlurCase blurCase = RandomCase(rng, width, height, bytesPerPixel, bottomUp, 3, 3);
+            const pixels::MaskBits *bits = blurCase.Bits();
+            SCOPED_TRACE(::testing::Message()
+                         << "run " << run++ << ": " << width << "x" << height << "x"
+                         << bytesPerPixel << (bottomUp ? " bottom-up" : "") << ", repetitions "
+                         << repetitions << ", distance " << distance
+                         << (blurCase.masked ? ", masked" : ""));
+            const auto plain =
+                RunForm(Form::Dispatched, path, blurCase.source, blurCase.result, bits, true);
+            // Rows 0, 20, 40, ... reported.
+            ASSERT_EQ(plain.second.size(), static_cast<size_t>((height + 19) / 20));
+            for (pixels::CpuLevel level : {pixels::CpuLevel::Avx2, pixels::CpuLevel::Sse2}) {
+                pixels::ScopedCpuLevelLimit limit(level);
+                ASSERT_EQ(
+                    RunForm(Form::SpinEstimated, path, blurCase.source, blurCase.result, bits, false),
+                    plain);
+            }
+            ASSERT_EQ(RunForm(Form::SpinExact, path, blurCase.source, blurCase.result, bits, false),
+                      plain);
+        }
+}
+
 // The positions of the step that does not turn, pixel by pixel against
 // SamplePosition: every pixel of a few whole pictures (odd sizes, one row,
 // one column, one pixel), and random runs of columns of random rows of
