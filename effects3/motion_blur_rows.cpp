@@ -145,13 +145,17 @@ SamplePoint SamplePosition(const BlurPath &path, const PixelPath &pixel, int32_t
     return point;
 }
 
-void UnturnedSpinPositions(const BlurPath &path, int32_t r, int32_t c0, int32_t count,
-                           const uint8_t *maskRow, int32_t *columns, int32_t *rows) {
+namespace {
+// UnturnedSpinPositions for the pixels that `placed(j)` lets through; the
+// others get kUnturnedOutside.
+template <typename Placed>
+inline void PlaceUnturned(const BlurPath &path, int32_t r, int32_t c0, int32_t count,
+                          Placed &&placed, int32_t *columns, int32_t *rows) {
     const int32_t dy = r - path.centreY;
     const double width = path.width, height = path.height;
     for (int32_t j = 0; j < count; ++j) {
         const int32_t c = c0 + j;
-        if (maskRow != nullptr && !pixels::MaskBitSet(maskRow, static_cast<size_t>(c))) {
+        if (!placed(j)) {
             columns[j] = kUnturnedOutside;
             continue;
         }
@@ -169,6 +173,23 @@ void UnturnedSpinPositions(const BlurPath &path, int32_t r, int32_t c0, int32_t 
             columns[j] = kUnturnedOutside;
         }
     }
+}
+}  // namespace
+
+void UnturnedSpinPositions(const BlurPath &path, int32_t r, int32_t c0, int32_t count,
+                           const uint8_t *maskRow, int32_t *columns, int32_t *rows) {
+    PlaceUnturned(
+        path, r, c0, count,
+        [&](int32_t j) {
+            return maskRow == nullptr || pixels::MaskBitSet(maskRow, static_cast<size_t>(c0 + j));
+        },
+        columns, rows);
+}
+
+void UnturnedSpinPositionsOf(const BlurPath &path, int32_t r, int32_t c0, int32_t count,
+                             const bool *wanted, int32_t *columns, int32_t *rows) {
+    PlaceUnturned(
+        path, r, c0, count, [&](int32_t j) { return wanted[j]; }, columns, rows);
 }
 
 bool IsInside(const BlurPath &path, const SamplePoint &point) {

@@ -101,6 +101,10 @@ SamplePoint SamplePosition(const BlurPath &path, const PixelPath &pixel, int32_t
 constexpr int32_t kUnturnedOutside = -1;
 void UnturnedSpinPositions(const BlurPath &path, int32_t r, int32_t c0, int32_t count,
                            const uint8_t *maskRow, int32_t *columns, int32_t *rows);
+// The same for the pixels j (0 <= j < count) with wanted[j] set; the others
+// get kUnturnedOutside, as masked pixels do.
+void UnturnedSpinPositionsOf(const BlurPath &path, int32_t r, int32_t c0, int32_t count,
+                             const bool *wanted, int32_t *columns, int32_t *rows);
 
 // True when the point lies in the picture. A coordinate between -1 and 0 has
 // been truncated to (-)0 and counts as inside; NaN counts as outside.

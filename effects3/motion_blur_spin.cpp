@@ -448,11 +448,22 @@ void MotionBlurRowsSpin(const BlurPath &path, const pixels::RowLayout &source,
         // for the whole row of the tile at once; a pixel that stops before
         // it never reads it.
         if (level != EstimateLevel::None && unturnedStep >= k0 && unturnedStep < k0 + count) {
-            int32_t unturnedColumns[kTileColumns], unturnedRows[kTileColumns];
-            UnturnedSpinPositions(path, r0 + i, c0, columns, maskRows[i], unturnedColumns,
-                                  unturnedRows);
+            // Only the pixels that may reach it: a pixel blurred, none of
+            // whose steps of the chunk before it is certainly outside. (A
+            // pixel left out keeps kUncertain there, which would follow the
+            // rule, but it stops at that step outside, or before.)
+            bool wanted[kTileColumns];
             for (int32_t j = 0; j < columns; ++j) {
-                if (!row.active[j]) continue;
+                bool reaches = row.active[j];
+                for (int32_t k = k0; reaches && k < unturnedStep; ++k)
+                    reaches = row.tile.column[k - k0][j] != kOutside;
+                wanted[j] = reaches;
+            }
+            int32_t unturnedColumns[kTileColumns], unturnedRows[kTileColumns];
+            UnturnedSpinPositionsOf(path, r0 + i, c0, columns, wanted, unturnedColumns,
+                                    unturnedRows);
+            for (int32_t j = 0; j < columns; ++j) {
+                if (!wanted[j]) continue;
                 const int32_t column = unturnedColumns[j];
                 if (column == kUnturnedOutside) {
                     row.tile.column[unturnedStep - k0][j] = kOutside;

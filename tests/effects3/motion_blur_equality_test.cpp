@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <random>
 #include <utility>
 #include <vector>
@@ -378,6 +379,17 @@ TEST(MotionBlurEquality, UnturnedSpinPositionsAreTheRulesPositions) {
                                   columns.data(), rows.data());
             ASSERT_EQ(columns[count], 77);
             ASSERT_EQ(rows[count], 77);
+            // The form that takes a flag a pixel, with the flags of the mask
+            // bits (all set without a mask): the same columns and rows, and
+            // the same rows left alone.
+            std::unique_ptr<bool[]> wanted(new bool[static_cast<size_t>(count) + 1]);
+            for (int32_t j = 0; j < count; ++j)
+                wanted[j] = !masked || pixels::MaskBitSet(maskRow.data(), static_cast<size_t>(c0 + j));
+            std::vector<int32_t> wantedColumns(count + 1, 77), wantedRows(count + 1, 77);
+            UnturnedSpinPositionsOf(path, r, c0, count, wanted.get(), wantedColumns.data(),
+                                    wantedRows.data());
+            ASSERT_EQ(wantedColumns, columns);
+            ASSERT_EQ(wantedRows, rows);
             for (int32_t j = 0; j < count; ++j) {
                 const int32_t c = c0 + j;
                 SCOPED_TRACE(::testing::Message()
