@@ -7,6 +7,7 @@
  * that GlobalLock answers is the same for every lock of one block. */
 #include <stdint.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 
 #include "handle_table.h"
 #include "vok/win32.h"
@@ -14,8 +15,63 @@
 typedef struct GlobalBlock {
     void *memory; /* at least one byte, so even a 0-byte block has an address */
     size_t bytes;
+    size_t mapped; /* bytes of the block's own mapping at `memory`; 0: from the C heap */
     uint32_t lock_count;
 } GlobalBlock;
+
+/* Blocks from 32 MiB up (large pictures) have a mapping of their own, made
+ * afresh and unmapped when freed: zero already (the system clears each page
+ * when it is first written), back to the system at once, and placed on a
+ * 2 MiB boundary with a request for huge pages, so that the block takes one
+ * fault per 2 MiB instead of one per 4 KiB and none of it is left out of a
+ * huge page. The C heap maps such blocks afresh too, but where a 2 MiB span
+ * may not start, and gives each one its own huge-page-less head.
+ * Smaller blocks stay on the C heap, which hands a block freed a moment ago
+ * out again (glibc raises its mapping threshold to the size of a large block
+ * once one is freed, up to 32 MiB): calloc's memset over memory still in the
+ * cache costs less than the system's clearing of fresh pages (a 16 MiB block
+ * made and freed: 0.21 ms from the heap, 0.36 ms mapped afresh). */
+enum { kMappedFrom = 32u << 20, kLargePage = 2u << 20, kSmallPage = 4096 };
+
+static void *map_block(size_t bytes, size_t *mapped) {
+    size_t length = (bytes + kSmallPage - 1) & ~(size_t)(kSmallPage - 1);
+    if (length < bytes || length > SIZE_MAX - kLargePage) {
+        return NULL;
+    }
+    /* Over-reserve by one large page, then give back the head before the
+     * first boundary and the tail after the block. */
+    size_t reserved = length + kLargePage;
+    uint8_t *start =
+        mmap(NULL, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (start == MAP_FAILED) {
+        return NULL;
+    }
+    uint8_t *aligned =
+        (uint8_t *)(((uintptr_t)start + kLargePage - 1) & ~(uintptr_t)(kLargePage - 1));
+    size_t head = (size_t)(aligned - start);
+    size_t tail = reserved - head - length;
+    if (head > 0) {
+        munmap(start, head);
+    }
+    if (tail > 0) {
+        munmap(aligned + length, tail);
+    }
+#if defined(MADV_HUGEPAGE)
+    if (length >= kLargePage) {
+        madvise(aligned, length & ~(size_t)(kLargePage - 1), MADV_HUGEPAGE);
+    }
+#endif
+    *mapped = length;
+    return aligned;
+}
+
+static void release_memory(GlobalBlock *block) {
+    if (block->mapped != 0) {
+        munmap(block->memory, block->mapped);
+    } else {
+        free(block->memory);
+    }
+}
 
 static HandleTable global_handles = HANDLE_TABLE_INIT;
 /* What VokGlobalMemoryInUse answers; kept under the table's lock. */
@@ -32,7 +88,12 @@ HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
         return NULL;
     }
     size_t reserved = bytes > 0 ? bytes : 1;
-    block->memory = (flags & GMEM_ZEROINIT) != 0 ? calloc(1, reserved) : malloc(reserved);
+    block->mapped = 0;
+    if (bytes >= kMappedFrom) {
+        block->memory = map_block(bytes, &block->mapped); /* zero either way */
+    } else {
+        block->memory = (flags & GMEM_ZEROINIT) != 0 ? calloc(1, reserved) : malloc(reserved);
+    }
     block->bytes = bytes;
     block->lock_count = 0;
     if (block->memory == NULL) {
@@ -47,7 +108,7 @@ HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
     }
     handle_table_unlock(&global_handles);
     if (handle == NULL) {
-        free(block->memory);
+        release_memory(block);
         free(block);
     }
     return handle;
@@ -65,7 +126,7 @@ HGLOBAL WINAPI GlobalFree(HGLOBAL memory) {
     if (block == NULL) {
         return memory;
     }
-    free(block->memory);
+    release_memory(block);
     free(block);
     return NULL;
 }

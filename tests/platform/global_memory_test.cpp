@@ -98,6 +98,52 @@ TEST(GlobalMemory, ZeroInitZeroesEveryByte) {
     }
 }
 
+// Blocks from 32 MiB up have a mapping of their own: whatever size, every
+// byte is there and writable, a zero fill holds even where a freed block of
+// the same size was dirtied just before, and the counts follow.
+TEST(GlobalMemory, LargeBlocksAreWholeZeroAndCounted) {
+    constexpr SIZE_T kMiB = SIZE_T{1} << 20;
+    const SIZE_T sizes[] = {32 * kMiB - 1, 32 * kMiB, 32 * kMiB + 1, 34 * kMiB + 4093,
+                            65 * kMiB + 40};
+    for (SIZE_T bytes : sizes) {
+        SCOPED_TRACE(bytes);
+        for (int round = 0; round < 3; ++round) {
+            SIZE_T blocksBefore = 0;
+            const SIZE_T bytesBefore = VokGlobalMemoryInUse(&blocksBefore);
+            HGLOBAL memory = GlobalAlloc(round == 1 ? UINT(GMEM_FIXED | GMEM_ZEROINIT) : GHND, bytes);
+            ASSERT_NE(memory, nullptr);
+            SIZE_T blocks = 0;
+            EXPECT_EQ(VokGlobalMemoryInUse(&blocks), bytesBefore + bytes);
+            EXPECT_EQ(blocks, blocksBefore + 1);
+            EXPECT_EQ(GlobalSize(memory), bytes);
+            auto *first = static_cast<unsigned char *>(GlobalLock(memory));
+            ASSERT_NE(first, nullptr);
+            EXPECT_EQ(GlobalLock(memory), first);
+            EXPECT_EQ(GlobalFlags(memory), 2u);
+            const std::vector<unsigned char> zeros(bytes, 0);
+            EXPECT_EQ(std::memcmp(first, zeros.data(), bytes), 0) << "round " << round;
+            std::memset(first, 0xC3, bytes);  // dirty it all for the next round
+            EXPECT_EQ(first[0], 0xC3);
+            EXPECT_EQ(first[bytes - 1], 0xC3);
+            EXPECT_NE(GlobalUnlock(memory), FALSE);
+            EXPECT_EQ(GlobalUnlock(memory), FALSE);
+            EXPECT_EQ(GlobalFree(memory), nullptr);
+            EXPECT_EQ(VokGlobalMemoryInUse(&blocks), bytesBefore);
+            EXPECT_EQ(blocks, blocksBefore);
+            EXPECT_EQ(GlobalLock(memory), nullptr);
+        }
+    }
+    // Without a zero fill a large block is whole and writable all the same.
+    HGLOBAL plain = GlobalAlloc(GMEM_MOVEABLE, 33 * kMiB + 3);
+    ASSERT_NE(plain, nullptr);
+    auto *bytes = static_cast<unsigned char *>(GlobalLock(plain));
+    ASSERT_NE(bytes, nullptr);
+    std::memset(bytes, 0x5A, 33 * kMiB + 3);
+    EXPECT_EQ(bytes[33 * kMiB + 2], 0x5A);
+    GlobalUnlock(plain);
+    EXPECT_EQ(GlobalFree(plain), nullptr);
+}
+
 TEST(GlobalMemory, FixedMemoryIsAHandleToLockToo) {
     HGLOBAL memory = GlobalAlloc(GMEM_FIXED, 32);
     ASSERT_NE(memory, nullptr);
@@ -150,8 +196,16 @@ TEST(GlobalMemory, UnknownHandlesAreRefused) {
 }
 
 TEST(GlobalMemory, ImpossibleSizesGiveNull) {
+    SIZE_T blocksBefore = 0;
+    const SIZE_T bytesBefore = VokGlobalMemoryInUse(&blocksBefore);
     EXPECT_EQ(GlobalAlloc(GMEM_MOVEABLE, SIZE_MAX), nullptr);
     EXPECT_EQ(GlobalAlloc(GHND, static_cast<SIZE_T>(PTRDIFF_MAX) + 1), nullptr);
+    // Within what a pointer difference spans, but more than any system maps.
+    EXPECT_EQ(GlobalAlloc(GHND, static_cast<SIZE_T>(PTRDIFF_MAX)), nullptr);
+    EXPECT_EQ(GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(PTRDIFF_MAX) - 4095), nullptr);
+    SIZE_T blocks = 0;
+    EXPECT_EQ(VokGlobalMemoryInUse(&blocks), bytesBefore);
+    EXPECT_EQ(blocks, blocksBefore);
 }
 
 TEST(GlobalMemory, ZeroByteBlockHasSizeZeroAndAnAddress) {
