@@ -202,19 +202,25 @@ Kernel KernelSet::For(const CaseInfo &info) {
             const int32_t at = size_ / 4;
             const effects::BlendWeights w =
                 effects::BlendWeightsFor(effects::ClampOpacity(kBlendOpacity));
+            // Results of kStreamedBlendBytes or more are written past the
+            // cache, as Blend writes them.
+            const bool streamed =
+                static_cast<uint64_t>(d.height) * d.rowBytes >= effects::kStreamedBlendBytes;
             const effects::BlendSpanFn span =
-                effects::BlendOverSourceSpanFor(pixels::ActiveCpuLevel());
-            return plugIn([s, f, d, at, w, span] {
+                streamed ? effects::BlendOverSourceStreamedSpanFor(pixels::ActiveCpuLevel())
+                         : effects::BlendOverSourceSpanFor(pixels::ActiveCpuLevel());
+            return plugIn([s, f, d, at, w, span, streamed] {
                 const size_t bpp = s.bytesPerPixel, width = static_cast<size_t>(s.width);
                 for (int32_t r = 0; r < s.height; ++r) {
                     if (r < at || r >= at + f.height)
-                        std::memcpy(d.Row(r), s.Row(r), s.rowBytes);
+                        effects::CopySourceRow(s.Row(r), d.Row(r), s.rowBytes, streamed);
                     else
                         effects::BlendRowOverSource(span, f.Row(r - at), s.Row(r), d.Row(r), width,
                                                     static_cast<size_t>(at),
                                                     static_cast<size_t>(f.width), bpp, w.take,
-                                                    w.keep);
+                                                    w.keep, streamed);
                 }
+                if (streamed) effects::FinishStreamedBlendRows();
             });
         }
 #else
@@ -294,9 +300,14 @@ Kernel KernelSet::For(const CaseInfo &info) {
         case CaseId::FlipHorizontal:
             if (!wide) return {};
             return plugIn([s, d] {
+                // Pictures of kStreamedMirrorBytes or more are written past
+                // the cache, as FlipHorizontal writes them.
+                const bool streamed = static_cast<uint64_t>(d.height) * d.rowBytes >=
+                                      rotation::kStreamedMirrorBytes;
                 EachRow(s.height, [&](int32_t r) {
-                    rotation::MirrorPixelRow32(s.Row(r), d.Row(r), s.width);
+                    rotation::MirrorPixelRow32(s.Row(r), d.Row(r), s.width, streamed);
                 });
+                if (streamed) rotation::FinishStreamedMirrorRows();
             });
         case CaseId::FlipVertical:
             if (!wide) return {};
