@@ -45,6 +45,12 @@ inline void StoreKeepingFourth(uint8_t *out, __m128i colours) {
     Store(out, _mm_or_si128(_mm_andnot_si128(fourth, colours), _mm_and_si128(fourth, Load(out))));
 }
 
+// The same for colour words whose fourth bytes are zero already (spread
+// 24-bit pixels, table entries): one operation fewer.
+inline void StoreOverFourth(uint8_t *out, __m128i colours) {
+    Store(out, _mm_or_si128(colours, _mm_and_si128(FourthBytes(), Load(out))));
+}
+
 // A 32-bit target is read and written a vector at a time: the pixels before
 // its first 16-byte boundary (the host's packed rows start 8 bytes off one)
 // go by the plain rule, so that no vector straddles two cache lines (a
@@ -177,7 +183,7 @@ VOK_TARGET_SSSE3 inline __m128i Spread4Ssse3(__m128i v) {
 // the read inside the run), then the plain rule.
 void Run24To32Sse2(const uint8_t *in, uint8_t *out, size_t count) {
     size_t x = AlignedStart(in, 3, out, count);
-    for (; x + 6 <= count; x += 4) StoreKeepingFourth(out + x * 4, Spread4Sse2(Load(in + x * 3)));
+    for (; x + 6 <= count; x += 4) StoreOverFourth(out + x * 4, Spread4Sse2(Load(in + x * 3)));
     for (; x < count; ++x) std::memcpy(out + x * 4, in + x * 3, 3);
 }
 
@@ -188,12 +194,12 @@ VOK_TARGET_SSSE3 void Run24To32Ssse3(const uint8_t *in, uint8_t *out, size_t cou
         const uint8_t *p = in + x * 3;
         uint8_t *o = out + x * 4;
         const __m128i a = Load(p), b = Load(p + 16), c = Load(p + 32);
-        StoreKeepingFourth(o, Spread4Ssse3(a));
-        StoreKeepingFourth(o + 16, Spread4Ssse3(_mm_alignr_epi8(b, a, 12)));
-        StoreKeepingFourth(o + 32, Spread4Ssse3(_mm_alignr_epi8(c, b, 8)));
-        StoreKeepingFourth(o + 48, Spread4Ssse3(_mm_srli_si128(c, 4)));
+        StoreOverFourth(o, Spread4Ssse3(a));
+        StoreOverFourth(o + 16, Spread4Ssse3(_mm_alignr_epi8(b, a, 12)));
+        StoreOverFourth(o + 32, Spread4Ssse3(_mm_alignr_epi8(c, b, 8)));
+        StoreOverFourth(o + 48, Spread4Ssse3(_mm_srli_si128(c, 4)));
     }
-    for (; x + 6 <= count; x += 4) StoreKeepingFourth(out + x * 4, Spread4Ssse3(Load(in + x * 3)));
+    for (; x + 6 <= count; x += 4) StoreOverFourth(out + x * 4, Spread4Ssse3(Load(in + x * 3)));
     for (; x < count; ++x) std::memcpy(out + x * 4, in + x * 3, 3);
 }
 
@@ -206,11 +212,13 @@ VOK_TARGET_AVX2 inline __m256i Spread8Avx2(__m256i v, __m256i halves) {
     return _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(v, halves), spread);
 }
 
-VOK_TARGET_AVX2 inline void StoreKeepingFourthAvx2(uint8_t *out, __m256i colours) {
+// Eight colour words whose fourth bytes are zero (as the spread leaves them)
+// put over the fourth bytes that `out` holds.
+VOK_TARGET_AVX2 inline void StoreOverFourthAvx2(uint8_t *out, __m256i colours) {
     const __m256i fourth = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
     __m256i *at = reinterpret_cast<__m256i *>(out);
     const __m256i kept = _mm256_and_si256(fourth, _mm256_loadu_si256(at));
-    _mm256_storeu_si256(at, _mm256_or_si256(_mm256_andnot_si256(fourth, colours), kept));
+    _mm256_storeu_si256(at, _mm256_or_si256(colours, kept));
 }
 
 // The pixels before the target's first 32-byte boundary by the plain rule
@@ -227,10 +235,10 @@ VOK_TARGET_AVX2 void Run24To32Avx2(const uint8_t *in, uint8_t *out, size_t count
     for (; x + 32 <= count; x += 32) {
         const uint8_t *p = in + x * 3;
         uint8_t *o = out + x * 4;
-        StoreKeepingFourthAvx2(o, Spread8Avx2(Load256(p), low));
-        StoreKeepingFourthAvx2(o + 32, Spread8Avx2(Load256(p + 24), low));
-        StoreKeepingFourthAvx2(o + 64, Spread8Avx2(Load256(p + 48), low));
-        StoreKeepingFourthAvx2(o + 96, Spread8Avx2(Load256(p + 64), high));
+        StoreOverFourthAvx2(o, Spread8Avx2(Load256(p), low));
+        StoreOverFourthAvx2(o + 32, Spread8Avx2(Load256(p + 24), low));
+        StoreOverFourthAvx2(o + 64, Spread8Avx2(Load256(p + 48), low));
+        StoreOverFourthAvx2(o + 96, Spread8Avx2(Load256(p + 64), high));
     }
     _mm256_zeroupper();  // as in Run32To24Avx2
     Run24To32Ssse3(in + x * 3, out + x * 4, count - x);
@@ -261,8 +269,8 @@ void RunBitsByTable(const PixelConversion &c, const uint8_t *in, int32_t firstBi
     if (c.targetDepth == 32) {
         for (; x + 8 <= count; x += 8) {
             const uint8_t bits = in[(start + x) >> 3];
-            StoreKeepingFourth(out + x * 4, Load(c.nibbles[bits >> 4]));
-            StoreKeepingFourth(out + x * 4 + 16, Load(c.nibbles[bits & 15]));
+            StoreOverFourth(out + x * 4, Load(c.nibbles[bits >> 4]));
+            StoreOverFourth(out + x * 4 + 16, Load(c.nibbles[bits & 15]));
         }
     } else {
         for (; x + 8 <= count; x += 8) {
