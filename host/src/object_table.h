@@ -19,10 +19,11 @@ namespace vok::host {
 // Records of type Record, made in place in chunks of kChunkRecords. A record
 // given back is destroyed at once and its slot handed out again only after
 // more than kQuarantineRecords slots have been given back after it, so that
-// a slot is not another object's record soon after its own died. (Poisoning the slots for the address sanitizer, as the object arena
-// does the blocks plug-ins see, cost a tenth of making an object; records are
-// the host's own and never reach a plug-in.) The pool destroys the records
-// still in use when it ends.
+// a slot is not another object's record soon after its own died. (Poisoning
+// the slots for the address sanitizer, as the object arena does the blocks
+// plug-ins see, cost a tenth of making an object; records are the host's own
+// and never reach a plug-in.) The pool destroys the records still in use
+// when it ends.
 template <typename Record>
 class RecordPool {
 public:
