@@ -6,9 +6,9 @@
 
 #include "general_turn.h"
 #include "kernel_pictures.h"
-#include "picture_convert.h"
 #include "mirror_rows.h"
 #include "motion_blur_rows.h"
+#include "picture_convert.h"
 #include "scale_rows.h"
 #include "standin_rows.h"
 #include "turn_angle.h"
@@ -215,10 +215,9 @@ Kernel KernelSet::For(const CaseInfo &info) {
                     if (r < at || r >= at + f.height)
                         effects::CopySourceRow(s.Row(r), d.Row(r), s.rowBytes, streamed);
                     else
-                        effects::BlendRowOverSource(span, f.Row(r - at), s.Row(r), d.Row(r), width,
-                                                    static_cast<size_t>(at),
-                                                    static_cast<size_t>(f.width), bpp, w.take,
-                                                    w.keep, streamed);
+                        effects::BlendRowOverSource(
+                            span, f.Row(r - at), s.Row(r), d.Row(r), width, static_cast<size_t>(at),
+                            static_cast<size_t>(f.width), bpp, w.take, w.keep, streamed);
                 }
                 if (streamed) effects::FinishStreamedBlendRows();
             });
@@ -302,8 +301,8 @@ Kernel KernelSet::For(const CaseInfo &info) {
             return plugIn([s, d] {
                 // Pictures of kStreamedMirrorBytes or more are written past
                 // the cache, as FlipHorizontal writes them.
-                const bool streamed = static_cast<uint64_t>(d.height) * d.rowBytes >=
-                                      rotation::kStreamedMirrorBytes;
+                const bool streamed =
+                    static_cast<uint64_t>(d.height) * d.rowBytes >= rotation::kStreamedMirrorBytes;
                 EachRow(s.height, [&](int32_t r) {
                     rotation::MirrorPixelRow32(s.Row(r), d.Row(r), s.width, streamed);
                 });

@@ -226,8 +226,7 @@ struct SampleDivisor {
 SampleDivisor MakeSampleDivisor(int32_t count);
 
 inline int32_t DivideByMultiplier(int32_t sum, const SampleDivisor &divisor) {
-    return static_cast<int32_t>((static_cast<uint32_t>(sum) * divisor.multiplier) >>
-                                divisor.shift);
+    return static_cast<int32_t>((static_cast<uint32_t>(sum) * divisor.multiplier) >> divisor.shift);
 }
 
 // sum / count, truncated, as the tables' averages compute it: a float

@@ -251,15 +251,15 @@ __attribute__((target("avx2"))) void EstimateTileAvx2(const Turn *turns, int32_t
             const __m256d reach =
                 _mm256_add_pd(_mm256_add_pd(_mm256_andnot_pd(signMask, dx), absDy), one);
             const __m256d margin = _mm256_add_pd(_mm256_mul_pd(reach, slack), centreTerm);
-            const __m256d x =
-                _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(dx, cosine), dySine), cxv);
-            const __m256d y =
-                _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, sine), dyCosine), cyv);
+            const __m256d x = _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(dx, cosine), dySine), cxv);
+            const __m256d y = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, sine), dyCosine), cyv);
             const __m256d xl = _mm256_sub_pd(x, margin), xh = _mm256_add_pd(x, margin);
             const __m256d yl = _mm256_sub_pd(y, margin), yh = _mm256_add_pd(y, margin);
-            const __m256d inRange = _mm256_and_pd(
-                _mm256_and_pd(_mm256_cmp_pd(xl, low, _CMP_GT_OQ), _mm256_cmp_pd(xh, high, _CMP_LT_OQ)),
-                _mm256_and_pd(_mm256_cmp_pd(yl, low, _CMP_GT_OQ), _mm256_cmp_pd(yh, high, _CMP_LT_OQ)));
+            const __m256d inRange =
+                _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(xl, low, _CMP_GT_OQ),
+                                            _mm256_cmp_pd(xh, high, _CMP_LT_OQ)),
+                              _mm256_and_pd(_mm256_cmp_pd(yl, low, _CMP_GT_OQ),
+                                            _mm256_cmp_pd(yh, high, _CMP_LT_OQ)));
             const __m128i cl = _mm256_cvttpd_epi32(xl), ch = _mm256_cvttpd_epi32(xh);
             const __m128i rl = _mm256_cvttpd_epi32(yl), rh = _mm256_cvttpd_epi32(yh);
             // The range mask's four 64-bit lanes narrowed to 32-bit lanes.
@@ -392,7 +392,8 @@ void MotionBlurRowsSpin(const BlurPath &path, const pixels::RowLayout &source,
         // Every pixel is stationary: one position each (that of every step,
         // none of which turns), a row at a time. With no step at all every
         // pixel keeps its source bytes.
-        std::vector<int32_t> unturnedColumns(static_cast<size_t>(W)), unturnedRows(static_cast<size_t>(W));
+        std::vector<int32_t> unturnedColumns(static_cast<size_t>(W)),
+            unturnedRows(static_cast<size_t>(W));
         pixels::WalkRows(H, sink, H, [&](int32_t r) {
             const uint8_t *maskRow =
                 mask == nullptr ? nullptr : mask->Row(source.bottomUp ? mask->height - 1 - r : r);

@@ -54,9 +54,8 @@ VOK_AVX2 void WeightParts(double w, uint16_t parts[256]) {
     const __m256d weight = _mm256_set1_pd(w), step = _mm256_set1_pd(8.0);
     __m256d low = _mm256_setr_pd(0.0, 1.0, 2.0, 3.0), high = _mm256_setr_pd(4.0, 5.0, 6.0, 7.0);
     for (int32_t i = 0; i < 256; i += 8) {
-        const __m128i words =
-            _mm_packus_epi32(_mm256_cvttpd_epi32(_mm256_mul_pd(low, weight)),
-                             _mm256_cvttpd_epi32(_mm256_mul_pd(high, weight)));
+        const __m128i words = _mm_packus_epi32(_mm256_cvttpd_epi32(_mm256_mul_pd(low, weight)),
+                                               _mm256_cvttpd_epi32(_mm256_mul_pd(high, weight)));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(parts + i), words);
         low = _mm256_add_pd(low, step);
         high = _mm256_add_pd(high, step);
@@ -484,8 +483,8 @@ VOK_AVX2 void ShrinkBlock(const ColumnPlan &plan, const RowBlock &block, int32_t
             a = GatherColumn(block.in, x, bytesPerPixel);
             b = GatherColumn(block.in + 4, x, bytesPerPixel);
         }
-        closeAt(Column(view, x, a, b, sum0, sum1,
-                       sums + 16 * kQuads * static_cast<size_t>(pending)));
+        closeAt(
+            Column(view, x, a, b, sum0, sum1, sums + 16 * kQuads * static_cast<size_t>(pending)));
     }
     StorePending(plan, sums, pending, stored, block, bytesPerPixel);
     stored += pending;
@@ -592,8 +591,7 @@ VOK_AVX2 void ConvertRow(const uint8_t *row, size_t lanes, double *out) {
     for (; i < lanes; ++i) out[i] = row[i];
 }
 
-VOK_AVX2 void ConvertColors(const uint8_t *row, size_t bytesPerPixel, size_t count,
-                            double *out) {
+VOK_AVX2 void ConvertColors(const uint8_t *row, size_t bytesPerPixel, size_t count, double *out) {
     if (bytesPerPixel == 3) return ConvertRow(row, 3 * count, out);
     // Four 32-bit pixels at a time: their colour bytes gathered into twelve,
     // the fourth bytes left out.
@@ -606,7 +604,8 @@ VOK_AVX2 void ConvertColors(const uint8_t *row, size_t bytesPerPixel, size_t cou
         double *lanes = out + 3 * p;
         _mm256_storeu_pd(lanes, _mm256_cvtepi32_pd(_mm256_castsi256_si128(low)));
         _mm256_storeu_pd(lanes + 4, _mm256_cvtepi32_pd(_mm256_extracti128_si256(low, 1)));
-        _mm256_storeu_pd(lanes + 8, _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_srli_si128(bytes, 8))));
+        _mm256_storeu_pd(lanes + 8,
+                         _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_srli_si128(bytes, 8))));
     }
     for (; p < count; ++p) {
         out[3 * p + 0] = row[4 * p + 0];
@@ -703,8 +702,7 @@ VOK_AVX2_INLINE void StoreOnePixel(uint8_t *out, Lane &&lane) {
 
 }  // namespace
 
-VOK_AVX2 void CopyColorBytes(const uint8_t *in, int32_t count, size_t bytesPerPixel,
-                             uint8_t *out) {
+VOK_AVX2 void CopyColorBytes(const uint8_t *in, int32_t count, size_t bytesPerPixel, uint8_t *out) {
     if (bytesPerPixel == 3) {
         std::memcpy(out, in, static_cast<size_t>(count) * 3);
         return;
@@ -718,7 +716,8 @@ VOK_AVX2 void CopyColorBytes(const uint8_t *in, int32_t count, size_t bytesPerPi
             _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 4 * static_cast<size_t>(x)));
         _mm256_storeu_si256(target, _mm256_blendv_epi8(fresh, _mm256_loadu_si256(target), fourth));
     }
-    for (; x < count; ++x) std::memcpy(out + 4 * static_cast<size_t>(x), in + 4 * static_cast<size_t>(x), 3);
+    for (; x < count; ++x)
+        std::memcpy(out + 4 * static_cast<size_t>(x), in + 4 * static_cast<size_t>(x), 3);
 }
 
 VOK_AVX2 void InterpolateConvertedColors(const double *row, const ColumnTap *taps, int32_t count,

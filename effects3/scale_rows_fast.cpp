@@ -134,8 +134,7 @@ void BlendRows(const double *lower, const double *upper, double wy, double compl
 // avx2::BlendColorRows reads them). The same operations on every lane.
 // `colors` holds one lane more than the pixels need.
 __attribute__((target("avx2"))) void InterpolateColorsAvx2(const uint8_t *row, size_t rowBytes,
-                                                           const ColumnMap &map,
-                                                           double *colors) {
+                                                           const ColumnMap &map, double *colors) {
     const size_t count = map.taps.size();
     size_t x = 0;
     // A pixel's fourth lane is the next pixel's first, written again after
@@ -163,7 +162,6 @@ __attribute__((target("avx2"))) void InterpolateColorsAvx2(const uint8_t *row, s
 #endif
 
 bool HasAvx2() { return pixels::CpuHas(pixels::CpuLevel::Avx2); }
-
 
 // Rows of doubles start on a 64-byte line, so that the four-lane loads and
 // stores of 32-bit pixels never straddle two lines.
@@ -240,8 +238,7 @@ public:
             InterpolateColorsAvx2(source_.Row(sy), source_.rowBytes, map_, Slot(s));
 #endif
         } else {
-            InterpolateRow(source_.Row(sy), source_.rowBytes, map_, source_.bytesPerPixel,
-                           Slot(s));
+            InterpolateRow(source_.Row(sy), source_.rowBytes, map_, source_.bytesPerPixel, Slot(s));
         }
         held_[s] = sy;
         return Slot(s);

@@ -519,8 +519,8 @@ inline __m128i GatherFour(const SourcePixels &source, const FourTruncated &at) {
     _mm_storeu_si128(reinterpret_cast<__m128i *>(rows), at.rows);
     uint32_t p[4];
     for (int k = 0; k < 4; ++k) std::memcpy(&p[k], source.Pixel(columns[k], rows[k]), 4);
-    return _mm_setr_epi32(static_cast<int>(p[0]), static_cast<int>(p[1]),
-                          static_cast<int>(p[2]), static_cast<int>(p[3]));
+    return _mm_setr_epi32(static_cast<int>(p[0]), static_cast<int>(p[1]), static_cast<int>(p[2]),
+                          static_cast<int>(p[3]));
 }
 
 // Columns [x, end) of a row of the nearest turn whose every position
@@ -604,14 +604,14 @@ inline __m128i BlendFour(const SourcePixels &source, const FourTruncated &at, __
     const __m128i wxPairs = _mm_unpacklo_epi16(w, w);
     const __m128i wyPairs = _mm_unpackhi_epi16(w, w);
     const __m128i zero = _mm_setzero_si128();
-    const __m128i first = BlendTwo(
-        _mm_unpacklo_epi8(t00, zero), _mm_unpacklo_epi8(t10, zero), _mm_unpacklo_epi8(t01, zero),
-        _mm_unpacklo_epi8(t11, zero), _mm_unpacklo_epi32(wxPairs, wxPairs),
-        _mm_unpacklo_epi32(wyPairs, wyPairs));
-    const __m128i second = BlendTwo(
-        _mm_unpackhi_epi8(t00, zero), _mm_unpackhi_epi8(t10, zero), _mm_unpackhi_epi8(t01, zero),
-        _mm_unpackhi_epi8(t11, zero), _mm_unpackhi_epi32(wxPairs, wxPairs),
-        _mm_unpackhi_epi32(wyPairs, wyPairs));
+    const __m128i first =
+        BlendTwo(_mm_unpacklo_epi8(t00, zero), _mm_unpacklo_epi8(t10, zero),
+                 _mm_unpacklo_epi8(t01, zero), _mm_unpacklo_epi8(t11, zero),
+                 _mm_unpacklo_epi32(wxPairs, wxPairs), _mm_unpacklo_epi32(wyPairs, wyPairs));
+    const __m128i second =
+        BlendTwo(_mm_unpackhi_epi8(t00, zero), _mm_unpackhi_epi8(t10, zero),
+                 _mm_unpackhi_epi8(t01, zero), _mm_unpackhi_epi8(t11, zero),
+                 _mm_unpackhi_epi32(wxPairs, wxPairs), _mm_unpackhi_epi32(wyPairs, wyPairs));
     const __m128i fourth = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     return _mm_or_si128(_mm_andnot_si128(fourth, _mm_packus_epi16(first, second)),
                         _mm_and_si128(fourth, t00));
@@ -631,9 +631,9 @@ int32_t BilinearRunSse2(const SourcePixels &source, const GeneralTurn &turn,
         const __m128i x00 = _mm_cvttpd_epi32(sx0), x01 = _mm_cvttpd_epi32(sx1);
         const __m128i y00 = _mm_cvttpd_epi32(sy0), y01 = _mm_cvttpd_epi32(sy1);
         const FourTruncated at{_mm_unpacklo_epi64(x00, x01), _mm_unpacklo_epi64(y00, y01)};
-        Store128(resultRow + static_cast<size_t>(x) * 4,
-                 BlendFour(source, at, LowWeights(sx0, x00, sx1, x01),
-                           LowWeights(sy0, y00, sy1, y01)));
+        Store128(
+            resultRow + static_cast<size_t>(x) * 4,
+            BlendFour(source, at, LowWeights(sx0, x00, sx1, x01), LowWeights(sy0, y00, sy1, y01)));
     }
     return x;
 }
@@ -659,8 +659,7 @@ struct PositionLanes4 {
     // Pixels x .. x + 3: X, sx and sy.
     VOK_AVX2_INLINE void At(int32_t x, __m256d *sx, __m256d *sy) const {
         const __m256d X = _mm256_add_pd(
-            _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3))),
-            xmin);
+            _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3))), xmin);
         *sx = _mm256_add_pd(_mm256_mul_pd(X, c), ys);
         *sy = _mm256_sub_pd(yc, _mm256_mul_pd(X, s));
     }
@@ -716,28 +715,28 @@ VOK_AVX2_INLINE __m256i BlendTwoPairs(__m256i t00, __m256i t10, __m256i t01, __m
 // then 2 and 3.
 VOK_AVX2_INLINE __m256i TapPairs(const uint8_t *const taps[4], size_t rowOffset,
                                  const uint8_t *const later[4]) {
-    const __m128i first = _mm_unpacklo_epi64(LoadPair(taps[0] + rowOffset),
-                                             LoadPair(taps[1] + rowOffset));
-    const __m128i second = _mm_unpacklo_epi64(LoadPair(later[0] + rowOffset),
-                                              LoadPair(later[1] + rowOffset));
+    const __m128i first =
+        _mm_unpacklo_epi64(LoadPair(taps[0] + rowOffset), LoadPair(taps[1] + rowOffset));
+    const __m128i second =
+        _mm_unpacklo_epi64(LoadPair(later[0] + rowOffset), LoadPair(later[1] + rowOffset));
     return _mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1);
 }
 
 // EvenLanes and OddLanes in each 128-bit half.
 VOK_AVX2_INLINE __m256i EvenLanes256(__m256i a, __m256i b) {
-    return _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b),
-                                                 _MM_SHUFFLE(2, 0, 2, 0)));
+    return _mm256_castps_si256(
+        _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), _MM_SHUFFLE(2, 0, 2, 0)));
 }
 VOK_AVX2_INLINE __m256i OddLanes256(__m256i a, __m256i b) {
-    return _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b),
-                                                 _MM_SHUFFLE(3, 1, 3, 1)));
+    return _mm256_castps_si256(
+        _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
 // BlendFour on eight pixels, 0 to 3 in the first 128-bit half and 4 to 7 in
 // the second: the low taps' positions and weights of each four.
 VOK_AVX2_INLINE __m256i BlendEight(const SourcePixels &source, const FourTruncated &at0,
-                                   __m128i wx0, __m128i wy0, const FourTruncated &at1,
-                                   __m128i wx1, __m128i wy1) {
+                                   __m128i wx0, __m128i wy0, const FourTruncated &at1, __m128i wx1,
+                                   __m128i wy1) {
     int32_t columns[8];
     int32_t rows[8];
     _mm_storeu_si128(reinterpret_cast<__m128i *>(columns), at0.columns);
@@ -754,19 +753,19 @@ VOK_AVX2_INLINE __m256i BlendEight(const SourcePixels &source, const FourTruncat
     const __m256i t01 = EvenLanes256(lowerA, lowerB), t11 = OddLanes256(lowerA, lowerB);
 
     // Each half: wx of its four pixels, then wy, as 16-bit lanes.
-    const __m256i w = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(_mm_packs_epi32(wx0, wy0)), _mm_packs_epi32(wx1, wy1), 1);
+    const __m256i w = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_packs_epi32(wx0, wy0)),
+                                              _mm_packs_epi32(wx1, wy1), 1);
     const __m256i wxPairs = _mm256_unpacklo_epi16(w, w);
     const __m256i wyPairs = _mm256_unpackhi_epi16(w, w);
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i first =
-        BlendTwoPairs(_mm256_unpacklo_epi8(t00, zero), _mm256_unpacklo_epi8(t10, zero),
-                      _mm256_unpacklo_epi8(t01, zero), _mm256_unpacklo_epi8(t11, zero),
-                      _mm256_unpacklo_epi32(wxPairs, wxPairs), _mm256_unpacklo_epi32(wyPairs, wyPairs));
-    const __m256i second =
-        BlendTwoPairs(_mm256_unpackhi_epi8(t00, zero), _mm256_unpackhi_epi8(t10, zero),
-                      _mm256_unpackhi_epi8(t01, zero), _mm256_unpackhi_epi8(t11, zero),
-                      _mm256_unpackhi_epi32(wxPairs, wxPairs), _mm256_unpackhi_epi32(wyPairs, wyPairs));
+    const __m256i first = BlendTwoPairs(
+        _mm256_unpacklo_epi8(t00, zero), _mm256_unpacklo_epi8(t10, zero),
+        _mm256_unpacklo_epi8(t01, zero), _mm256_unpacklo_epi8(t11, zero),
+        _mm256_unpacklo_epi32(wxPairs, wxPairs), _mm256_unpacklo_epi32(wyPairs, wyPairs));
+    const __m256i second = BlendTwoPairs(
+        _mm256_unpackhi_epi8(t00, zero), _mm256_unpackhi_epi8(t10, zero),
+        _mm256_unpackhi_epi8(t01, zero), _mm256_unpackhi_epi8(t11, zero),
+        _mm256_unpackhi_epi32(wxPairs, wxPairs), _mm256_unpackhi_epi32(wyPairs, wyPairs));
     const __m256i fourth = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     return _mm256_or_si256(_mm256_andnot_si256(fourth, _mm256_packus_epi16(first, second)),
                            _mm256_and_si256(fourth, t00));

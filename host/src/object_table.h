@@ -83,7 +83,7 @@ private:
     static Record *Of(Slot &slot) { return std::launder(reinterpret_cast<Record *>(slot.bytes)); }
 
     std::vector<std::unique_ptr<Slot[]>> chunks_;
-    size_t used_ = 0;         // slots handed out of the last chunk
+    size_t used_ = 0;          // slots handed out of the last chunk
     std::deque<Slot *> free_;  // given back, oldest first
 };
 
@@ -127,8 +127,8 @@ public:
         for (size_t next = (hole + 1) & mask_; slots_[next].handle != kEmpty;
              next = (next + 1) & mask_) {
             const size_t home = Home(slots_[next].handle);
-            const bool stays = hole <= next ? (hole < home && home <= next)
-                                            : (hole < home || home <= next);
+            const bool stays =
+                hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
             if (stays) continue;
             slots_[hole] = slots_[next];
             hole = next;

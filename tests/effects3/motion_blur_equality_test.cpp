@@ -82,8 +82,8 @@ BlurCase RandomCase(std::mt19937 &rng, int32_t width, int32_t height, size_t byt
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     BlurCase blurCase;
     blurCase.source = RandomRows(rng, width, height, bytesPerPixel, pick(0, maxPadding), bottomUp);
-    blurCase.result = RandomRows(rng, width, height, bytesPerPixel,
-                                 blurCase.source.layout.rowPadding, bottomUp);
+    blurCase.result =
+        RandomRows(rng, width, height, bytesPerPixel, blurCase.source.layout.rowPadding, bottomUp);
     blurCase.masked = pick(0, maskOdds - 1) == 0;
     blurCase.mask = RandomMask(rng, width, height);
     return blurCase;
@@ -252,8 +252,9 @@ TEST(MotionBlurEquality, SpinsThatDoNotTurnEqualThePlainRule) {
             RunForm(Form::Dispatched, path, blurCase.source, blurCase.result, bits, true);
         for (pixels::CpuLevel level : {pixels::CpuLevel::Avx2, pixels::CpuLevel::Sse2}) {
             pixels::ScopedCpuLevelLimit limit(level);
-            ASSERT_EQ(RunForm(Form::Dispatched, path, blurCase.source, blurCase.result, bits, false),
-                      plain);
+            ASSERT_EQ(
+                RunForm(Form::Dispatched, path, blurCase.source, blurCase.result, bits, false),
+                plain);
             ASSERT_EQ(
                 RunForm(Form::SpinEstimated, path, blurCase.source, blurCase.result, bits, false),
                 plain);
@@ -291,9 +292,9 @@ TEST(MotionBlurEquality, SpinsEqualThePlainRuleWhereverTheUnturnedStepFalls) {
                 RunForm(Form::Dispatched, path, blurCase.source, blurCase.result, bits, true);
             for (pixels::CpuLevel level : {pixels::CpuLevel::Avx2, pixels::CpuLevel::Sse2}) {
                 pixels::ScopedCpuLevelLimit limit(level);
-                ASSERT_EQ(
-                    RunForm(Form::SpinEstimated, path, blurCase.source, blurCase.result, bits, false),
-                    plain);
+                ASSERT_EQ(RunForm(Form::SpinEstimated, path, blurCase.source, blurCase.result, bits,
+                                  false),
+                          plain);
             }
         }
 }
@@ -305,7 +306,8 @@ TEST(MotionBlurEquality, SpinsEqualThePlainRuleWhereverTheUnturnedStepFalls) {
 TEST(MotionBlurEquality, SpinBandsOfEveryHeightEqualThePlainRule) {
     std::mt19937 rng(4106);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    const int32_t heights[] = {1, 2, 19, 20, 21, 39, 40, 41, 59, 60, 61, 79, 80, 119, 120, 121, 181};
+    const int32_t heights[] = {1,  2,  19, 20, 21,  39,  40,  41, 59,
+                               60, 61, 79, 80, 119, 120, 121, 181};
     const int32_t widths[] = {1, 15, 16, 17, 33};
     int run = 0;
     for (int32_t height : heights)
@@ -329,9 +331,9 @@ TEST(MotionBlurEquality, SpinBandsOfEveryHeightEqualThePlainRule) {
             ASSERT_EQ(plain.second.size(), static_cast<size_t>((height + 19) / 20));
             for (pixels::CpuLevel level : {pixels::CpuLevel::Avx2, pixels::CpuLevel::Sse2}) {
                 pixels::ScopedCpuLevelLimit limit(level);
-                ASSERT_EQ(
-                    RunForm(Form::SpinEstimated, path, blurCase.source, blurCase.result, bits, false),
-                    plain);
+                ASSERT_EQ(RunForm(Form::SpinEstimated, path, blurCase.source, blurCase.result, bits,
+                                  false),
+                          plain);
             }
             ASSERT_EQ(RunForm(Form::SpinExact, path, blurCase.source, blurCase.result, bits, false),
                       plain);
@@ -350,8 +352,8 @@ TEST(MotionBlurEquality, UnturnedSpinPositionsAreTheRulesPositions) {
     struct Picture {
         int32_t width, height, distance, repetitions;
     };
-    std::vector<Picture> pictures = {{301, 257, 0, 10}, {1, 1, 0, 2},     {1, 97, 4, 7},
-                                     {97, 1, -6, 9},    {2, 2, 2, 3},     {64, 64, 10, 10},
+    std::vector<Picture> pictures = {{301, 257, 0, 10},    {1, 1, 0, 2},     {1, 97, 4, 7},
+                                     {97, 1, -6, 9},       {2, 2, 2, 3},     {64, 64, 10, 10},
                                      {255, 129, 2000, 24}, {33, 200, -40, 5}};
     for (int run = 0; run < 40; ++run)
         pictures.push_back({pick(0, 3) == 0 ? pick(70000, 200000) : pick(1, 400),
@@ -370,7 +372,8 @@ TEST(MotionBlurEquality, UnturnedSpinPositionsAreTheRulesPositions) {
         for (int32_t line = 0; line < lines; ++line) {
             const int32_t r = whole ? line : pick(0, picture.height - 1);
             const int32_t c0 = whole ? 0 : pick(0, picture.width - 1);
-            const int32_t count = whole ? picture.width : pick(0, std::min(picture.width - c0, 300));
+            const int32_t count =
+                whole ? picture.width : pick(0, std::min(picture.width - c0, 300));
             std::vector<uint8_t> maskRow((static_cast<size_t>(c0) + count + 7) / 8 + 1);
             for (uint8_t &b : maskRow) b = static_cast<uint8_t>(rng());
             const bool masked = pick(0, 2) == 0;
@@ -384,7 +387,8 @@ TEST(MotionBlurEquality, UnturnedSpinPositionsAreTheRulesPositions) {
             // the same rows left alone.
             std::unique_ptr<bool[]> wanted(new bool[static_cast<size_t>(count) + 1]);
             for (int32_t j = 0; j < count; ++j)
-                wanted[j] = !masked || pixels::MaskBitSet(maskRow.data(), static_cast<size_t>(c0 + j));
+                wanted[j] =
+                    !masked || pixels::MaskBitSet(maskRow.data(), static_cast<size_t>(c0 + j));
             std::vector<int32_t> wantedColumns(count + 1, 77), wantedRows(count + 1, 77);
             UnturnedSpinPositionsOf(path, r, c0, count, wanted.get(), wantedColumns.data(),
                                     wantedRows.data());
@@ -449,7 +453,9 @@ TEST(MotionBlurEquality, ShiftedSpansEqualThePlainRuleAtEveryLevel) {
     for (int run = 0; run < 600; ++run) {
         const size_t bytesPerPixel = pick(0, 1) ? 4 : 3;
         const bool bottomUp = pick(0, 1) != 0;
-        const int32_t width = pick(0, 2) == 0 ? pick(1, 300) : pick(0, 1) ? pick(1, 3) : pick(1, 24);
+        const int32_t width = pick(0, 2) == 0 ? pick(1, 300)
+                              : pick(0, 1)    ? pick(1, 3)
+                                              : pick(1, 24);
         const int32_t height = pick(0, 3) == 0 ? pick(1, 300) : pick(1, 30);
         const int32_t repetitions = pick(0, 9) == 0 ? pick(180, 258) : pick(-1, 24);
         const double angle = angles[rng() % (sizeof angles / sizeof angles[0])];

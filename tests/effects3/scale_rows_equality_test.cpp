@@ -258,8 +258,8 @@ TEST(ScaleRowsEquality, BoxShrinkHorizontalAroundItsStoredBoxesEqualsThePlainRul
                 const int32_t sW = dW + extra + dW / 2;
                 const int32_t sH = pick(0, 1) ? 8 * pick(1, 2) : pick(1, 19);
                 for (size_t bytesPerPixel : {size_t{3}, size_t{4}}) {
-                    SCOPED_TRACE(::testing::Message() << sW << "x" << sH << " to " << dW << ", "
-                                                      << bytesPerPixel);
+                    SCOPED_TRACE(::testing::Message()
+                                 << sW << "x" << sH << " to " << dW << ", " << bytesPerPixel);
                     const Rows source = RandomRows(rng, sW, sH, bytesPerPixel, pick(0, 5));
                     const Rows result = RandomRows(rng, dW, sH, bytesPerPixel, pick(0, 5));
                     ExpectSame(&BoxShrinkHorizontal, &BoxShrinkHorizontalPlain, source, result);

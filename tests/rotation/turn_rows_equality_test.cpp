@@ -163,8 +163,8 @@ TEST(FastExactTurns, LargeTurnsEqualTheRowRoutines) {
             for (int32_t i = 0; i < c.width; ++i) p.plain(source.view, i, plainRows.Row(i));
             for (int32_t first = 0; first < c.width; first += kTurnBandRows)
                 p.fast(source.view, first, std::min(kTurnBandRows, c.width - first), fastRows);
-            ASSERT_EQ(actual, expected) << p.name << " " << c.width << " x " << c.height
-                                        << ", offset " << c.offset;
+            ASSERT_EQ(actual, expected)
+                << p.name << " " << c.width << " x " << c.height << ", offset " << c.offset;
         }
     }
 }
@@ -213,8 +213,8 @@ double GeneralAngle(std::mt19937 &random) {
     return reduced;
 }
 
-using TurnRow =
-    void (*)(const SourcePixels &, const GeneralTurn &, const FillPixel &, int32_t, uint8_t *);
+using TurnRow = void (*)(const SourcePixels &, const GeneralTurn &, const FillPixel &, int32_t,
+                         uint8_t *);
 struct GeneralPair {
     const char *name;
     TurnRow plain;
@@ -258,9 +258,9 @@ TEST(FastGeneralTurns, RowsEqualThePlainRowsOnRandomPicturesAndAngles) {
                 p.plain(source.view, turn, fill, y, expected.Rows(false).Row(y));
                 p.fast(source.view, turn, fill, y, actual.Rows(false).Row(y));
             }
-            ASSERT_EQ(actual.bytes, expected.bytes) << p.name << " " << W << " x " << H << " by "
-                                                    << degrees << " at "
-                                                    << LevelName(kLevels[trial % 4]);
+            ASSERT_EQ(actual.bytes, expected.bytes)
+                << p.name << " " << W << " x " << H << " by " << degrees << " at "
+                << LevelName(kLevels[trial % 4]);
         }
     }
 }
@@ -275,10 +275,12 @@ TEST(FastGeneralTurns, LongRowsEqualThePlainRowsAtEveryLevel) {
     std::mt19937 random(6464);
     for (int trial = 0; trial < 48; ++trial) {
         const int32_t W = std::uniform_int_distribution<int32_t>(60, 420)(random);
-        const int32_t H = trial % 3 == 0 ? W : std::uniform_int_distribution<int32_t>(1, 300)(random);
+        const int32_t H =
+            trial % 3 == 0 ? W : std::uniform_int_distribution<int32_t>(1, 300)(random);
         const RandomSource source = MakeSource(random, W, H);
-        const double degrees = trial % 4 == 1 ? 30.0 * (1 + static_cast<int>(random() % 11))
-                                              : trial % 4 == 3 ? 45.0 : GeneralAngle(random);
+        const double degrees = trial % 4 == 1   ? 30.0 * (1 + static_cast<int>(random() % 11))
+                               : trial % 4 == 3 ? 45.0
+                                                : GeneralAngle(random);
         double reduced = 0.0;
         ASSERT_TRUE(ReduceTurnAngle(degrees, &reduced));
         if (reduced == 90.0 || reduced == 180.0 || reduced == 270.0) reduced = 30.0;
@@ -287,7 +289,7 @@ TEST(FastGeneralTurns, LongRowsEqualThePlainRowsAtEveryLevel) {
         const FillPixel fill = FillPixelFromColor(static_cast<uint32_t>(random()));
         // A sample of rows: every row for the smaller results.
         std::vector<int32_t> rows;
-        for (int32_t y = 0; y < turn.height; y += turn.height > 200 ? 7 : 1) rows.push_back(y);
+        for (int32_t y = 0; y<turn.height; y += turn.height> 200 ? 7 : 1) rows.push_back(y);
         rows.push_back(turn.height - 1);
         for (const GeneralPair &p : kGeneralPairs) {
             for (pixels::CpuLevel level : kLevels) {
