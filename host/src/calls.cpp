@@ -110,7 +110,9 @@ Value Host::CallInstanceMethod(VokObject instance, const std::string &methodName
     // compiler tells them apart by their types.
     for (const auto &m : c.methods) {
         if (m.declaration.name != methodName || !ArgumentsFit(m.declaration, arguments)) continue;
-        std::vector<Value> all{Value::Object(instance)};
+        std::vector<Value> all;
+        all.reserve(arguments.size() + 1);
+        all.push_back(Value::Object(instance));
         all.insert(all.end(), arguments.begin(), arguments.end());
         return InvokeEntry(m.function, all, KindOfType(m.declaration.returnType));
     }

@@ -79,13 +79,27 @@ std::optional<Declaration> ParseDeclaration(const std::string &text) {
     return d;
 }
 
-ValueKind KindOfType(const std::string &typeName) {
-    std::string t = Lower(typeName);
+namespace {
+// Whether `text` is `lower` (lowercase ASCII) in any case of its letters, as
+// Lower(text) == lower, without making the lowered copy: the host asks for
+// the kind of a type on every call and property access.
+bool IsLowered(const std::string &text, const char *lower) {
+    size_t k = 0;
+    for (; lower[k] != '\0'; ++k) {
+        if (k == text.size()) return false;
+        const auto c = static_cast<unsigned char>(text[k]);
+        if (static_cast<char>(std::tolower(c)) != lower[k]) return false;
+    }
+    return k == text.size();
+}
+}  // namespace
+
+ValueKind KindOfType(const std::string &t) {
     if (t.empty()) return ValueKind::Nothing;
-    if (t == "integer" || t == "int32") return ValueKind::Integer;
-    if (t == "color") return ValueKind::Color;
-    if (t == "double") return ValueKind::Double;
-    if (t == "boolean") return ValueKind::Boolean;
+    if (IsLowered(t, "integer") || IsLowered(t, "int32")) return ValueKind::Integer;
+    if (IsLowered(t, "color")) return ValueKind::Color;
+    if (IsLowered(t, "double")) return ValueKind::Double;
+    if (IsLowered(t, "boolean")) return ValueKind::Boolean;
     return ValueKind::Object;
 }
 

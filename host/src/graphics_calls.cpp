@@ -11,14 +11,14 @@ ObjectRecord *TargetOf(Host::State &state, const ObjectRecord &graphics, const c
 }
 
 void RecordGraphicsCall(Host::State &state, VokGraphics graphics, const ObjectRecord *record,
-                        const char *service, const std::vector<int32_t> &arguments,
+                        const char *service, std::initializer_list<int32_t> arguments,
                         const std::string &text, VokObject object) {
     if (!state.RecordsCalls()) return;
     std::vector<int64_t> logged{state.Id(graphics)};
     if (object != nullptr) logged.push_back(state.Id(object));
     logged.insert(logged.end(), arguments.begin(), arguments.end());
     state.LogCall(service, std::move(logged));
-    RecordDrawing(state, graphics, record, service, arguments, text, object);
+    RecordDrawing(state, graphics, record, service, std::vector<int32_t>(arguments), text, object);
 }
 
 void RecordDrawing(Host::State &state, VokGraphics graphics, const ObjectRecord *record,
@@ -39,10 +39,10 @@ void RecordDrawing(Host::State &state, VokGraphics graphics, const ObjectRecord 
     state.drawingCalls.push_back(std::move(call));
 }
 
-std::string StringArgument(Host::State &state, VokString text, const char *service) {
-    if (text == nullptr) return {};
+const std::string &StringArgument(Host::State &state, VokString text, const char *service) {
+    if (text == nullptr) return EmptyText();
     ObjectRecord *r = state.Expect(text, ObjectKind::String, service);
-    return r != nullptr ? r->bytes : std::string();
+    return r != nullptr ? r->bytes : EmptyText();
 }
 
 const std::vector<DrawingCall> &Host::DrawingCalls() const { return state_->drawingCalls; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,12 @@
 #include "text_engine.h"
 
 namespace vok::host {
+
+// One empty string for every call that has no text.
+inline const std::string &EmptyText() {
+    static const std::string empty;
+    return empty;
+}
 
 // The live Graphics `graphics`, or null after a violation naming `service`.
 ObjectRecord *LiveGraphics(Host::State &state, VokGraphics graphics, const char *service);
@@ -22,14 +29,16 @@ ObjectRecord *TargetOf(Host::State &state, const ObjectRecord &graphics, const c
 // a live graphics): the service log gets the graphics' id, the id of the
 // call's object argument (a picture or a string) when it has one, then
 // `arguments`; the drawing log gets what RecordDrawing adds.
+// The arguments are a list (no vector made on every call while the host
+// records nothing).
 void RecordGraphicsCall(Host::State &state, VokGraphics graphics, const ObjectRecord *record,
-                        const char *service, const std::vector<int32_t> &arguments,
-                        const std::string &text = {}, VokObject object = nullptr);
+                        const char *service, std::initializer_list<int32_t> arguments,
+                        const std::string &text = EmptyText(), VokObject object = nullptr);
 // Adds a DrawingCall to the drawing log only, with the fore colour in force
 // now; its `picture` is the object argument's id when that is a picture.
 void RecordDrawing(Host::State &state, VokGraphics graphics, const ObjectRecord *record,
                    const char *service, const std::vector<int32_t> &arguments,
-                   const std::string &text = {}, VokObject object = nullptr);
+                   const std::string &text = EmptyText(), VokObject object = nullptr);
 
 // Target pixel of a drawing coordinate (see GraphicsData).
 inline int64_t PixelX(const GraphicsData &g, int32_t x) {
@@ -42,8 +51,10 @@ inline int64_t PixelY(const GraphicsData &g, int32_t y) {
 inline FontRequest FontOf(const GraphicsData &g) { return {g.font, g.textSize, g.bold}; }
 
 // The bytes of a string argument: nil is the empty string; anything but a
-// live string is a violation naming `service` and answers "".
-std::string StringArgument(Host::State &state, VokString text, const char *service);
+// live string is a violation naming `service` and answers "". The answer is
+// the string's own bytes (or a shared empty string), valid until the string
+// is changed or freed: read them within the service call.
+const std::string &StringArgument(Host::State &state, VokString text, const char *service);
 
 // Text services (graphics_text_services.cpp).
 void AddGraphicsTextServices(ServiceTable &table);

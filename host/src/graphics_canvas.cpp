@@ -1,6 +1,7 @@
 #include "graphics_canvas.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vok::host {
 
@@ -31,12 +32,38 @@ void PixelCanvas::Blend(int64_t x, int64_t y, VokColor colour, uint8_t coverage)
     BlendIn(Row(static_cast<int32_t>(y)), static_cast<size_t>(x), colour, coverage);
 }
 
-PictureReader::PictureReader(const ObjectRecord &picture)
-    : dib_(PictureBytes(picture)),
-      width_(picture.picture.width),
+namespace {
+// Where the bytes of `p` lie when they can be read in place and are exactly
+// what PictureBytes would copy: a section's rows (its table black and
+// white), or packed memory that holds the whole picture (smaller memory
+// reads as zeros in the copy, which only the copy reproduces).
+bool InPlace(const PictureData &p, const uint8_t **pixels, uint8_t table[8]) {
+    if (p.storage == PictureStorage::PackedDib) {
+        const uint8_t *base = PackedAddress(p.global);
+        const size_t total = PackedByteCount(p);
+        if (base == nullptr || GlobalSize(p.global) < total) return false;
+        *pixels = base + DibPixelOffset(p.depth);
+        if (p.depth == 1) std::memcpy(table, base + kDibHeaderBytes, 8);
+        return true;
+    }
+    if (p.sectionBits == nullptr) return false;
+    *pixels = p.sectionBits;
+    const uint8_t blackWhite[8] = {0, 0, 0, 0, 255, 255, 255, 0};
+    std::memcpy(table, blackWhite, sizeof blackWhite);
+    return true;
+}
+}  // namespace
+
+PictureReader::PictureReader(const ObjectRecord &picture, const ObjectRecord *target)
+    : width_(picture.picture.width),
       height_(picture.picture.height),
       depth_(picture.picture.depth),
       stride_(picture.picture.stride),
-      bottomUp_(picture.picture.bottomUp) {}
+      bottomUp_(picture.picture.bottomUp) {
+    if (&picture != target && InPlace(picture.picture, &pixels_, table_)) return;
+    copy_ = PictureBytes(picture);
+    pixels_ = copy_.data() + DibPixelOffset(depth_);
+    if (depth_ == 1) std::memcpy(table_, copy_.data() + kDibHeaderBytes, 8);
+}
 
 }  // namespace vok::host

@@ -93,13 +93,22 @@ private:
     uint8_t *rows_ = nullptr;  // first stored row
 };
 
-// A snapshot of a live picture's pixels, of any depth (1 bit through its
-// colour table), read as colours.
+// A live picture's pixels, of any depth (1 bit through its colour table),
+// read as colours: read where they lie when they are exactly what a copy of
+// the picture's bytes (PictureBytes) would hold and the picture is not
+// `target`, the one being drawn into; else from such a copy, taken now, so
+// that a picture drawn into itself is read as it was before the drawing.
+// A view stays valid while the source picture is neither freed nor
+// written, i.e. for one drawing call into another picture.
 class PictureReader {
 public:
-    explicit PictureReader(const ObjectRecord &picture);
+    PictureReader(const ObjectRecord &picture, const ObjectRecord *target);
+    PictureReader(const PictureReader &) = delete;
+    PictureReader &operator=(const PictureReader &) = delete;
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
+    int32_t depth() const { return depth_; }
+    bool copied() const { return !copy_.empty(); }
     VokColor At(int32_t x, int32_t y) const {  // REQUIRES: inside the picture
         return AtIn(RowBytes(y), x);
     }
@@ -107,14 +116,13 @@ public:
     // column x of them (REQUIRES: 0 <= x < width).
     const uint8_t *RowBytes(int32_t y) const {
         const int32_t stored = bottomUp_ ? height_ - 1 - y : y;
-        return dib_.data() + DibPixelOffset(depth_) +
-               static_cast<size_t>(stored) * static_cast<size_t>(stride_);
+        return pixels_ + static_cast<size_t>(stored) * static_cast<size_t>(stride_);
     }
     VokColor AtIn(const uint8_t *row, int32_t x) const {
         const auto column = static_cast<size_t>(x);
         if (depth_ == 1) {
             const int index = (row[column / 8] >> (7 - column % 8)) & 1;
-            const uint8_t *entry = dib_.data() + kDibHeaderBytes + index * 4;
+            const uint8_t *entry = table_ + index * 4;
             return (VokColor{entry[2]} << 16) | (VokColor{entry[1]} << 8) | entry[0];
         }
         const uint8_t *p = row + column * (static_cast<size_t>(depth_) / 8);
@@ -122,7 +130,9 @@ public:
     }
 
 private:
-    std::vector<uint8_t> dib_;  // header, colour table, pixels
+    std::vector<uint8_t> copy_;  // header, colour table, pixels; empty for a view
+    const uint8_t *pixels_ = nullptr;  // first stored row
+    uint8_t table_[8] = {};            // the 1-bit colour table
     int32_t width_, height_, depth_, stride_;
     bool bottomUp_;
 };

@@ -17,7 +17,7 @@ void RuntimeGraphicsDrawString(VokGraphics graphics, VokString text, int32_t x, 
     static const char kName[] = "RuntimeGraphicsDrawString";
     Host::State &s = S();
     ObjectRecord *g = LiveGraphics(s, graphics, kName);
-    const std::string bytes = StringArgument(s, text, kName);
+    const std::string &bytes = StringArgument(s, text, kName);
     RecordGraphicsCall(s, graphics, g, kName, {x, y, unused}, bytes, text);
     if (g == nullptr) return;
     ObjectRecord *target = TargetOf(s, *g, kName);
@@ -32,7 +32,7 @@ int32_t RuntimeGraphicsStringWidth(VokGraphics graphics, VokString text) {
     static const char kName[] = "RuntimeGraphicsStringWidth";
     Host::State &s = S();
     ObjectRecord *g = LiveGraphics(s, graphics, kName);
-    const std::string bytes = StringArgument(s, text, kName);
+    const std::string &bytes = StringArgument(s, text, kName);
     RecordGraphicsCall(s, graphics, g, kName, {}, bytes, text);
     return g != nullptr ? MeasureText(FontOf(g->graphics), bytes) : 0;
 }
@@ -76,7 +76,7 @@ void graphicsTextFontSetter(VokGraphics graphics, int32_t unused, VokString font
     static const char kName[] = "graphicsTextFontSetter";
     Host::State &s = S();
     ObjectRecord *g = LiveGraphics(s, graphics, kName);
-    const std::string name = StringArgument(s, font, kName);
+    const std::string &name = StringArgument(s, font, kName);
     RecordGraphicsCall(s, graphics, g, kName, {unused}, name, font);
     if (g != nullptr) g->graphics.font = name;
 }

@@ -30,57 +30,65 @@ constexpr auto WordTable(std::index_sequence<N...>) {
     }...};
 }
 
+// `words` holds kMaxWords + 1 words, the first `count` of them the call's.
 template <typename R>
-R Dispatch(void *entry, const std::vector<Word> &words) {
+R Dispatch(void *entry, const Word *words, size_t count) {
     static constexpr auto table = WordTable<R>(std::make_index_sequence<kMaxWords + 1>());
-    Word w[kMaxWords + 1] = {};
-    std::copy(words.begin(), words.end(), w);
-    return table[words.size()](entry, w);
+    return table[count](entry, words);
 }
 
+// The words are gathered in a fixed array (no allocation on every call):
+// words past kMaxWords are counted, not stored, so that an argument without
+// a value is still reported first, as before, and too many words after.
 Value Invoke(void *entry, const std::vector<Value> &args, ValueKind resultKind) {
-    std::vector<Word> words;
+    Word w[kMaxWords + 1] = {};
+    size_t count = 0;
+    auto push = [&](Word word) {
+        if (count < kMaxWords) w[count] = word;
+        ++count;
+    };
     for (const Value &a : args) {
         switch (a.kind) {
             case ValueKind::Object:
-                words.push_back(static_cast<Word>(reinterpret_cast<uintptr_t>(a.object)));
+                push(static_cast<Word>(reinterpret_cast<uintptr_t>(a.object)));
                 break;
             case ValueKind::Integer:
             case ValueKind::Color:
-                words.push_back(static_cast<Word>(a.integer));
+                push(static_cast<Word>(a.integer));
                 break;
             case ValueKind::Boolean:
-                words.push_back(a.boolean ? 1u : 0u);
+                push(a.boolean ? 1u : 0u);
                 break;
             case ValueKind::Double: {
                 Word parts[2];
                 std::memcpy(parts, &a.number, 8);
-                words.push_back(parts[0]);
-                words.push_back(parts[1]);
+                push(parts[0]);
+                push(parts[1]);
                 break;
             }
             case ValueKind::Nothing:
                 throw std::invalid_argument("an argument has no value");
         }
     }
-    if (words.size() > kMaxWords) throw std::invalid_argument("too many argument words");
+    if (count > kMaxWords) throw std::invalid_argument("too many argument words");
+    const Word *words = w;
     Value result;
     result.kind = resultKind;
     switch (resultKind) {
         case ValueKind::Nothing:
-            Dispatch<void>(entry, words);
+            Dispatch<void>(entry, words, count);
             break;
         case ValueKind::Double:
-            result.number = Dispatch<double>(entry, words);
+            result.number = Dispatch<double>(entry, words, count);
             break;
         default: {
-            Word w = Dispatch<Word>(entry, words);
+            Word r = Dispatch<Word>(entry, words, count);
             if (resultKind == ValueKind::Object)
-                result.object = reinterpret_cast<VokObject>(static_cast<uintptr_t>(w));
+                result.object = reinterpret_cast<VokObject>(static_cast<uintptr_t>(r));
             else if (resultKind == ValueKind::Boolean)
-                result.boolean = (w & 0xFF) != 0;
+                result.boolean = (r & 0xFF) != 0;
             else
-                result.integer = static_cast<int32_t>(w);
+                result.integer = static_cast<int32_t>(r);
         }
     }
     return result;
@@ -109,54 +117,62 @@ constexpr auto ShapeTable(std::index_sequence<K...>) {
         &CallShape<R, K>...};
 }
 
+// `a` holds kMaxInts + 1 integers, the first `intCount` the call's; `d`
+// kMaxDoubles + 1 doubles, the first `doubleCount` the call's.
 template <typename R>
-R Dispatch(void *entry, const std::vector<Int> &ints, const std::vector<double> &doubles) {
+R Dispatch(void *entry, const Int *a, size_t intCount, const double *d, size_t doubleCount) {
     static constexpr auto table =
         ShapeTable<R>(std::make_index_sequence<(kMaxInts + 1) * (kMaxDoubles + 1)>());
-    Int a[kMaxInts + 1] = {};
-    double d[kMaxDoubles + 1] = {};
-    std::copy(ints.begin(), ints.end(), a);
-    std::copy(doubles.begin(), doubles.end(), d);
-    return table[ints.size() * (kMaxDoubles + 1) + doubles.size()](entry, a, d);
+    return table[intCount * (kMaxDoubles + 1) + doubleCount](entry, a, d);
 }
 
+// The arguments are gathered in fixed arrays (no allocation on every call):
+// those past the invoker's registers are counted, not stored, so that an
+// argument without a value is still reported first, as before, and a shape
+// beyond the invoker after.
 Value Invoke(void *entry, const std::vector<Value> &args, ValueKind resultKind) {
-    std::vector<Int> ints;
-    std::vector<double> doubles;
+    Int ints[kMaxInts + 1] = {};
+    double doubles[kMaxDoubles + 1] = {};
+    size_t intCount = 0, doubleCount = 0;
+    auto pushInt = [&](Int v) {
+        if (intCount < kMaxInts) ints[intCount] = v;
+        ++intCount;
+    };
     for (const Value &a : args) {
         switch (a.kind) {
             case ValueKind::Object:
-                ints.push_back(reinterpret_cast<Int>(a.object));
+                pushInt(reinterpret_cast<Int>(a.object));
                 break;
             case ValueKind::Integer:
-                ints.push_back(static_cast<Int>(a.integer));
+                pushInt(static_cast<Int>(a.integer));
                 break;
             case ValueKind::Color:
-                ints.push_back(static_cast<Int>(static_cast<uint32_t>(a.integer)));
+                pushInt(static_cast<Int>(static_cast<uint32_t>(a.integer)));
                 break;
             case ValueKind::Boolean:
-                ints.push_back(a.boolean ? 1 : 0);
+                pushInt(a.boolean ? 1 : 0);
                 break;
             case ValueKind::Double:
-                doubles.push_back(a.number);
+                if (doubleCount < kMaxDoubles) doubles[doubleCount] = a.number;
+                ++doubleCount;
                 break;
             case ValueKind::Nothing:
                 throw std::invalid_argument("an argument has no value");
         }
     }
-    if (ints.size() > kMaxInts || doubles.size() > kMaxDoubles)
+    if (intCount > kMaxInts || doubleCount > kMaxDoubles)
         throw std::invalid_argument("call shape beyond the invoker");
     Value result;
     result.kind = resultKind;
     switch (resultKind) {
         case ValueKind::Nothing:
-            Dispatch<void>(entry, ints, doubles);
+            Dispatch<void>(entry, ints, intCount, doubles, doubleCount);
             break;
         case ValueKind::Double:
-            result.number = Dispatch<double>(entry, ints, doubles);
+            result.number = Dispatch<double>(entry, ints, intCount, doubles, doubleCount);
             break;
         default: {
-            Int w = Dispatch<Int>(entry, ints, doubles);
+            Int w = Dispatch<Int>(entry, ints, intCount, doubles, doubleCount);
             if (resultKind == ValueKind::Object)
                 result.object = reinterpret_cast<VokObject>(w);
             else if (resultKind == ValueKind::Boolean)

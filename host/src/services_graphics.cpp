@@ -127,7 +127,8 @@ void RuntimeGraphicsDrawPicture(VokGraphics graphics, VokPicture picture, int32_
                        picture);
     ObjectRecord *source = s.Expect(picture, ObjectKind::Picture, kName);
     if (g == nullptr || source == nullptr) return;
-    const PictureReader reader(*source);
+    // Read in place unless the graphics draws into the source itself.
+    const PictureReader reader(*source, s.Find(g->graphics.target));
     OnCanvas(s, *g, kName, [&](PixelCanvas &c, const GraphicsData &d) {
         CopyPicturePixels(c, reader, PixelX(d, x), PixelY(d, y), width, height,
                           {sourceX, sourceY, sourceWidth, sourceHeight});

@@ -65,14 +65,7 @@ public:
     FT_Face Face(const FontRequest &font) {
         const int32_t pixels = EffectivePixelSize(font.size);
         if (library_ == nullptr || pixels == 0) return nullptr;
-        const std::string file = FontFile(font.font, font.bold);
-        auto it = faces_.find(file);
-        if (it == faces_.end()) {
-            FT_Face face = nullptr;
-            if (FT_New_Face(library_, file.c_str(), 0, &face) != 0) face = nullptr;
-            it = faces_.emplace(file, face).first;
-        }
-        FT_Face face = it->second;
+        FT_Face face = FaceOf(font.font, font.bold);
         if (face == nullptr) return nullptr;
         // Setting a size makes FreeType prepare the face's hinting anew, which
         // costs far more than rendering a glyph: done only when it changes.
@@ -124,6 +117,32 @@ public:
     }
 
 private:
+    // The face of a font name and weight: the requests seen last are kept
+    // with their face, so that a text costs no file name made and no map
+    // searched by it (the calendar asks for the same two or three fonts some
+    // fifty times a paint). Bounded: forgotten once kMaxRequests names are
+    // kept, as the names come from the plug-ins.
+    struct Request {
+        std::string font;
+        bool bold;
+        FT_Face face;
+    };
+    static constexpr size_t kMaxRequests = 32;
+    FT_Face FaceOf(const std::string &font, bool bold) {
+        for (const Request &r : requests_)
+            if (r.bold == bold && r.font == font) return r.face;
+        const std::string file = FontFile(font, bold);
+        auto it = faces_.find(file);
+        if (it == faces_.end()) {
+            FT_Face face = nullptr;
+            if (FT_New_Face(library_, file.c_str(), 0, &face) != 0) face = nullptr;
+            it = faces_.emplace(file, face).first;
+        }
+        if (requests_.size() >= kMaxRequests) requests_.clear();
+        requests_.push_back(Request{font, bold, it->second});
+        return it->second;
+    }
+
     static constexpr size_t kMaxCachedBytes = 16u << 20;
     struct GlyphKey {
         FT_Face face;
@@ -171,6 +190,7 @@ private:
     FT_Library library_ = nullptr;
     std::map<FT_Face, int32_t> sizes_;  // the pixel size each face is set to
     std::map<std::string, FT_Face> faces_;
+    std::vector<Request> requests_;  // the faces of the requests seen last
     std::map<GlyphKey, Glyph> glyphs_;
     size_t cachedBytes_ = 0;
 };
