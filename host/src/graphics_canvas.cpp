@@ -20,6 +20,34 @@ PixelCanvas::~PixelCanvas() {
 }
 
 void PixelCanvas::PutRun(int64_t y, int64_t first, int64_t last, VokColor colour) {
+    const int32_t depth = picture_.depth;
+    if (depth != 24 && depth != 32) return PutRunPlain(y, first, last, colour);
+    if (rows_ == nullptr || y < 0 || y >= picture_.height) return;
+    first = std::max<int64_t>(first, 0);
+    last = std::min<int64_t>(last, int64_t{picture_.width} - 1);
+    if (first > last) return;
+    const auto blue = static_cast<uint8_t>(colour), green = static_cast<uint8_t>(colour >> 8),
+               red = static_cast<uint8_t>(colour >> 16);
+    const size_t step = static_cast<size_t>(depth) / 8;
+    uint8_t *p = Row(static_cast<int32_t>(y)) + static_cast<size_t>(first) * step;
+    uint8_t *const end = p + static_cast<size_t>(last - first + 1) * step;
+    if (depth == 32) {
+        for (; p != end; p += 4) {
+            p[0] = blue;
+            p[1] = green;
+            p[2] = red;
+            p[3] = 0;
+        }
+    } else {
+        for (; p != end; p += 3) {
+            p[0] = blue;
+            p[1] = green;
+            p[2] = red;
+        }
+    }
+}
+
+void PixelCanvas::PutRunPlain(int64_t y, int64_t first, int64_t last, VokColor colour) {
     if (rows_ == nullptr || y < 0 || y >= picture_.height) return;
     first = std::max<int64_t>(first, 0);
     last = std::min<int64_t>(last, int64_t{picture_.width} - 1);

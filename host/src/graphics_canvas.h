@@ -28,13 +28,17 @@ public:
     bool usable() const { return rows_ != nullptr; }
     int32_t width() const { return picture_.width; }
     int32_t height() const { return picture_.height; }
+    int32_t depth() const { return picture_.depth; }
 
     // `colour` is 0x00RRGGBB.
     void Put(int64_t x, int64_t y, VokColor colour) {
         if (Inside(x, y)) PutIn(Row(static_cast<int32_t>(y)), static_cast<size_t>(x), colour);
     }
-    // Columns first to last of row y, clipped to the canvas.
+    // Columns first to last of row y, clipped to the canvas: the bytes of
+    // PutRunPlain (a PutIn for each pixel), 24- and 32-bit rows written
+    // without the depth asked per pixel.
     void PutRun(int64_t y, int64_t first, int64_t last, VokColor colour);
+    void PutRunPlain(int64_t y, int64_t first, int64_t last, VokColor colour);
     // `colour` laid over the pixel with `coverage` of 255:
     // (colour * coverage + old * (255 - coverage) + 127) / 255 per channel;
     // coverage 0 leaves the pixel untouched.

@@ -124,8 +124,51 @@ void FillOvalPixels(PixelCanvas &canvas, int64_t x, int64_t y, int32_t width, in
     }
 }
 
+namespace {
+// Target columns first to last of a row from source column first + shift
+// on: blue, green, red copied, a 32-bit target's fourth byte 0 (what PutIn
+// of AtIn writes).
+template <size_t SourceBytes, size_t TargetBytes>
+void CopyRow(uint8_t *target, const uint8_t *source, int64_t first, int64_t last,
+             int64_t shift) {
+    const uint8_t *s = source + static_cast<size_t>(first + shift) * SourceBytes;
+    uint8_t *t = target + static_cast<size_t>(first) * TargetBytes;
+    for (int64_t n = last - first + 1; n > 0; --n, s += SourceBytes, t += TargetBytes) {
+        t[0] = s[0];
+        t[1] = s[1];
+        t[2] = s[2];
+        if constexpr (TargetBytes == 4) t[3] = 0;
+    }
+}
+}  // namespace
+
 void CopyPicturePixels(PixelCanvas &canvas, const PictureReader &source, int64_t x, int64_t y,
                        int32_t width, int32_t height, const SourceBox &box) {
+    const bool rowsFast = box.width == width && (source.depth() == 24 || source.depth() == 32) &&
+                          (canvas.depth() == 24 || canvas.depth() == 32);
+    if (!rowsFast) return CopyPicturePixelsPlain(canvas, source, x, y, width, height, box);
+    if (width < 1 || height < 1 || box.width < 1 || box.height < 1 || !canvas.usable()) return;
+    const Span rows = Clip(y, y + height - 1, canvas.height());
+    // Target column tx reads source column tx + shift, which must lie in the
+    // source: the columns are those of the canvas and the source both.
+    const int64_t shift = int64_t{box.x} - x;
+    const int64_t first = std::max<int64_t>(std::max<int64_t>(x, 0), -shift);
+    const int64_t last = std::min<int64_t>(std::min<int64_t>(x + width - 1, canvas.width() - 1),
+                                           int64_t{source.width()} - 1 - shift);
+    if (first > last) return;
+    auto copy = source.depth() == 32
+                    ? (canvas.depth() == 32 ? &CopyRow<4, 4> : &CopyRow<4, 3>)
+                    : (canvas.depth() == 32 ? &CopyRow<3, 4> : &CopyRow<3, 3>);
+    for (int64_t ty = rows.first; ty <= rows.last; ++ty) {
+        const int64_t sy = box.y + (ty - y) * box.height / height;
+        if (sy < 0 || sy >= source.height()) continue;
+        copy(canvas.Row(static_cast<int32_t>(ty)), source.RowBytes(static_cast<int32_t>(sy)), first,
+             last, shift);
+    }
+}
+
+void CopyPicturePixelsPlain(PixelCanvas &canvas, const PictureReader &source, int64_t x,
+                            int64_t y, int32_t width, int32_t height, const SourceBox &box) {
     if (width < 1 || height < 1 || box.width < 1 || box.height < 1 || !canvas.usable()) return;
     const Span rows = Clip(y, y + height - 1, canvas.height());
     const Span columns = Clip(x, x + width - 1, canvas.width());

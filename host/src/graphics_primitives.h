@@ -39,8 +39,13 @@ struct SourceBox {
 // pixel (x + i, y + j) takes source pixel (box.x + i * box.width div width,
 // box.y + j * box.height div height), nearest neighbour; pixels whose source
 // lies outside the source picture are left alone.
+// Unscaled columns between 24- and 32-bit pictures go a row at a time
+// without a colour formed per pixel; every other copy, and the oracle of
+// the fast rows, is CopyPicturePixelsPlain (the same bytes).
 void CopyPicturePixels(PixelCanvas &canvas, const PictureReader &source, int64_t x, int64_t y,
                        int32_t width, int32_t height, const SourceBox &box);
+void CopyPicturePixelsPlain(PixelCanvas &canvas, const PictureReader &source, int64_t x,
+                            int64_t y, int32_t width, int32_t height, const SourceBox &box);
 
 // `text` in `font`, starting at x on the baseline y, its anti-aliased
 // coverage blended with `colour` over the pixels there.

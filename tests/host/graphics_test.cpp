@@ -6,9 +6,13 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <random>
 #include <sstream>
 
+#include "graphics_canvas.h"
+#include "graphics_primitives.h"
 #include "picture_art.h"
+#include "state.h"
 #include "support.h"
 
 namespace vok::test {
@@ -909,6 +913,115 @@ TEST_F(HostGraphics, SystemColoursAreTheButtonColoursAsRgb) {
     EXPECT_EQ(Service<hostColorFn>("getFillColor")(), rgb(GetSysColor(COLOR_BTNFACE)));
     EXPECT_EQ(Service<hostColorFn>("getDarkBevelColor")(), rgb(GetSysColor(COLOR_BTNSHADOW)));
     EXPECT_EQ(Service<hostColorFn>("getLightBevelColor")(), rgb(GetSysColor(COLOR_BTNHIGHLIGHT)));
+}
+
+
+// ---- The fast rows against the plain per-pixel loops --------------------------------------
+
+// A random picture of any depth, storage, row order and padding, random bytes.
+VokPicture RandomPicture(host::Host &h, std::mt19937 &rng, int32_t maxWidth, int32_t maxHeight) {
+    static const int32_t kDepths[] = {1, 24, 32};
+    PictureRecipe recipe;
+    recipe.width = std::uniform_int_distribution<int32_t>(1, maxWidth)(rng);
+    recipe.height = std::uniform_int_distribution<int32_t>(1, maxHeight)(rng);
+    recipe.depth = kDepths[rng() % 3];
+    recipe.storage = rng() % 2 ? PictureStorage::DibSection : PictureStorage::PackedDib;
+    recipe.bottomUp = rng() % 2 != 0;
+    const int32_t rowBytes = (recipe.width * recipe.depth + 7) / 8;
+    // A section's rows are DWORD-aligned; packed rows may carry more padding.
+    recipe.stride = recipe.storage == PictureStorage::DibSection || rng() % 3 == 0
+                        ? 0
+                        : rowBytes + static_cast<int32_t>(rng() % 9);
+    const int32_t stride = recipe.stride != 0 ? recipe.stride : ((rowBytes + 3) / 4) * 4;
+    recipe.pixels.resize(static_cast<size_t>(stride) * recipe.height);
+    for (uint8_t &b : recipe.pixels) b = static_cast<uint8_t>(rng());
+    for (uint8_t &b : recipe.colorTable) b = static_cast<uint8_t>(rng());
+    return h.NewPicture(recipe);
+}
+
+// Two copies of one random target: the fast copy with the source read in
+// place against the plain copy with the source read from a copy of its bytes.
+TEST_F(HostGraphics, FastPictureCopyWritesThePlainCopysBytes) {
+    std::mt19937 rng(20261224);
+    host::Host::State &s = H().state();
+    int fastRows = 0;
+    for (int round = 0; round < 600; ++round) {
+        VokPicture source = RandomPicture(H(), rng, 300, 6);
+        const int32_t depth = H().Inspect(source).depth;
+        VokPicture target = RandomPicture(H(), rng, 300, 6);
+        const PictureInfo before = H().Inspect(target);
+        PictureRecipe twin;
+        twin.width = before.width;
+        twin.height = before.height;
+        twin.depth = before.depth;
+        twin.storage = before.storage;
+        twin.bottomUp = before.bottomUp;
+        twin.stride = before.stride;
+        twin.pixels = before.pixels;
+        std::copy(before.colorTable, before.colorTable + 8, twin.colorTable);
+        VokPicture plainTarget = H().NewPicture(twin);
+        auto pick = [&](int32_t lo, int32_t hi) {
+            return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
+        };
+        const int32_t width = pick(1, 320), height = pick(1, 8);
+        const host::SourceBox box{pick(-8, 300), pick(-3, 6), rng() % 4 ? width : pick(1, 320),
+                                  pick(1, 8)};
+        const int64_t x = pick(-20, 310), y = pick(-4, 7);
+        {
+            const host::PictureReader inPlace(*s.Find(source), s.Find(target));
+            EXPECT_FALSE(inPlace.copied());
+            host::PixelCanvas canvas(s.Find(target)->picture);
+            host::CopyPicturePixels(canvas, inPlace, x, y, width, height, box);
+            if (box.width == width && depth != 1 && before.depth != 1) ++fastRows;
+        }
+        {
+            const host::PictureReader copied(*s.Find(source), s.Find(source));
+            EXPECT_TRUE(copied.copied());
+            host::PixelCanvas canvas(s.Find(plainTarget)->picture);
+            host::CopyPicturePixelsPlain(canvas, copied, x, y, width, height, box);
+        }
+        ASSERT_EQ(H().Inspect(target).pixels, H().Inspect(plainTarget).pixels)
+            << "round " << round << " depths " << depth << " to " << before.depth;
+        H().Release(plainTarget);
+        H().Release(target);
+        H().Release(source);
+    }
+    EXPECT_GT(fastRows, 150);  // the fast rows did run
+    EXPECT_TRUE(H().AuditProblems(true).empty());
+}
+
+TEST_F(HostGraphics, FastRunWritesThePlainRunsBytes) {
+    std::mt19937 rng(1224);
+    host::Host::State &s = H().state();
+    for (int round = 0; round < 600; ++round) {
+        VokPicture a = RandomPicture(H(), rng, 300, 3);
+        const PictureInfo info = H().Inspect(a);
+        PictureRecipe twin;
+        twin.width = info.width;
+        twin.height = info.height;
+        twin.depth = info.depth;
+        twin.storage = info.storage;
+        twin.bottomUp = info.bottomUp;
+        twin.stride = info.stride;
+        twin.pixels = info.pixels;
+        VokPicture b = H().NewPicture(twin);
+        const auto colour = static_cast<VokColor>(rng() & 0xFFFFFF);
+        const int64_t y = std::uniform_int_distribution<int>(-1, 3)(rng);
+        const int64_t first = std::uniform_int_distribution<int>(-40, 310)(rng);
+        const int64_t last = first + std::uniform_int_distribution<int>(-3, 320)(rng);
+        {
+            host::PixelCanvas canvas(s.Find(a)->picture);
+            canvas.PutRun(y, first, last, colour);
+        }
+        {
+            host::PixelCanvas canvas(s.Find(b)->picture);
+            canvas.PutRunPlain(y, first, last, colour);
+        }
+        ASSERT_EQ(H().Inspect(a).pixels, H().Inspect(b).pixels)
+            << "round " << round << " depth " << info.depth;
+        H().Release(b);
+        H().Release(a);
+    }
 }
 
 }  // namespace
