@@ -188,8 +188,51 @@ void CopyPicturePixelsPlain(PixelCanvas &canvas, const PictureReader &source, in
     }
 }
 
+namespace {
+// `colour` blended over the 24- or 32-bit pixel at `p` with `coverage`, as
+// BlendIn then PutIn do: (over * coverage + under * (255 - coverage) + 127)
+// / 255 per channel, the colour itself at 255, a 32-bit fourth byte 0.
+template <size_t Bytes>
+void BlendRow(uint8_t *p, const uint8_t *coverage, int32_t count, VokColor colour) {
+    const uint32_t over[3] = {colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF};
+    for (int32_t column = 0; column < count; ++column, p += Bytes) {
+        const uint32_t c = coverage[column];
+        if (c == 0) continue;
+        for (int k = 0; k < 3; ++k)
+            p[k] = c == 255 ? static_cast<uint8_t>(over[k])
+                            : static_cast<uint8_t>((over[k] * c + p[k] * (255u - c) + 127u) / 255u);
+        if constexpr (Bytes == 4) p[3] = 0;
+    }
+}
+}  // namespace
+
 void DrawTextPixels(PixelCanvas &canvas, const FontRequest &font, const std::string &text,
                     int64_t x, int64_t y, VokColor colour) {
+    if (canvas.depth() != 24 && canvas.depth() != 32)
+        return DrawTextPixelsPlain(canvas, font, text, x, y, colour);
+    const int64_t left = -x, top = -y;
+    constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
+    constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+    if (left < kMin || left > kMax || top < kMin || top > kMax) return;
+    const PixelBox visible{static_cast<int32_t>(left), static_cast<int32_t>(top), canvas.width(),
+                           canvas.height()};
+    if (!canvas.usable()) return;
+    const TextImage image = RenderText(font, text, visible);
+    const PixelBox &b = image.box;
+    const size_t bytes = static_cast<size_t>(canvas.depth()) / 8;
+    for (int32_t row = 0; row < b.height; ++row) {
+        const uint8_t *coverage = image.coverage.data() + static_cast<size_t>(row) * b.width;
+        uint8_t *target = canvas.Row(static_cast<int32_t>(y + b.top + row)) +
+                          static_cast<size_t>(x + b.left) * bytes;
+        if (bytes == 4)
+            BlendRow<4>(target, coverage, b.width, colour);
+        else
+            BlendRow<3>(target, coverage, b.width, colour);
+    }
+}
+
+void DrawTextPixelsPlain(PixelCanvas &canvas, const FontRequest &font, const std::string &text,
+                         int64_t x, int64_t y, VokColor colour) {
     // The canvas in the text's coordinates; beyond 32 bits no text reaches it.
     const int64_t left = -x, top = -y;
     constexpr int64_t kMin = std::numeric_limits<int32_t>::min();

@@ -1024,5 +1024,49 @@ TEST_F(HostGraphics, FastRunWritesThePlainRunsBytes) {
     }
 }
 
+
+TEST_F(HostGraphics, FastTextBlendWritesThePlainBlendsBytes) {
+    std::mt19937 rng(2412);
+    host::Host::State &s = H().state();
+    static const char *const kFonts[] = {"", "System", "Serif", "DejaVu Sans Mono"};
+    static const char *const kTexts[] = {"1", "31", "December 2026", "Mo Tu We", "\xC3\xA9t\xC3\xA9",
+                                         "Wg|"};
+    int blended = 0;
+    for (int round = 0; round < 300; ++round) {
+        VokPicture a = RandomPicture(H(), rng, 120, 40);
+        const PictureInfo info = H().Inspect(a);
+        PictureRecipe twin;
+        twin.width = info.width;
+        twin.height = info.height;
+        twin.depth = info.depth;
+        twin.storage = info.storage;
+        twin.bottomUp = info.bottomUp;
+        twin.stride = info.stride;
+        twin.pixels = info.pixels;
+        VokPicture b = H().NewPicture(twin);
+        const host::FontRequest font{kFonts[rng() % 4],
+                                     std::uniform_int_distribution<int32_t>(0, 30)(rng),
+                                     rng() % 2 != 0};
+        const std::string text = kTexts[rng() % 6];
+        const auto colour = static_cast<VokColor>(rng() & 0xFFFFFF);
+        const int64_t x = std::uniform_int_distribution<int>(-40, 120)(rng);
+        const int64_t y = std::uniform_int_distribution<int>(-5, 60)(rng);
+        {
+            host::PixelCanvas canvas(s.Find(a)->picture);
+            host::DrawTextPixels(canvas, font, text, x, y, colour);
+        }
+        {
+            host::PixelCanvas canvas(s.Find(b)->picture);
+            host::DrawTextPixelsPlain(canvas, font, text, x, y, colour);
+        }
+        const PictureInfo after = H().Inspect(a);
+        ASSERT_EQ(after.pixels, H().Inspect(b).pixels) << "round " << round;
+        if (after.pixels != info.pixels) ++blended;
+        H().Release(b);
+        H().Release(a);
+    }
+    EXPECT_GT(blended, 60);  // texts did land on the pictures
+}
+
 }  // namespace
 }  // namespace vok::test
