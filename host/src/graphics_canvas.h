@@ -134,7 +134,7 @@ public:
     }
 
 private:
-    std::vector<uint8_t> copy_;  // header, colour table, pixels; empty for a view
+    std::vector<uint8_t> copy_;        // header, colour table, pixels; empty for a view
     const uint8_t *pixels_ = nullptr;  // first stored row
     uint8_t table_[8] = {};            // the 1-bit colour table
     int32_t width_, height_, depth_, stride_;

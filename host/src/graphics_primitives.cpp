@@ -129,8 +129,7 @@ namespace {
 // on: blue, green, red copied, a 32-bit target's fourth byte 0 (what PutIn
 // of AtIn writes).
 template <size_t SourceBytes, size_t TargetBytes>
-void CopyRow(uint8_t *target, const uint8_t *source, int64_t first, int64_t last,
-             int64_t shift) {
+void CopyRow(uint8_t *target, const uint8_t *source, int64_t first, int64_t last, int64_t shift) {
     const uint8_t *s = source + static_cast<size_t>(first + shift) * SourceBytes;
     uint8_t *t = target + static_cast<size_t>(first) * TargetBytes;
     for (int64_t n = last - first + 1; n > 0; --n, s += SourceBytes, t += TargetBytes) {
@@ -156,9 +155,8 @@ void CopyPicturePixels(PixelCanvas &canvas, const PictureReader &source, int64_t
     const int64_t last = std::min<int64_t>(std::min<int64_t>(x + width - 1, canvas.width() - 1),
                                            int64_t{source.width()} - 1 - shift);
     if (first > last) return;
-    auto copy = source.depth() == 32
-                    ? (canvas.depth() == 32 ? &CopyRow<4, 4> : &CopyRow<4, 3>)
-                    : (canvas.depth() == 32 ? &CopyRow<3, 4> : &CopyRow<3, 3>);
+    auto copy = source.depth() == 32 ? (canvas.depth() == 32 ? &CopyRow<4, 4> : &CopyRow<4, 3>)
+                                     : (canvas.depth() == 32 ? &CopyRow<3, 4> : &CopyRow<3, 3>);
     for (int64_t ty = rows.first; ty <= rows.last; ++ty) {
         const int64_t sy = box.y + (ty - y) * box.height / height;
         if (sy < 0 || sy >= source.height()) continue;
@@ -167,8 +165,8 @@ void CopyPicturePixels(PixelCanvas &canvas, const PictureReader &source, int64_t
     }
 }
 
-void CopyPicturePixelsPlain(PixelCanvas &canvas, const PictureReader &source, int64_t x,
-                            int64_t y, int32_t width, int32_t height, const SourceBox &box) {
+void CopyPicturePixelsPlain(PixelCanvas &canvas, const PictureReader &source, int64_t x, int64_t y,
+                            int32_t width, int32_t height, const SourceBox &box) {
     if (width < 1 || height < 1 || box.width < 1 || box.height < 1 || !canvas.usable()) return;
     const Span rows = Clip(y, y + height - 1, canvas.height());
     const Span columns = Clip(x, x + width - 1, canvas.width());

@@ -44,8 +44,8 @@ struct SourceBox {
 // the fast rows, is CopyPicturePixelsPlain (the same bytes).
 void CopyPicturePixels(PixelCanvas &canvas, const PictureReader &source, int64_t x, int64_t y,
                        int32_t width, int32_t height, const SourceBox &box);
-void CopyPicturePixelsPlain(PixelCanvas &canvas, const PictureReader &source, int64_t x,
-                            int64_t y, int32_t width, int32_t height, const SourceBox &box);
+void CopyPicturePixelsPlain(PixelCanvas &canvas, const PictureReader &source, int64_t x, int64_t y,
+                            int32_t width, int32_t height, const SourceBox &box);
 
 // `text` in `font`, starting at x on the baseline y, its anti-aliased
 // coverage blended with `colour` over the pixels there.

@@ -915,7 +915,6 @@ TEST_F(HostGraphics, SystemColoursAreTheButtonColoursAsRgb) {
     EXPECT_EQ(Service<hostColorFn>("getLightBevelColor")(), rgb(GetSysColor(COLOR_BTNHIGHLIGHT)));
 }
 
-
 // ---- The fast rows against the plain per-pixel loops --------------------------------------
 
 // A random picture of any depth, storage, row order and padding, random bytes.
@@ -1024,13 +1023,12 @@ TEST_F(HostGraphics, FastRunWritesThePlainRunsBytes) {
     }
 }
 
-
 TEST_F(HostGraphics, FastTextBlendWritesThePlainBlendsBytes) {
     std::mt19937 rng(2412);
     host::Host::State &s = H().state();
     static const char *const kFonts[] = {"", "System", "Serif", "DejaVu Sans Mono"};
-    static const char *const kTexts[] = {"1", "31", "December 2026", "Mo Tu We", "\xC3\xA9t\xC3\xA9",
-                                         "Wg|"};
+    static const char *const kTexts[] = {
+        "1", "31", "December 2026", "Mo Tu We", "\xC3\xA9t\xC3\xA9", "Wg|"};
     int blended = 0;
     for (int round = 0; round < 300; ++round) {
         VokPicture a = RandomPicture(H(), rng, 120, 40);
@@ -1044,9 +1042,8 @@ TEST_F(HostGraphics, FastTextBlendWritesThePlainBlendsBytes) {
         twin.stride = info.stride;
         twin.pixels = info.pixels;
         VokPicture b = H().NewPicture(twin);
-        const host::FontRequest font{kFonts[rng() % 4],
-                                     std::uniform_int_distribution<int32_t>(0, 30)(rng),
-                                     rng() % 2 != 0};
+        const host::FontRequest font{
+            kFonts[rng() % 4], std::uniform_int_distribution<int32_t>(0, 30)(rng), rng() % 2 != 0};
         const std::string text = kTexts[rng() % 6];
         const auto colour = static_cast<VokColor>(rng() & 0xFFFFFF);
         const int64_t x = std::uniform_int_distribution<int>(-40, 120)(rng);
