@@ -43,6 +43,7 @@
 #include "fuzz_host_audit.h"
 #include "fuzz_input.h"
 #include "fuzz_plugins.h"
+#include "fuzz_trail.h"
 #include "vok/host/host.h"
 #include "vok/host/invoke.h"
 #include "vok/win32.h"
@@ -73,21 +74,8 @@ constexpr int kMaxDrawingsPerInput = 3;
 // raises events inside another's handler runs none itself.
 constexpr int kActionsPerOperation = 3;
 
-bool Tracing() {
-    static const bool tracing = std::getenv("VOK_FUZZ_TRACE") != nullptr;
-    return tracing;
-}
-
-// Where the trail is kept: in the replay drivers, and under libFuzzer only
-// when tracing. Building its texts was a tenth of a libFuzzer run; a finding
-// there names its input, whose replay prints the trail.
-bool Noting() {
-#ifdef VOK_LIBFUZZER
-    return Tracing();
-#else
-    return true;
-#endif
-}
+using vok::fuzz::Noting;
+using vok::fuzz::Tracing;
 
 // ---- The control's data block ---------------------------------------------------
 

@@ -36,6 +36,7 @@
 #include "fuzz_host_audit.h"
 #include "fuzz_input.h"
 #include "fuzz_plugins.h"
+#include "fuzz_trail.h"
 #include "vok/host/host.h"
 #include "vok/host/invoke.h"
 
@@ -60,21 +61,8 @@ constexpr int32_t kChainBuckets = 10;
 
 constexpr int kNil = -1;  // a model value or table that is none
 
-bool Tracing() {
-    static const bool tracing = std::getenv("VOK_FUZZ_TRACE") != nullptr;
-    return tracing;
-}
-
-// Where the trail is kept: in the replay drivers, and under libFuzzer only
-// when tracing. Building its texts was a tenth of a libFuzzer run; a finding
-// there names its input, whose replay prints the trail.
-bool Noting() {
-#ifdef VOK_LIBFUZZER
-    return Tracing();
-#else
-    return true;
-#endif
-}
+using vok::fuzz::Noting;
+using vok::fuzz::Tracing;
 
 // ---- The model of a table -----------------------------------------------------
 

@@ -202,20 +202,31 @@ void BlendRow(uint8_t *p, const uint8_t *coverage, int32_t count, VokColor colou
         if constexpr (Bytes == 4) p[3] = 0;
     }
 }
+// Renders `text` at (x, y) as far as it can reach the canvas: the image
+// lies within the canvas seen from the text's origin, so every pixel of it
+// is on the canvas. False when nothing can be drawn (the canvas is beyond
+// 32 bits of the text's origin, or unusable).
+bool RenderOnCanvas(const PixelCanvas &canvas, const FontRequest &font, const std::string &text,
+                    int64_t x, int64_t y, TextImage *image) {
+    const int64_t left = -x, top = -y;
+    constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
+    constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+    if (left < kMin || left > kMax || top < kMin || top > kMax) return false;
+    const PixelBox visible{static_cast<int32_t>(left), static_cast<int32_t>(top), canvas.width(),
+                           canvas.height()};
+    if (!canvas.usable()) return false;
+    *image = RenderText(font, text, visible);
+    return true;
+}
+
 }  // namespace
 
 void DrawTextPixels(PixelCanvas &canvas, const FontRequest &font, const std::string &text,
                     int64_t x, int64_t y, VokColor colour) {
     if (canvas.depth() != 24 && canvas.depth() != 32)
         return DrawTextPixelsPlain(canvas, font, text, x, y, colour);
-    const int64_t left = -x, top = -y;
-    constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
-    constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
-    if (left < kMin || left > kMax || top < kMin || top > kMax) return;
-    const PixelBox visible{static_cast<int32_t>(left), static_cast<int32_t>(top), canvas.width(),
-                           canvas.height()};
-    if (!canvas.usable()) return;
-    const TextImage image = RenderText(font, text, visible);
+    TextImage image;
+    if (!RenderOnCanvas(canvas, font, text, x, y, &image)) return;
     const PixelBox &b = image.box;
     const size_t bytes = static_cast<size_t>(canvas.depth()) / 8;
     for (int32_t row = 0; row < b.height; ++row) {
@@ -231,16 +242,8 @@ void DrawTextPixels(PixelCanvas &canvas, const FontRequest &font, const std::str
 
 void DrawTextPixelsPlain(PixelCanvas &canvas, const FontRequest &font, const std::string &text,
                          int64_t x, int64_t y, VokColor colour) {
-    // The canvas in the text's coordinates; beyond 32 bits no text reaches it.
-    const int64_t left = -x, top = -y;
-    constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
-    constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
-    if (left < kMin || left > kMax || top < kMin || top > kMax) return;
-    const PixelBox visible{static_cast<int32_t>(left), static_cast<int32_t>(top), canvas.width(),
-                           canvas.height()};
-    if (!canvas.usable()) return;
-    const TextImage image = RenderText(font, text, visible);
-    // The image lies within `visible`, so every pixel of it is on the canvas.
+    TextImage image;
+    if (!RenderOnCanvas(canvas, font, text, x, y, &image)) return;
     const PixelBox &b = image.box;
     for (int32_t row = 0; row < b.height; ++row) {
         const uint8_t *coverage = image.coverage.data() + static_cast<size_t>(row) * b.width;

@@ -938,6 +938,21 @@ VokPicture RandomPicture(host::Host &h, std::mt19937 &rng, int32_t maxWidth, int
     return h.NewPicture(recipe);
 }
 
+// A new picture with the layout, pixels and colour table of `p`.
+VokPicture TwinOf(host::Host &h, VokPicture p) {
+    const PictureInfo info = h.Inspect(p);
+    PictureRecipe twin;
+    twin.width = info.width;
+    twin.height = info.height;
+    twin.depth = info.depth;
+    twin.storage = info.storage;
+    twin.bottomUp = info.bottomUp;
+    twin.stride = info.stride;
+    twin.pixels = info.pixels;
+    std::copy(info.colorTable, info.colorTable + 8, twin.colorTable);
+    return h.NewPicture(twin);
+}
+
 // Two copies of one random target: the fast copy with the source read in
 // place against the plain copy with the source read from a copy of its bytes.
 TEST_F(HostGraphics, FastPictureCopyWritesThePlainCopysBytes) {
@@ -949,16 +964,7 @@ TEST_F(HostGraphics, FastPictureCopyWritesThePlainCopysBytes) {
         const int32_t depth = H().Inspect(source).depth;
         VokPicture target = RandomPicture(H(), rng, 300, 6);
         const PictureInfo before = H().Inspect(target);
-        PictureRecipe twin;
-        twin.width = before.width;
-        twin.height = before.height;
-        twin.depth = before.depth;
-        twin.storage = before.storage;
-        twin.bottomUp = before.bottomUp;
-        twin.stride = before.stride;
-        twin.pixels = before.pixels;
-        std::copy(before.colorTable, before.colorTable + 8, twin.colorTable);
-        VokPicture plainTarget = H().NewPicture(twin);
+        VokPicture plainTarget = TwinOf(H(), target);
         auto pick = [&](int32_t lo, int32_t hi) {
             return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
         };
@@ -995,15 +1001,7 @@ TEST_F(HostGraphics, FastRunWritesThePlainRunsBytes) {
     for (int round = 0; round < 600; ++round) {
         VokPicture a = RandomPicture(H(), rng, 300, 3);
         const PictureInfo info = H().Inspect(a);
-        PictureRecipe twin;
-        twin.width = info.width;
-        twin.height = info.height;
-        twin.depth = info.depth;
-        twin.storage = info.storage;
-        twin.bottomUp = info.bottomUp;
-        twin.stride = info.stride;
-        twin.pixels = info.pixels;
-        VokPicture b = H().NewPicture(twin);
+        VokPicture b = TwinOf(H(), a);
         const auto colour = static_cast<VokColor>(rng() & 0xFFFFFF);
         const int64_t y = std::uniform_int_distribution<int>(-1, 3)(rng);
         const int64_t first = std::uniform_int_distribution<int>(-40, 310)(rng);
@@ -1033,15 +1031,7 @@ TEST_F(HostGraphics, FastTextBlendWritesThePlainBlendsBytes) {
     for (int round = 0; round < 300; ++round) {
         VokPicture a = RandomPicture(H(), rng, 120, 40);
         const PictureInfo info = H().Inspect(a);
-        PictureRecipe twin;
-        twin.width = info.width;
-        twin.height = info.height;
-        twin.depth = info.depth;
-        twin.storage = info.storage;
-        twin.bottomUp = info.bottomUp;
-        twin.stride = info.stride;
-        twin.pixels = info.pixels;
-        VokPicture b = H().NewPicture(twin);
+        VokPicture b = TwinOf(H(), a);
         const host::FontRequest font{
             kFonts[rng() % 4], std::uniform_int_distribution<int32_t>(0, 30)(rng), rng() % 2 != 0};
         const std::string text = kTexts[rng() % 6];
