@@ -20,6 +20,7 @@
 #if VOK_BENCH_CHANNEL_MAPS
 #include "vok/pixels/channel_map.h"
 #include "vok/pixels/cpu_features.h"
+#include "vok/pixels/streamed_rows.h"
 #endif
 #if VOK_BENCH_EFFECTS_SPANS
 #include "blend_span.h"
@@ -219,7 +220,7 @@ Kernel KernelSet::For(const CaseInfo &info) {
                             span, f.Row(r - at), s.Row(r), d.Row(r), width, static_cast<size_t>(at),
                             static_cast<size_t>(f.width), bpp, w.take, w.keep, streamed);
                 }
-                if (streamed) effects::FinishStreamedBlendRows();
+                if (streamed) pixels::FinishStreamedRows();
             });
         }
 #else
@@ -306,7 +307,7 @@ Kernel KernelSet::For(const CaseInfo &info) {
                 EachRow(s.height, [&](int32_t r) {
                     rotation::MirrorPixelRow32(s.Row(r), d.Row(r), s.width, streamed);
                 });
-                if (streamed) rotation::FinishStreamedMirrorRows();
+                if (streamed) pixels::FinishStreamedRows();
             });
         case CaseId::FlipVertical:
             if (!wide) return {};

@@ -13,6 +13,7 @@
 #include "vok/pixels/mask_bits.h"
 #include "vok/pixels/progress.h"
 #include "vok/pixels/result.h"
+#include "vok/pixels/streamed_rows.h"
 
 namespace vok::effects {
 namespace {
@@ -144,7 +145,7 @@ void BlendRowsOverSource(const RowLayout &source, const RowLayout &fill, const R
                            bytesPerPixel, weights.take, weights.keep, streamed);
     });
     copyRows(coveredEnd, source.height);
-    if (streamed) FinishStreamedBlendRows();
+    if (streamed) pixels::FinishStreamedRows();
 }
 
 // BlendRows where the mask bit at fill column fx, mask row fy (mask row

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "vok/pixels/streamed_rows.h"
+
 namespace vok::effects {
 namespace {
 
@@ -286,24 +288,6 @@ VOK_TARGET_AVX2 void BlendOverSourceStreamedAvx2(const uint8_t *fill, const uint
     BlendSpanAvx2Any<true, true>(fill, in, out, pixels, bytesPerPixel, take, keep);
 }
 
-// `bytes` from `from` to `to`, the 16-byte-aligned middle with streaming
-// stores 64 bytes a step, the unaligned ends through the cache.
-void CopyStreamed(const uint8_t *from, uint8_t *to, size_t bytes) {
-    size_t head = (0 - reinterpret_cast<uintptr_t>(to)) & 15;
-    if (head > bytes) head = bytes;
-    std::memcpy(to, from, head);
-    size_t b = head;
-    for (; b + 64 <= bytes; b += 64) {
-        const __m128i a0 = LoadU(from + b), a1 = LoadU(from + b + 16), a2 = LoadU(from + b + 32),
-                      a3 = LoadU(from + b + 48);
-        _mm_stream_si128(reinterpret_cast<__m128i *>(to + b), a0);
-        _mm_stream_si128(reinterpret_cast<__m128i *>(to + b + 16), a1);
-        _mm_stream_si128(reinterpret_cast<__m128i *>(to + b + 32), a2);
-        _mm_stream_si128(reinterpret_cast<__m128i *>(to + b + 48), a3);
-    }
-    std::memcpy(to + b, from + b, bytes - b);
-}
-
 }  // namespace
 
 BlendSpanFn BlendSpanFor(pixels::CpuLevel level) {
@@ -329,12 +313,10 @@ void BlendRowOverSource(BlendSpanFn overSource, const uint8_t *fill, const uint8
 
 void CopySourceRow(const uint8_t *in, uint8_t *out, size_t bytes, bool streamed) {
     if (streamed)
-        CopyStreamed(in, out, bytes);
+        pixels::StreamRow(in, out, bytes);
     else
         std::memcpy(out, in, bytes);
 }
-
-void FinishStreamedBlendRows() { _mm_sfence(); }
 
 void BlendSpanPlain(const uint8_t *fill, const uint8_t *in, uint8_t *out, size_t pixels,
                     size_t bytesPerPixel, int32_t take, int32_t keep) {

@@ -41,14 +41,10 @@ void BlendRowOverSource(BlendSpanFn overSource, const uint8_t *fill, const uint8
                         uint8_t *out, size_t width, size_t first, size_t count,
                         size_t bytesPerPixel, int32_t take, int32_t keep, bool streamed = false);
 
-// `bytes` of a source row into the result: memcpy, or with `streamed` the
-// 16-byte-aligned middle by streaming stores. REQUIRES: no overlap.
+// `bytes` of a source row into the result: memcpy, or with `streamed`
+// pixels::StreamRow. REQUIRES: no overlap. A caller that streams rows calls
+// pixels::FinishStreamedRows once after the last one.
 void CopySourceRow(const uint8_t *in, uint8_t *out, size_t bytes, bool streamed);
-
-// After rows written with `streamed`, once, before the result is handed
-// over: orders their streaming stores with every later store. (One fence a
-// picture; a fence a row would stall on every row.)
-void FinishStreamedBlendRows();
 
 // The result size (stored rows x row bytes) from which Blend over a copy of
 // its source streams its rows. A result this large outgrows the last-level

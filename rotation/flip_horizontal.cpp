@@ -5,6 +5,7 @@
 #include "mirror_rows.h"
 #include "vok/pixels/direct_effect.h"
 #include "vok/pixels/progress.h"
+#include "vok/pixels/streamed_rows.h"
 
 namespace vok::rotation {
 namespace {
@@ -24,7 +25,7 @@ void MirrorRows32(const RowLayout &source, const RowLayout &result, const Progre
     pixels::WalkRows(source.height, sink, source.height, [&](int32_t r) {
         MirrorPixelRow32(source.Row(r), result.Row(r), source.width, streamed);
     });
-    if (streamed) FinishStreamedMirrorRows();
+    if (streamed) pixels::FinishStreamedRows();
 }
 
 // 1-bit rows: result bit j = source bit W - 1 - j, bit by bit. The bits

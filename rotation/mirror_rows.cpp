@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "vok/pixels/cpu_features.h"
+#include "vok/pixels/streamed_rows.h"
 
 #if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
 #include <immintrin.h>
@@ -130,8 +131,6 @@ void MirrorPixelRow32(const uint8_t *sourceRow, uint8_t *resultRow, int32_t widt
     MirrorFrom(sourceRow, resultRow, count, 0);
 }
 
-void FinishStreamedMirrorRows() { _mm_sfence(); }
-
 void MirrorPixelRow32Plain(const uint8_t *sourceRow, uint8_t *resultRow, int32_t width) {
     const size_t count = static_cast<size_t>(width);
     for (size_t j = 0; j < count; ++j)
@@ -152,27 +151,6 @@ void MirrorBitRow(const uint8_t *sourceRow, uint8_t *resultRow, int32_t width) {
 }
 
 namespace {
-
-// `bytes` from `from` to `to` with streaming stores for the 16-byte-aligned
-// middle (64 bytes a step), which write the result without first reading
-// its lines into the cache; the unaligned ends are copied as they are.
-void StreamRow(const uint8_t *from, uint8_t *to, size_t bytes) {
-    size_t head = (16 - (reinterpret_cast<uintptr_t>(to) & 15)) & 15;
-    if (head > bytes) head = bytes;
-    std::memcpy(to, from, head);
-    size_t b = head;
-    for (; b + 64 <= bytes; b += 64) {
-        const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + b));
-        const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + b + 16));
-        const __m128i a2 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + b + 32));
-        const __m128i a3 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + b + 48));
-        _mm_stream_si128(reinterpret_cast<__m128i *>(to + b), a0);
-        _mm_stream_si128(reinterpret_cast<__m128i *>(to + b + 16), a1);
-        _mm_stream_si128(reinterpret_cast<__m128i *>(to + b + 32), a2);
-        _mm_stream_si128(reinterpret_cast<__m128i *>(to + b + 48), a3);
-    }
-    std::memcpy(to + b, from + b, bytes - b);
-}
 
 #if defined(_WIN32)
 #if defined(VOK_MIRROR_AVX2)
@@ -237,12 +215,12 @@ void ReverseRowOrder(const uint8_t *sourceFirstRow, size_t sourceStride, uint8_t
         uint8_t *to = resultFirstRow + static_cast<size_t>(height - 1 - i) * resultStride;
         const uint8_t *from = sourceFirstRow + static_cast<size_t>(i) * sourceStride;
         if (streamed)
-            StreamRow(from, to, rowBytes);
+            pixels::StreamRow(from, to, rowBytes);
         else
             CopyRow(from, to, rowBytes);
     }
     // Streaming stores are ordered with later ones before the call returns.
-    if (streamed) _mm_sfence();
+    if (streamed) pixels::FinishStreamedRows();
 }
 
 }  // namespace vok::rotation

@@ -16,14 +16,11 @@ namespace vok::rotation {
 // stores, 32-byte aligned; rows of 64 pixels or more whose result is 4-byte
 // aligned), for the rows of pictures of kStreamedMirrorBytes or more; the
 // bytes written are the same either way. A caller that streams rows calls
-// FinishStreamedMirrorRows once after the last one, before the result is
+// pixels::FinishStreamedRows once after the last one, before the result is
 // handed over (one fence a picture: a fence after every row took back all
 // that streaming saves).
 void MirrorPixelRow32(const uint8_t *sourceRow, uint8_t *resultRow, int32_t width,
                       bool streamed = false);
-
-// Orders the streaming stores of the rows before with every later store.
-void FinishStreamedMirrorRows();
 
 // Why 32 MiB, as for kStreamedRowOrderBytes below: a picture this large
 // outgrows the last-level cache of most processors, so neither its source

@@ -19,13 +19,17 @@ PixelCanvas::~PixelCanvas() {
         GlobalUnlock(picture_.global);
 }
 
+bool PixelCanvas::ClipRun(int64_t y, int64_t *first, int64_t *last) const {
+    if (rows_ == nullptr || y < 0 || y >= picture_.height) return false;
+    *first = std::max<int64_t>(*first, 0);
+    *last = std::min<int64_t>(*last, int64_t{picture_.width} - 1);
+    return *first <= *last;
+}
+
 void PixelCanvas::PutRun(int64_t y, int64_t first, int64_t last, VokColor colour) {
     const int32_t depth = picture_.depth;
     if (depth != 24 && depth != 32) return PutRunPlain(y, first, last, colour);
-    if (rows_ == nullptr || y < 0 || y >= picture_.height) return;
-    first = std::max<int64_t>(first, 0);
-    last = std::min<int64_t>(last, int64_t{picture_.width} - 1);
-    if (first > last) return;
+    if (!ClipRun(y, &first, &last)) return;
     const auto blue = static_cast<uint8_t>(colour), green = static_cast<uint8_t>(colour >> 8),
                red = static_cast<uint8_t>(colour >> 16);
     const size_t step = static_cast<size_t>(depth) / 8;
@@ -48,9 +52,7 @@ void PixelCanvas::PutRun(int64_t y, int64_t first, int64_t last, VokColor colour
 }
 
 void PixelCanvas::PutRunPlain(int64_t y, int64_t first, int64_t last, VokColor colour) {
-    if (rows_ == nullptr || y < 0 || y >= picture_.height) return;
-    first = std::max<int64_t>(first, 0);
-    last = std::min<int64_t>(last, int64_t{picture_.width} - 1);
+    if (!ClipRun(y, &first, &last)) return;
     uint8_t *row = Row(static_cast<int32_t>(y));
     for (int64_t x = first; x <= last; ++x) PutIn(row, static_cast<size_t>(x), colour);
 }

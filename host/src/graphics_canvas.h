@@ -12,6 +12,11 @@
 
 namespace vok::host {
 
+// One channel of `over` laid over `under` with `coverage` of 255.
+inline uint32_t BlendChannel(uint32_t over, uint32_t under, uint32_t coverage) {
+    return (over * coverage + under * (255u - coverage) + 127u) / 255u;
+}
+
 // The memory of a live picture, open for writing while the canvas lives (a
 // packed picture's global memory stays locked once until then). Every write
 // is clipped to the picture. A write sets blue, green and red; in a 32-bit
@@ -82,7 +87,7 @@ public:
         VokColor mixed = 0;
         for (int shift = 0; shift <= 16; shift += 8) {
             const uint32_t over = (colour >> shift) & 0xFF, under = (old >> shift) & 0xFF;
-            mixed |= ((over * coverage + under * (255u - coverage) + 127u) / 255u) << shift;
+            mixed |= BlendChannel(over, under, coverage) << shift;
         }
         PutIn(row, column, mixed);
     }
@@ -93,6 +98,10 @@ public:
     }
 
 private:
+    // Row y's run clipped to the canvas: false when none of it is on the
+    // canvas (or the canvas is unusable).
+    bool ClipRun(int64_t y, int64_t *first, int64_t *last) const;
+
     PictureData &picture_;
     uint8_t *rows_ = nullptr;  // first stored row
 };

@@ -188,8 +188,8 @@ void CopyPicturePixelsPlain(PixelCanvas &canvas, const PictureReader &source, in
 
 namespace {
 // `colour` blended over the 24- or 32-bit pixel at `p` with `coverage`, as
-// BlendIn then PutIn do: (over * coverage + under * (255 - coverage) + 127)
-// / 255 per channel, the colour itself at 255, a 32-bit fourth byte 0.
+// BlendIn then PutIn do: BlendChannel per channel, the colour itself at 255,
+// a 32-bit fourth byte 0.
 template <size_t Bytes>
 void BlendRow(uint8_t *p, const uint8_t *coverage, int32_t count, VokColor colour) {
     const uint32_t over[3] = {colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF};
@@ -198,7 +198,7 @@ void BlendRow(uint8_t *p, const uint8_t *coverage, int32_t count, VokColor colou
         if (c == 0) continue;
         for (int k = 0; k < 3; ++k)
             p[k] = c == 255 ? static_cast<uint8_t>(over[k])
-                            : static_cast<uint8_t>((over[k] * c + p[k] * (255u - c) + 127u) / 255u);
+                            : static_cast<uint8_t>(BlendChannel(over[k], p[k], c));
         if constexpr (Bytes == 4) p[3] = 0;
     }
 }

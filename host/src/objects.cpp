@@ -32,15 +32,13 @@ const char *ObjectKindName(ObjectKind kind) {
 }
 
 namespace {
-// The size of the arena block of a record: at least 32 bytes.
-size_t BlockBytes(const ObjectRecord &record) {
-    return record.blockSize < 32 ? 32 : record.blockSize;
-}
+// The size of the arena block of an object of `blockSize` bytes: at least 32.
+size_t ArenaBytes(size_t blockSize) { return blockSize < 32 ? 32 : blockSize; }
 }  // namespace
 
 ObjectRecord &Host::State::Create(ObjectKind kind, size_t dataSize, int32_t dataOffset) {
     const size_t blockSize = static_cast<size_t>(dataOffset) + dataSize;
-    uint8_t *block = arena.Allocate(blockSize < 32 ? 32 : blockSize);
+    uint8_t *block = arena.Allocate(ArenaBytes(blockSize));
     if (block == nullptr) throw HostError("out of memory for a host object");
     ObjectRecord &record = *records.Take();
     record.kind = kind;
@@ -148,7 +146,7 @@ void Host::State::ForgetDead() {
     for (uintptr_t handle : died) {
         ObjectRecord *record = objects.Find(handle);
         if (record == nullptr || record->alive) continue;
-        arena.Recycle(record->block, BlockBytes(*record));
+        arena.Recycle(record->block, ArenaBytes(record->blockSize));
         objects.Erase(handle);
         records.Give(record);
     }

@@ -8,10 +8,6 @@
 #include "picture_memory.h"
 #include "state.h"
 
-#if !defined(_WIN32)
-#include <sys/mman.h>
-#endif
-
 namespace vok::host {
 
 namespace {
@@ -49,26 +45,6 @@ void CountAllocation(int64_t bytes) {
 }
 
 using RowFiller = std::function<void(const PictureRows &rows)>;
-
-// Asks the system to back the whole 2 MiB spans of a large block of pixels
-// with huge pages before its first write: a block the allocator maps afresh
-// then takes a page fault per 2 MiB instead of one per 4 KiB, which is most
-// of what a large new picture costs. A hint only; nothing changes where the
-// system has no such pages (or on Windows, whose heap gives no such hint).
-void AdviseLargePages(uint8_t *pixels, size_t bytes) {
-#if defined(MADV_HUGEPAGE)
-    constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
-    constexpr size_t kWorthIt = size_t{8} << 20;
-    if (bytes < kWorthIt) return;
-    const uintptr_t start = reinterpret_cast<uintptr_t>(pixels);
-    const uintptr_t first = (start + kLargePage - 1) & ~(kLargePage - 1);
-    const uintptr_t end = (start + bytes) & ~(kLargePage - 1);
-    if (end > first) madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
-#else
-    (void)pixels;
-    (void)bytes;
-#endif
-}
 
 // The pixel rows come from `copyFrom` (stride x height bytes) when it is
 // given, else from recipe.pixels, else recipe.fill; then `fill` runs, when
@@ -217,7 +193,6 @@ VokPicture CreateFilledPicture(Host::State &state, const PictureRecipe &recipe,
         std::memcpy(base, &header, kDibHeaderBytes);
         if (recipe.depth == 1) std::memcpy(base + kDibHeaderBytes, recipe.colorTable, 8);
         pixels = base + DibPixelOffset(recipe.depth);
-        AdviseLargePages(pixels, static_cast<size_t>(pixelBytes));
         if (given != nullptr)
             std::memcpy(pixels, given, static_cast<size_t>(pixelBytes));
         else if (!zeroFill)

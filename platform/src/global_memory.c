@@ -19,6 +19,30 @@ typedef struct GlobalBlock {
     uint32_t lock_count;
 } GlobalBlock;
 
+/* Asks the system to back the whole 2 MiB spans of a block of at least
+ * kAdvisedFrom bytes with huge pages before its first write: a block the
+ * system maps afresh then takes a page fault per 2 MiB instead of one per
+ * 4 KiB, which is most of what a large new picture costs. A hint only;
+ * nothing changes where the system has no such pages. */
+enum { kAdvisedFrom = 8u << 20, kLargePage = 2u << 20, kSmallPage = 4096 };
+
+static void advise_large_pages(void *memory, size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+    if (bytes < kAdvisedFrom) {
+        return;
+    }
+    uintptr_t start = (uintptr_t)memory;
+    uintptr_t first = (start + kLargePage - 1) & ~(uintptr_t)(kLargePage - 1);
+    uintptr_t end = (start + bytes) & ~(uintptr_t)(kLargePage - 1);
+    if (end > first) {
+        madvise((void *)first, end - first, MADV_HUGEPAGE);
+    }
+#else
+    (void)memory;
+    (void)bytes;
+#endif
+}
+
 /* Blocks from 32 MiB up (large pictures) have a mapping of their own, made
  * afresh and unmapped when freed: zero already (the system clears each page
  * when it is first written), back to the system at once, and placed on a
@@ -31,7 +55,7 @@ typedef struct GlobalBlock {
  * once one is freed, up to 32 MiB): calloc's memset over memory still in the
  * cache costs less than the system's clearing of fresh pages (a 16 MiB block
  * made and freed: 0.21 ms from the heap, 0.36 ms mapped afresh). */
-enum { kMappedFrom = 32u << 20, kLargePage = 2u << 20, kSmallPage = 4096 };
+enum { kMappedFrom = 32u << 20 };
 
 static void *map_block(size_t bytes, size_t *mapped) {
     size_t length = (bytes + kSmallPage - 1) & ~(size_t)(kSmallPage - 1);
@@ -56,11 +80,7 @@ static void *map_block(size_t bytes, size_t *mapped) {
     if (tail > 0) {
         munmap(aligned + length, tail);
     }
-#if defined(MADV_HUGEPAGE)
-    if (length >= kLargePage) {
-        madvise(aligned, length & ~(size_t)(kLargePage - 1), MADV_HUGEPAGE);
-    }
-#endif
+    advise_large_pages(aligned, length);
     *mapped = length;
     return aligned;
 }
@@ -93,6 +113,9 @@ HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
         block->memory = map_block(bytes, &block->mapped); /* zero either way */
     } else {
         block->memory = (flags & GMEM_ZEROINIT) != 0 ? calloc(1, reserved) : malloc(reserved);
+        if (block->memory != NULL) {
+            advise_large_pages(block->memory, reserved);
+        }
     }
     block->bytes = bytes;
     block->lock_count = 0;

@@ -11,6 +11,7 @@
 #include "blend_span.h"
 #include "blend_weights.h"
 #include "support.h"
+#include "vok/pixels/streamed_rows.h"
 
 namespace vok::effects {
 namespace {
@@ -184,7 +185,7 @@ TEST(BlendSpanEquality, EveryResultAlignmentEqualsThePlainFormula) {
                 }
             }
         }
-    FinishStreamedBlendRows();
+    pixels::FinishStreamedRows();
 }
 
 // A source row copied into the result, through the cache and streamed: rows
@@ -207,7 +208,7 @@ TEST(BlendSpanEquality, CopySourceRowCopiesExactlyTheRow) {
             }
         }
     }
-    FinishStreamedBlendRows();
+    pixels::FinishStreamedRows();
 }
 
 }  // namespace

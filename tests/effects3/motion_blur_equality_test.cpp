@@ -264,6 +264,32 @@ TEST(MotionBlurEquality, SpinsThatDoNotTurnEqualThePlainRule) {
     }
 }
 
+// A random spin of this shape (source, result and mask drawn from `rng`):
+// the estimated walk at AVX2 and SSE2, and with `exactToo` the exact-only
+// walk, give the plain rule's bytes and reports, which land in *plain.
+void ExpectSpinsEqualThePlainRule(std::mt19937 &rng, int run, int32_t width, int32_t height,
+                                  size_t bytesPerPixel, bool bottomUp, int32_t repetitions,
+                                  int32_t distance, bool exactToo,
+                                  std::pair<std::vector<uint8_t>, Reports> *plain) {
+    const BlurPath path = MakeBlurPath(BlurKind::Spin, repetitions, 0.0, distance, width, height);
+    const BlurCase blurCase = RandomCase(rng, width, height, bytesPerPixel, bottomUp, 3, 3);
+    const pixels::MaskBits *bits = blurCase.Bits();
+    SCOPED_TRACE(::testing::Message()
+                 << "run " << run << ": " << width << "x" << height << "x" << bytesPerPixel
+                 << (bottomUp ? " bottom-up" : "") << ", repetitions " << repetitions
+                 << ", distance " << distance << (blurCase.masked ? ", masked" : ""));
+    *plain = RunForm(Form::Dispatched, path, blurCase.source, blurCase.result, bits, true);
+    for (pixels::CpuLevel level : {pixels::CpuLevel::Avx2, pixels::CpuLevel::Sse2}) {
+        pixels::ScopedCpuLevelLimit limit(level);
+        ASSERT_EQ(RunForm(Form::SpinEstimated, path, blurCase.source, blurCase.result, bits, false),
+                  *plain);
+    }
+    if (exactToo) {
+        ASSERT_EQ(RunForm(Form::SpinExact, path, blurCase.source, blurCase.result, bits, false),
+                  *plain);
+    }
+}
+
 // Spins whose step that does not turn (k = half) falls at the start, the end
 // or the middle of a chunk of estimates, in the first chunk or a later one,
 // with pixels that stop before it (large distances leave the picture early)
@@ -279,23 +305,10 @@ TEST(MotionBlurEquality, SpinsEqualThePlainRuleWhereverTheUnturnedStepFalls) {
             const int32_t width = pick(1, 90), height = pick(1, 60);
             const size_t bytesPerPixel = pick(0, 1) ? 4 : 3;
             const bool bottomUp = pick(0, 1) != 0;
-            const BlurPath path =
-                MakeBlurPath(BlurKind::Spin, repetitions, 0.0, distance, width, height);
-            const BlurCase blurCase = RandomCase(rng, width, height, bytesPerPixel, bottomUp, 3, 3);
-            const pixels::MaskBits *bits = blurCase.Bits();
-            SCOPED_TRACE(::testing::Message()
-                         << "run " << run++ << ": " << width << "x" << height << "x"
-                         << bytesPerPixel << (bottomUp ? " bottom-up" : "") << ", repetitions "
-                         << repetitions << ", distance " << distance
-                         << (blurCase.masked ? ", masked" : ""));
-            const auto plain =
-                RunForm(Form::Dispatched, path, blurCase.source, blurCase.result, bits, true);
-            for (pixels::CpuLevel level : {pixels::CpuLevel::Avx2, pixels::CpuLevel::Sse2}) {
-                pixels::ScopedCpuLevelLimit limit(level);
-                ASSERT_EQ(RunForm(Form::SpinEstimated, path, blurCase.source, blurCase.result, bits,
-                                  false),
-                          plain);
-            }
+            std::pair<std::vector<uint8_t>, Reports> plain;
+            ExpectSpinsEqualThePlainRule(rng, run++, width, height, bytesPerPixel, bottomUp,
+                                         repetitions, distance, false, &plain);
+            if (HasFatalFailure()) return;
         }
 }
 
@@ -316,27 +329,12 @@ TEST(MotionBlurEquality, SpinBandsOfEveryHeightEqualThePlainRule) {
             const bool bottomUp = pick(0, 1) != 0;
             const int32_t distance = pick(0, 1) ? 10 : pick(-40, 40);
             const int32_t repetitions = pick(0, 3) == 0 ? pick(60, 90) : pick(2, 12);
-            const BlurPath path =
-                MakeBlurPath(BlurKind::Spin, repetitions, 0.0, distance, width, height);
-            const BlurCase blurCase = RandomCase(rng, width, height, bytesPerPixel, bottomUp, 3, 3);
-            const pixels::MaskBits *bits = blurCase.Bits();
-            SCOPED_TRACE(::testing::Message()
-                         << "run " << run++ << ": " << width << "x" << height << "x"
-                         << bytesPerPixel << (bottomUp ? " bottom-up" : "") << ", repetitions "
-                         << repetitions << ", distance " << distance
-                         << (blurCase.masked ? ", masked" : ""));
-            const auto plain =
-                RunForm(Form::Dispatched, path, blurCase.source, blurCase.result, bits, true);
+            std::pair<std::vector<uint8_t>, Reports> plain;
+            ExpectSpinsEqualThePlainRule(rng, run++, width, height, bytesPerPixel, bottomUp,
+                                         repetitions, distance, true, &plain);
+            if (HasFatalFailure()) return;
             // Rows 0, 20, 40, ... reported.
             ASSERT_EQ(plain.second.size(), static_cast<size_t>((height + 19) / 20));
-            for (pixels::CpuLevel level : {pixels::CpuLevel::Avx2, pixels::CpuLevel::Sse2}) {
-                pixels::ScopedCpuLevelLimit limit(level);
-                ASSERT_EQ(RunForm(Form::SpinEstimated, path, blurCase.source, blurCase.result, bits,
-                                  false),
-                          plain);
-            }
-            ASSERT_EQ(RunForm(Form::SpinExact, path, blurCase.source, blurCase.result, bits, false),
-                      plain);
         }
 }
 

@@ -96,6 +96,17 @@ WordRows RowsOf(const Plain &p) {
     return rows;
 }
 
+// A turned picture against the reference turn: its size, and its rows read
+// in the source's row order.
+void ExpectTurnedAsTheReference(const host::PictureInfo &info, bool sourceBottomUp,
+                                const Plain &expected) {
+    WordRows stored = StoredWords(info);
+    if (info.bottomUp != sourceBottomUp) stored = WordRows(stored.rbegin(), stored.rend());
+    ASSERT_EQ(info.width, expected.w);
+    ASSERT_EQ(info.height, expected.h);
+    ASSERT_EQ(stored, RowsOf(expected));
+}
+
 double RandomAngle(std::mt19937 &random) {
     std::uniform_int_distribution<int> kind(0, 5), quarter(-8, 8);
     std::uniform_real_distribution<double> any(-720.0, 720.0), tiny(-1e-6, 1e-6);
@@ -141,11 +152,7 @@ TEST_F(RotationTest, TurnsEqualTheReferenceOnRandomPictures) {
                 continue;
             }
             const host::PictureInfo info = H().Inspect(result);
-            WordRows stored = StoredWords(info);
-            if (info.bottomUp != bottomUp) stored = WordRows(stored.rbegin(), stored.rend());
-            ASSERT_EQ(info.width, expected.w);
-            ASSERT_EQ(info.height, expected.h);
-            ASSERT_EQ(stored, RowsOf(expected));
+            ASSERT_NO_FATAL_FAILURE(ExpectTurnedAsTheReference(info, bottomUp, expected));
             ASSERT_EQ(PaddingBytes(info), std::vector<uint8_t>(PaddingBytes(info).size(), 0xCD));
             Release({result, src});
         }
@@ -183,11 +190,7 @@ TEST_F(RotationTest, LargerGeneralTurnsEqualTheReference) {
                          << p.w << " x " << p.h << (bottomUp ? " bottom-up" : " top-down") << " by "
                          << angle << " method " << m);
             const host::PictureInfo info = H().Inspect(result);
-            WordRows stored = StoredWords(info);
-            if (info.bottomUp != bottomUp) stored = WordRows(stored.rbegin(), stored.rend());
-            ASSERT_EQ(info.width, expected.w);
-            ASSERT_EQ(info.height, expected.h);
-            ASSERT_EQ(stored, RowsOf(expected));
+            ASSERT_NO_FATAL_FAILURE(ExpectTurnedAsTheReference(info, bottomUp, expected));
             Release({result, src});
         }
         TearDown();
