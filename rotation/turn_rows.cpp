@@ -462,6 +462,12 @@ inline int32_t AheadOf(int32_t x, int32_t end, int32_t group) {
     return end - x >= kTurnPrefetchPixels + group ? x + kTurnPrefetchPixels : x;
 }
 
+// Asks for the line of source pixel (column, row).
+// REQUIRES: the pixel lies in the source.
+inline void PrefetchSourcePixel(const SourcePixels &source, int32_t column, int32_t row) {
+    _mm_prefetch(reinterpret_cast<const char *>(source.Pixel(column, row)), _MM_HINT_T0);
+}
+
 // The four columns and rows of a group of pixels, in lanes 0 to 3.
 struct FourTruncated {
     __m128i columns;
@@ -494,33 +500,25 @@ struct PositionLanes {
     }
 };
 
-// The addresses of the four source pixels whose truncated positions are
-// given, into `pixels`. REQUIRES: every position inside the source.
-inline void FourPixels(const SourcePixels &source, const FourTruncated &at,
-                       const uint8_t *pixels[4]) {
+// Asks for the lines of the four pixels whose truncated positions are given.
+// REQUIRES: every position inside the source.
+inline void PrefetchFour(const SourcePixels &source, const FourTruncated &at) {
     int32_t columns[4];
     int32_t rows[4];
     _mm_storeu_si128(reinterpret_cast<__m128i *>(columns), at.columns);
     _mm_storeu_si128(reinterpret_cast<__m128i *>(rows), at.rows);
-    for (int k = 0; k < 4; ++k) pixels[k] = source.Pixel(columns[k], rows[k]);
-}
-
-// Asks for the lines of the four pixels whose truncated positions are given.
-// REQUIRES: every position inside the source.
-inline void PrefetchFour(const SourcePixels &source, const FourTruncated &at) {
-    const uint8_t *pixels[4];
-    FourPixels(source, at, pixels);
-    for (const uint8_t *pixel : pixels)
-        _mm_prefetch(reinterpret_cast<const char *>(pixel), _MM_HINT_T0);
+    for (int k = 0; k < 4; ++k) PrefetchSourcePixel(source, columns[k], rows[k]);
 }
 
 // The four source pixels at the given positions, in lanes 0 to 3.
 // REQUIRES: every position inside the source.
 inline __m128i GatherFour(const SourcePixels &source, const FourTruncated &at) {
-    const uint8_t *pixels[4];
-    FourPixels(source, at, pixels);
+    int32_t columns[4];
+    int32_t rows[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(columns), at.columns);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(rows), at.rows);
     uint32_t p[4];
-    for (int k = 0; k < 4; ++k) std::memcpy(&p[k], pixels[k], 4);
+    for (int k = 0; k < 4; ++k) std::memcpy(&p[k], source.Pixel(columns[k], rows[k]), 4);
     return _mm_setr_epi32(static_cast<int>(p[0]), static_cast<int>(p[1]), static_cast<int>(p[2]),
                           static_cast<int>(p[3]));
 }
@@ -585,9 +583,14 @@ inline __m128i BlendTwo(__m128i t00, __m128i t10, __m128i t01, __m128i t11, __m1
 // 256). The fourth byte is the (x0, y0) tap's.
 inline __m128i BlendFour(const SourcePixels &source, const FourTruncated &at, __m128i wx,
                          __m128i wy) {
-    const uint8_t *t[4];
-    FourPixels(source, at, t);
-    const uint8_t *t0 = t[0], *t1 = t[1], *t2 = t[2], *t3 = t[3];
+    int32_t columns[4];
+    int32_t rows[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(columns), at.columns);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(rows), at.rows);
+    const uint8_t *t0 = source.Pixel(columns[0], rows[0]);
+    const uint8_t *t1 = source.Pixel(columns[1], rows[1]);
+    const uint8_t *t2 = source.Pixel(columns[2], rows[2]);
+    const uint8_t *t3 = source.Pixel(columns[3], rows[3]);
     const size_t stride = source.rowStride;
     // Each 8-byte load holds a low tap and the tap to its right.
     const __m128i upper01 = _mm_unpacklo_epi64(LoadPair(t0), LoadPair(t1));
@@ -734,9 +737,14 @@ VOK_AVX2_INLINE __m256i OddLanes256(__m256i a, __m256i b) {
 VOK_AVX2_INLINE __m256i BlendEight(const SourcePixels &source, const FourTruncated &at0,
                                    __m128i wx0, __m128i wy0, const FourTruncated &at1, __m128i wx1,
                                    __m128i wy1) {
+    int32_t columns[8];
+    int32_t rows[8];
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(columns), at0.columns);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(columns + 4), at1.columns);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(rows), at0.rows);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(rows + 4), at1.rows);
     const uint8_t *t[8];
-    FourPixels(source, at0, t);
-    FourPixels(source, at1, t + 4);
+    for (int k = 0; k < 8; ++k) t[k] = source.Pixel(columns[k], rows[k]);
     const size_t stride = source.rowStride;
     // Pixels 0, 1 | 4, 5 and 2, 3 | 6, 7, upper and lower pairs.
     const __m256i upperA = TapPairs(t, 0, t + 4), upperB = TapPairs(t + 2, 0, t + 6);
