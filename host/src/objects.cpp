@@ -51,6 +51,8 @@ ObjectRecord &Host::State::Create(ObjectKind kind, size_t dataSize, int32_t data
     const auto handle = reinterpret_cast<uintptr_t>(block);
     objects.Insert(handle, &record);
     live.Add(handle, &record);
+    if (kind == ObjectKind::Graphics)
+        contexts.Insert(reinterpret_cast<uintptr_t>(&record.graphics.context), &record);
     return record;
 }
 
@@ -117,6 +119,8 @@ void Host::State::Destroy(ObjectRecord &record) {
     }
     record.alive = false;
     live.Remove(&record);
+    if (record.kind == ObjectKind::Graphics)
+        contexts.Erase(reinterpret_cast<uintptr_t>(&record.graphics.context));
     died.push_back(reinterpret_cast<uintptr_t>(record.block));
     record.refCount = 0;
     record.control.handlers.clear();
@@ -174,6 +178,7 @@ void Host::State::DestroyAll() {
     for (const auto &[handle, record] : live.Sorted())
         if (record->alive) Destroy(*record);
     live.Clear();
+    contexts.Clear();
     objects.ForEach([this](uintptr_t, ObjectRecord *record) { records.Give(record); });
     objects.Clear();
     died.clear();

@@ -46,10 +46,8 @@ void *REALGraphicsDC(VokGraphics graphics) {
 void drawPicturePrimitive(void *context, VokPicture picture, const VokHostRect *rect,
                           int32_t flag) {
     Host::State &s = S();
-    auto *ctx = static_cast<GraphicsData::DrawingContext *>(context);
-    ObjectRecord *g = nullptr;
-    for (auto &[address, r] : s.live)
-        if (r->alive && r->kind == ObjectKind::Graphics && &r->graphics.context == ctx) g = r;
+    // Found by address alone: an unknown or stale context is never read.
+    ObjectRecord *g = s.GraphicsOfContext(context);
     const std::vector<int32_t> arguments{rect ? rect->top : -1, rect ? rect->left : -1,
                                          rect ? rect->bottom : -1, rect ? rect->right : -1, flag};
     s.LogCall("drawPicturePrimitive", {s.Id(picture), arguments[0], arguments[1], arguments[2],

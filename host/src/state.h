@@ -146,6 +146,10 @@ struct Host::State {
     // so their cost does not grow with the host's age. In no particular
     // order; walks that report or destroy go in handle order (Sorted).
     LiveRecords<ObjectRecord> live;
+    // The live Graphics by the address of their drawing context (what
+    // REALGraphicsDC gives out and drawPicturePrimitive takes back): a
+    // context is found without following the address a plug-in passes.
+    HandleIndex<ObjectRecord> contexts;
     // The handles of the objects that died since the last ForgetDead, whose
     // records it drops.
     std::vector<uintptr_t> died;
@@ -195,6 +199,11 @@ struct Host::State {
     void DestroyAll();
     // Host::ForgetDeadObjects.
     void ForgetDead();
+    // The live Graphics whose drawing context lies at `context`, or null
+    // (any other address, a dead Graphics' context included).
+    ObjectRecord *GraphicsOfContext(const void *context) const {
+        return contexts.Find(reinterpret_cast<uintptr_t>(context));
+    }
 
     void Violation(const std::string &text) { violations.push_back(text); }
     bool RecordsCalls() const { return host->config().recordCalls; }

@@ -36,6 +36,60 @@ TEST_F(HostObjects, UnknownHandleIsReportedNotFollowed) {
                                                           "REALLockObject: unknown handle"}));
 }
 
+// drawPicturePrimitive takes back only the context of a live Graphics: a
+// context of one that died, one forged to look like a context, or nil draws
+// nothing and is a violation; the live contexts draw, however many Graphics
+// were made and ended around them.
+TEST_F(HostObjects, DrawingContextsAreKnownOnlyWhileTheirGraphicsLive) {
+    ExpectAuditProblems();
+    host::PictureRecipe wide;
+    wide.width = 2;
+    wide.height = 1;
+    wide.depth = 32;
+    wide.fill = 0x11;
+    VokPicture target = H().NewPicture(wide);
+    wide.fill = 0x77;
+    VokPicture source = H().NewPicture(wide);
+    auto graphicsOf = Service<pluginPictureGraphicsGetterFn>("pluginPictureGraphicsGetter");
+    auto dcOf = Service<REALGraphicsDCFn>("REALGraphicsDC");
+    auto draw = Service<drawPicturePrimitiveFn>("drawPicturePrimitive");
+    auto unlock = Service<REALUnlockObjectFn>("REALUnlockObject");
+    VokHostRect rect{0, 0, 1, 2};
+
+    VokGraphics dead = graphicsOf(target);
+    void *deadContext = dcOf(dead);
+    unlock(dead);
+    std::vector<VokGraphics> kept;
+    for (int i = 0; i < 300; ++i) {
+        kept.push_back(graphicsOf(target));
+        if (i % 3 != 0) {
+            unlock(kept.back());
+            kept.pop_back();
+        }
+    }
+    VokGraphics live = kept[kept.size() / 2];
+    struct {
+        uint32_t magic = 0x44435458;
+        VokObject graphics = nullptr;
+    } forged;
+    forged.graphics = live;
+    const std::vector<uint8_t> before = H().Inspect(target).pixels;
+    for (void *context : {deadContext, static_cast<void *>(&forged), static_cast<void *>(nullptr)})
+        draw(context, source, &rect, 0);
+    EXPECT_EQ(H().Inspect(target).pixels, before);
+    EXPECT_EQ(H().violations(),
+              std::vector<std::string>(3, "drawPicturePrimitive: unknown drawing context"));
+    draw(dcOf(live), source, &rect, 0);
+    EXPECT_EQ(H().Inspect(target).pixels,
+              (std::vector<uint8_t>{0x77, 0x77, 0x77, 0x11, 0x77, 0x77, 0x77, 0x11}));
+    EXPECT_EQ(H().violations().size(), 3u);
+    for (VokGraphics g : kept) unlock(g);
+    EXPECT_EQ(H().RefCount(target), 1);
+    H().Release(target);
+    H().Release(source);
+    EXPECT_EQ(H().LiveObjectCount(), 0u);
+}
+
 TEST_F(HostObjects, ProgressHandlerImplementsTheInterface) {
     std::vector<int32_t> seen;
     VokObject handler =
