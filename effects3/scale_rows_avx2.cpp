@@ -48,50 +48,95 @@ VOK_AVX2 bool MultiplierGives(const uint8_t *expected, int32_t count, uint32_t m
     return _mm256_testz_si256(differ, differ) != 0;
 }
 
-// trunc(v × w) of every byte v, the products made in doubles as the rule
-// makes them, as 16-bit lanes.
-VOK_AVX2 void WeightParts(double w, uint16_t parts[256]) {
-    const __m256d weight = _mm256_set1_pd(w), step = _mm256_set1_pd(8.0);
-    __m256d low = _mm256_setr_pd(0.0, 1.0, 2.0, 3.0), high = _mm256_setr_pd(4.0, 5.0, 6.0, 7.0);
-    for (int32_t i = 0; i < 256; i += 8) {
-        const __m128i words = _mm_packus_epi32(_mm256_cvttpd_epi32(_mm256_mul_pd(low, weight)),
-                                               _mm256_cvttpd_epi32(_mm256_mul_pd(high, weight)));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(parts + i), words);
-        low = _mm256_add_pd(low, step);
-        high = _mm256_add_pd(high, step);
-    }
+// floor(v × multiplier / 2^16) of sixteen 16-bit lanes v; the multiplier
+// 65536 stands for v itself.
+VOK_AVX2_INLINE __m256i MultipliedLanes(__m256i v, int32_t multiplier) {
+    if (multiplier == 65536) return v;
+    return _mm256_mulhi_epu16(v, _mm256_set1_epi16(static_cast<int16_t>(multiplier)));
 }
 
-// True when floor(v × multiplier / 2^16) == parts[v] for every byte v; the
-// multiplier 65536 stands for v itself.
+// True when MultipliedLanes gives parts[v] for every byte v.
 VOK_AVX2 bool WeightFits(const uint16_t parts[256], int32_t multiplier) {
-    const __m256i m = _mm256_set1_epi16(static_cast<int16_t>(multiplier));
     const __m256i step = _mm256_set1_epi16(16);
     __m256i v = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     __m256i differ = _mm256_setzero_si256();
     for (int32_t i = 0; i < 256; i += 16, v = _mm256_add_epi16(v, step)) {
-        const __m256i got = multiplier == 65536 ? v : _mm256_mulhi_epu16(v, m);
         const __m256i want = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(parts + i));
-        differ = _mm256_or_si256(differ, _mm256_xor_si256(got, want));
+        differ = _mm256_or_si256(differ, _mm256_xor_si256(MultipliedLanes(v, multiplier), want));
     }
     return _mm256_testz_si256(differ, differ) != 0;
+}
+
+// trunc(v × w) of every byte v, the products made in doubles as the rule
+// makes them, as 16-bit lanes.
+VOK_AVX2 void WeightParts(double w, uint16_t parts[256]) {
+    const __m256d weight = _mm256_set1_pd(w);
+    __m128i bytes = _mm_setr_epi32(0, 1, 2, 3);
+    for (int32_t i = 0; i < 256; i += 8, bytes = _mm_add_epi32(bytes, _mm_set1_epi32(8))) {
+        const __m256d low = _mm256_cvtepi32_pd(bytes);
+        const __m256d high = _mm256_cvtepi32_pd(_mm_add_epi32(bytes, _mm_set1_epi32(4)));
+        const __m128i words = _mm_packus_epi32(_mm256_cvttpd_epi32(_mm256_mul_pd(low, weight)),
+                                               _mm256_cvttpd_epi32(_mm256_mul_pd(high, weight)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(parts + i), words);
+    }
 }
 
 // The 16-bit multiplier W with floor(v × W / 2^16) == trunc(v × w) for every
 // byte v, or 65536 when trunc(v × w) == v for every v; -1 when neither
 // does. Every W that fits lies within one of w × 2^16, so the multipliers
-// from one below its floor to one above its ceiling are tried. None fits
-// some w just below a fraction a/b with b < 256 (as box weights often are):
-// the product of b may round up to the whole a while that of 3b stays below
-// 3a. Those weights are multiplied in doubles.
+// from one below its floor to one above its ceiling are tried, in that
+// order: floor, ceiling, floor − 1, ceiling + 1. None fits some w just below
+// a fraction a/b with b < 256 (as box weights often are): the product of b
+// may round up to the whole a while that of 3b stays below 3a. Those
+// weights are multiplied in doubles.
+//
+// The floor L and the ceiling H are held against every byte without making
+// most of the 256 products: L / 2^16 <= w <= H / 2^16, so where
+// n = floor(v × L / 2^16) equals floor(v × H / 2^16), the exact v × w lies
+// in [n, n + 1 − 2^-16] (v × H is a whole number below 2^16 (n + 1)), and
+// its double, rounded to nearest with n and n + 1 − 2^-16 representable,
+// stays there too: trunc(v × w) is n, which both give. Only the bytes
+// where the two differ (about one in 256, at most a few) need the double
+// product, made as the rule makes it. The two farther candidates, which
+// almost never are needed, are checked against all 256 products.
 VOK_AVX2 int32_t FitWeight(double w) {
-    alignas(32) uint16_t parts[256];
-    WeightParts(w, parts);
     const int32_t low = static_cast<int32_t>(std::floor(w * 65536.0));
     const int32_t high = static_cast<int32_t>(std::ceil(w * 65536.0));
-    const int32_t candidates[4] = {low, high, low - 1, high + 1};
-    for (int32_t candidate : candidates)
-        if (candidate >= 0 && candidate <= 65536 && WeightFits(parts, candidate)) return candidate;
+    auto usable = [](int32_t candidate) { return candidate >= 0 && candidate <= 65536; };
+    // w × 2^16 whole: floor and ceiling are one, and no byte differs.
+    if (low == high && usable(low)) return low;
+    if (usable(low) && usable(high)) {
+        // low < high <= 65536: low fits 16 bits, high may stand for v itself.
+        const __m256i lowLanes = _mm256_set1_epi16(static_cast<int16_t>(low));
+        const __m256i highLanes = _mm256_set1_epi16(static_cast<int16_t>(high));
+        const __m256i highWhole = _mm256_set1_epi16(high == 65536 ? -1 : 0);
+        const __m256i step = _mm256_set1_epi16(16);
+        __m256i v = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        bool lowFits = true, highFits = true;
+        for (int32_t i = 0; i < 256; i += 16, v = _mm256_add_epi16(v, step)) {
+            const __m256i a = _mm256_mulhi_epu16(v, lowLanes);
+            const __m256i b = _mm256_blendv_epi8(_mm256_mulhi_epu16(v, highLanes), v, highWhole);
+            uint32_t differ =
+                ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(a, b)));
+            if (differ == 0) continue;
+            alignas(32) uint16_t lowParts[16], highParts[16];
+            _mm256_store_si256(reinterpret_cast<__m256i *>(lowParts), a);
+            _mm256_store_si256(reinterpret_cast<__m256i *>(highParts), b);
+            for (; differ != 0; differ &= differ - 1) {
+                const int32_t lane = __builtin_ctz(differ) / 2;
+                const int32_t part = Part(static_cast<uint8_t>(i + lane), w);
+                lowFits = lowFits && lowParts[lane] == part;
+                highFits = highFits && highParts[lane] == part;
+                differ &= differ - 1;  // the lane's second byte
+            }
+        }
+        if (lowFits) return low;
+        if (highFits) return high;
+    }
+    alignas(32) uint16_t parts[256];
+    WeightParts(w, parts);
+    for (int32_t candidate : {low, high, low - 1, high + 1})
+        if (usable(candidate) && WeightFits(parts, candidate)) return candidate;
     return -1;
 }
 
@@ -190,8 +235,11 @@ VOK_AVX2_INLINE __m128i KeepFourth(__m128i fresh, __m128i kept) {
 }
 
 // Four 32-bit lanes of bytes B, G, R, x as the colour bytes of `count` (1 to
-// 4) pixels at `out`; the fourth byte of 32-bit pixels is not written.
-VOK_AVX2 void StorePixels(uint8_t *out, __m128i pixels, int32_t count, size_t bytesPerPixel) {
+// 4) pixels at `out`; the fourth byte of 32-bit pixels is not written. With
+// `spill` four 24-bit pixels are stored as one 16-byte vector, whose last
+// four bytes the caller has room for and writes again afterwards.
+VOK_AVX2_INLINE void StorePixels(uint8_t *out, __m128i pixels, int32_t count, size_t bytesPerPixel,
+                                 bool spill = false) {
     if (count == 4 && bytesPerPixel == 4) {
         __m128i *target = reinterpret_cast<__m128i *>(out);
         _mm_storeu_si128(target, KeepFourth(pixels, _mm_loadu_si128(target)));
@@ -200,6 +248,10 @@ VOK_AVX2 void StorePixels(uint8_t *out, __m128i pixels, int32_t count, size_t by
     if (count == 4) {
         const __m128i packed = _mm_shuffle_epi8(
             pixels, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+        if (spill) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out), packed);
+            return;
+        }
         _mm_storel_epi64(reinterpret_cast<__m128i *>(out), packed);
         const int32_t high = _mm_cvtsi128_si32(_mm_srli_si128(packed, 8));
         std::memcpy(out + 8, &high, 4);
@@ -307,10 +359,16 @@ enum ColumnKind : uint8_t { kInside = 0, kClosing = 1, kClosingWhole = 2, kClosi
 struct ColumnPlan {
     std::vector<uint8_t> kind;
     std::vector<int32_t> fittedInside, fittedBeyond;  // -1: computed in doubles
+    // Of each kClosing column, its two multipliers in both halves of a 32-bit
+    // word (inside, beyond), which a 32-bit broadcast spreads over sixteen
+    // lanes straight from memory.
+    std::vector<uint32_t> pairs;
     std::vector<double> inside, beyond;
     int32_t end = 0;            // columns after the last box that is written are not read
     bool finalPartial = false;  // the last, partial box is written (divided by `last`)
     double last = 0.0;
+    // Result pixels written in every row: the boxes and the final partial one.
+    int32_t written = 0;
     Quotient quotient;
 };
 
@@ -322,9 +380,15 @@ struct RowBlock {
 // The quotients of `count` pending sums of one quad (16 lanes each, `stride`
 // lanes apart), transposed back into its four rows `out` of pixels, stored
 // from result pixel `first`.
+// Four 24-bit pixels are stored as one vector where the four bytes past them
+// still lie within the `written` pixels, which are stored later.
+template <size_t bytesPerPixel>
 VOK_AVX2 void StoreBoxes(const uint16_t *sums, size_t stride, int32_t count,
-                         const Quotient &quotient, uint8_t *const out[4], int32_t first,
-                         size_t bytesPerPixel) {
+                         const Quotient &quotient, uint8_t *const rows[4], int32_t first,
+                         int32_t written) {
+    // The rows in locals: the stores may alias `rows`.
+    uint8_t *const out[4] = {rows[0], rows[1], rows[2], rows[3]};
+    const int32_t spillBefore = written - 5;  // pixels 4 and 5 on lie within `written`
     const __m256i multiplier = _mm256_set1_epi16(static_cast<int16_t>(quotient.multiplier));
     const __m128i shift = _mm_cvtsi32_si128(quotient.shift);
     for (int32_t g = 0; g < count; g += 4) {
@@ -345,16 +409,17 @@ VOK_AVX2 void StoreBoxes(const uint16_t *sums, size_t stride, int32_t count,
         const size_t at = static_cast<size_t>(first + g) * bytesPerPixel;
         if (bytesPerPixel == 4)
             for (int32_t k = 0; k < 4; ++k) PrefetchResult(out[k] + at);
-        StorePixels(out[0] + at, _mm256_castsi256_si128(even), n, bytesPerPixel);
-        StorePixels(out[1] + at, _mm256_castsi256_si128(odd), n, bytesPerPixel);
-        StorePixels(out[2] + at, _mm256_extracti128_si256(even, 1), n, bytesPerPixel);
-        StorePixels(out[3] + at, _mm256_extracti128_si256(odd, 1), n, bytesPerPixel);
+        const bool spill = first + g < spillBefore;
+        StorePixels(out[0] + at, _mm256_castsi256_si128(even), n, bytesPerPixel, spill);
+        StorePixels(out[1] + at, _mm256_castsi256_si128(odd), n, bytesPerPixel, spill);
+        StorePixels(out[2] + at, _mm256_extracti128_si256(even, 1), n, bytesPerPixel, spill);
+        StorePixels(out[3] + at, _mm256_extracti128_si256(odd, 1), n, bytesPerPixel, spill);
     }
 }
 
 // Four pixels of each of four rows from pixel x, as four columns.
-VOK_AVX2_INLINE void LoadColumns(const uint8_t *const in[4], int32_t x, size_t bytesPerPixel,
-                                 __m128i columns[4]) {
+template <size_t bytesPerPixel>
+VOK_AVX2_INLINE void LoadColumns(const uint8_t *const in[4], int32_t x, __m128i columns[4]) {
     __m128i rows[4];
     const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
     for (int32_t k = 0; k < 4; ++k) {
@@ -383,16 +448,18 @@ VOK_AVX2_INLINE __m128i GatherColumn(const uint8_t *const in[4], int32_t x, size
 
 // The quotients of the `count` closed sums pending in `sums` (both quads,
 // 16 lanes each) into the block's rows, from result pixel `first`.
+template <size_t bytesPerPixel>
 VOK_AVX2 void StorePending(const ColumnPlan &plan, const uint16_t *sums, int32_t count,
-                           int32_t first, const RowBlock &block, size_t bytesPerPixel) {
+                           int32_t first, const RowBlock &block) {
     for (int32_t q = 0; q < kQuads; ++q)
-        StoreBoxes(sums + 16 * q, 16 * kQuads, count, plan.quotient, block.out + 4 * q, first,
-                   bytesPerPixel);
+        StoreBoxes<bytesPerPixel>(sums + 16 * q, 16 * kQuads, count, plan.quotient,
+                                  block.out + 4 * q, first, plan.written);
 }
 
 // The plan's columns as plain pointers.
 struct PlanView {
     const uint8_t *kind;
+    const uint32_t *pairs;
     const int32_t *fittedInside, *fittedBeyond;
     const double *inside, *beyond;
 };
@@ -412,8 +479,8 @@ VOK_AVX2_INLINE bool Column(const PlanView &view, int32_t i, __m128i c0, __m128i
     }
     __m256i closed0, closed1;
     if (kind == kClosing) {
-        const __m256i inside = _mm256_set1_epi16(static_cast<int16_t>(view.fittedInside[i]));
-        const __m256i beyond = _mm256_set1_epi16(static_cast<int16_t>(view.fittedBeyond[i]));
+        const __m256i inside = _mm256_set1_epi32(static_cast<int32_t>(view.pairs[2 * i]));
+        const __m256i beyond = _mm256_set1_epi32(static_cast<int32_t>(view.pairs[2 * i + 1]));
         closed0 = _mm256_add_epi16(sum0, _mm256_mulhi_epu16(v0, inside));
         closed1 = _mm256_add_epi16(sum1, _mm256_mulhi_epu16(v1, inside));
         sum0 = _mm256_mulhi_epu16(v0, beyond);
@@ -438,10 +505,16 @@ VOK_AVX2_INLINE bool Column(const PlanView &view, int32_t i, __m128i c0, __m128i
 
 static_assert(kQuads == 2, "Column takes the two quads of a block");
 
+// Source rows are asked for (prefetched) this many bytes ahead of their
+// loads, one line of each of the eight rows every sixteen pixels: eight
+// streams at once are more than the processor's own prefetching follows.
+constexpr size_t kSourceAhead = 256;
+
+template <size_t bytesPerPixel>
 VOK_AVX2 void ShrinkBlock(const ColumnPlan &plan, const RowBlock &block, int32_t width,
-                          size_t bytesPerPixel, uint16_t *sums) {
-    const PlanView view{plan.kind.data(), plan.fittedInside.data(), plan.fittedBeyond.data(),
-                        plan.inside.data(), plan.beyond.data()};
+                          uint16_t *sums) {
+    const PlanView view{plan.kind.data(),         plan.pairs.data(),  plan.fittedInside.data(),
+                        plan.fittedBeyond.data(), plan.inside.data(), plan.beyond.data()};
     const int32_t end = plan.end;
     __m256i sum0 = _mm256_setzero_si256(), sum1 = _mm256_setzero_si256();
     int32_t pending = 0;  // closed sums waiting in `sums`, 16 lanes a quad
@@ -450,7 +523,7 @@ VOK_AVX2 void ShrinkBlock(const ColumnPlan &plan, const RowBlock &block, int32_t
     // registers across the call (it is given none of them).
     auto closeAt = [&](bool closedOne) {
         if (closedOne && ++pending == kPendingBoxes) {
-            StorePending(plan, sums, pending, stored, block, bytesPerPixel);
+            StorePending<bytesPerPixel>(plan, sums, pending, stored, block);
             stored += pending;
             pending = 0;
         }
@@ -463,9 +536,17 @@ VOK_AVX2 void ShrinkBlock(const ColumnPlan &plan, const RowBlock &block, int32_t
     const int32_t loadable = bytesPerPixel == 4 ? width : std::max(0, width - 2);
     int32_t x = 0;
     for (; x + 4 <= end && x + 4 <= loadable; x += 4) {
+        // A prefetch past the row's end reads nothing the program sees.
+        if (x % 16 == 0)
+            for (int32_t k = 0; k < kRowsPerBlock; ++k)
+                _mm_prefetch(reinterpret_cast<const char *>(
+                                 reinterpret_cast<uintptr_t>(in[k] + static_cast<size_t>(x) *
+                                                                         bytesPerPixel) +
+                                 kSourceAhead),
+                             _MM_HINT_T0);
         __m128i a[4], b[4];
-        LoadColumns(in, x, bytesPerPixel, a);
-        LoadColumns(in + 4, x, bytesPerPixel, b);
+        LoadColumns<bytesPerPixel>(in, x, a);
+        LoadColumns<bytesPerPixel>(in + 4, x, b);
 #pragma GCC unroll 4
         for (int32_t k = 0; k < 4; ++k)
             closeAt(Column(view, x + k, a[k], b[k], sum0, sum1,
@@ -475,8 +556,8 @@ VOK_AVX2 void ShrinkBlock(const ColumnPlan &plan, const RowBlock &block, int32_t
         __m128i a, b;
         if (x + 4 <= loadable) {
             __m128i ca[4], cb[4];
-            LoadColumns(block.in, x, bytesPerPixel, ca);
-            LoadColumns(block.in + 4, x, bytesPerPixel, cb);
+            LoadColumns<bytesPerPixel>(block.in, x, ca);
+            LoadColumns<bytesPerPixel>(block.in + 4, x, cb);
             a = ca[0];
             b = cb[0];
         } else {
@@ -486,7 +567,7 @@ VOK_AVX2 void ShrinkBlock(const ColumnPlan &plan, const RowBlock &block, int32_t
         closeAt(
             Column(view, x, a, b, sum0, sum1, sums + 16 * kQuads * static_cast<size_t>(pending)));
     }
-    StorePending(plan, sums, pending, stored, block, bytesPerPixel);
+    StorePending<bytesPerPixel>(plan, sums, pending, stored, block);
     stored += pending;
     if (!plan.finalPartial) return;
     const size_t at = static_cast<size_t>(stored) * bytesPerPixel;
@@ -837,6 +918,7 @@ bool BoxShrinkHorizontal(const pixels::RowLayout &source, const pixels::RowLayou
     plan.kind.assign(sW, kInside);
     plan.fittedInside.assign(sW, 0);
     plan.fittedBeyond.assign(sW, 0);
+    plan.pairs.assign(2 * static_cast<size_t>(sW), 0);
     plan.inside = schedule.inside;
     plan.beyond = schedule.beyond;
     plan.end = sW;
@@ -851,6 +933,10 @@ bool BoxShrinkHorizontal(const pixels::RowLayout &source, const pixels::RowLayou
                            : kClosingOther;
         plan.fittedInside[i] = inside;
         plan.fittedBeyond[i] = beyond;
+        if (plan.kind[i] == kClosing) {
+            plan.pairs[2 * i] = static_cast<uint32_t>(inside) * 0x10001u;
+            plan.pairs[2 * i + 1] = static_cast<uint32_t>(beyond) * 0x10001u;
+        }
         // Boxes that close after the last result pixel write nothing, and
         // the final partial box is then not written either.
         if (++boxes == dW) {
@@ -860,6 +946,7 @@ bool BoxShrinkHorizontal(const pixels::RowLayout &source, const pixels::RowLayou
     }
     plan.finalPartial = boxes < dW && schedule.last > 0.0;
     plan.last = schedule.last;
+    plan.written = boxes + (plan.finalPartial ? 1 : 0);
 
     // Rows past the last of the final block read the last row again and
     // write into `spare`.
@@ -872,7 +959,10 @@ bool BoxShrinkHorizontal(const pixels::RowLayout &source, const pixels::RowLayou
             block.in[k] = source.Row(inside ? y + k : sH - 1);
             block.out[k] = inside ? result.Row(y + k) : spare.data();
         }
-        ShrinkBlock(plan, block, sW, bytesPerPixel, sums);
+        if (bytesPerPixel == 4)
+            ShrinkBlock<4>(plan, block, sW, sums);
+        else
+            ShrinkBlock<3>(plan, block, sW, sums);
         for (int32_t k = 0; k < kRowsPerBlock && y + k < sH; ++k)
             pixels::ReportRowProgress(sink, y + k, sH);
     }
