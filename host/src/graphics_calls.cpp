@@ -18,11 +18,11 @@ void RecordGraphicsCall(Host::State &state, VokGraphics graphics, const ObjectRe
     if (object != nullptr) logged.push_back(state.Id(object));
     logged.insert(logged.end(), arguments.begin(), arguments.end());
     state.LogCall(service, std::move(logged));
-    RecordDrawing(state, graphics, record, service, std::vector<int32_t>(arguments), text, object);
+    RecordDrawing(state, graphics, record, service, arguments, text, object);
 }
 
 void RecordDrawing(Host::State &state, VokGraphics graphics, const ObjectRecord *record,
-                   const char *service, const std::vector<int32_t> &arguments,
+                   const char *service, std::initializer_list<int32_t> arguments,
                    const std::string &text, VokObject object) {
     if (!state.RecordsCalls()) return;
     DrawingCall call;

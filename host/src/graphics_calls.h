@@ -29,15 +29,15 @@ ObjectRecord *TargetOf(Host::State &state, const ObjectRecord &graphics, const c
 // a live graphics): the service log gets the graphics' id, the id of the
 // call's object argument (a picture or a string) when it has one, then
 // `arguments`; the drawing log gets what RecordDrawing adds.
-// The arguments are a list (no vector made on every call while the host
-// records nothing).
+// The arguments are a list and nothing is looked up or copied while the host
+// records nothing.
 void RecordGraphicsCall(Host::State &state, VokGraphics graphics, const ObjectRecord *record,
                         const char *service, std::initializer_list<int32_t> arguments,
                         const std::string &text = EmptyText(), VokObject object = nullptr);
 // Adds a DrawingCall to the drawing log only, with the fore colour in force
 // now; its `picture` is the object argument's id when that is a picture.
 void RecordDrawing(Host::State &state, VokGraphics graphics, const ObjectRecord *record,
-                   const char *service, const std::vector<int32_t> &arguments,
+                   const char *service, std::initializer_list<int32_t> arguments,
                    const std::string &text = EmptyText(), VokObject object = nullptr);
 
 // Target pixel of a drawing coordinate (see GraphicsData).
@@ -48,6 +48,8 @@ inline int64_t PixelY(const GraphicsData &g, int32_t y) {
     return int64_t{y} - g.originY + g.shiftY;
 }
 
+// The graphics' font; its name is a view of the graphics' own string, valid
+// while the font is not set again.
 inline FontRequest FontOf(const GraphicsData &g) { return {g.font, g.textSize, g.bold}; }
 
 // The bytes of a string argument: nil is the empty string; anything but a

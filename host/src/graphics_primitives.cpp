@@ -202,31 +202,44 @@ void BlendRow(uint8_t *p, const uint8_t *coverage, int32_t count, VokColor colou
         if constexpr (Bytes == 4) p[3] = 0;
     }
 }
-// Renders `text` at (x, y) as far as it can reach the canvas: the image
-// lies within the canvas seen from the text's origin, so every pixel of it
-// is on the canvas. False when nothing can be drawn (the canvas is beyond
-// 32 bits of the text's origin, or unusable).
-bool RenderOnCanvas(const PixelCanvas &canvas, const FontRequest &font, const std::string &text,
-                    int64_t x, int64_t y, TextImage *image) {
+// The part of the canvas seen from a text's origin (x, y), which bounds
+// what a rendering of the text holds, so that every pixel of it is on the
+// canvas. False when nothing can be drawn (the canvas is beyond 32 bits of
+// the origin, or unusable).
+bool VisibleFromText(const PixelCanvas &canvas, int64_t x, int64_t y, PixelBox *visible) {
     const int64_t left = -x, top = -y;
     constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
     constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
-    if (left < kMin || left > kMax || top < kMin || top > kMax) return false;
-    const PixelBox visible{static_cast<int32_t>(left), static_cast<int32_t>(top), canvas.width(),
-                           canvas.height()};
-    if (!canvas.usable()) return false;
-    *image = RenderText(font, text, visible);
+    if (left < kMin || left > kMax || top < kMin || top > kMax || !canvas.usable()) return false;
+    *visible = {static_cast<int32_t>(left), static_cast<int32_t>(top), canvas.width(),
+                canvas.height()};
     return true;
 }
 
+// The image's coverage blended pixel by pixel (any depth), its origin at
+// (x, y). REQUIRES: the image lies within VisibleFromText's box.
+void BlendImagePlain(PixelCanvas &canvas, const TextImage &image, int64_t x, int64_t y,
+                     VokColor colour) {
+    const PixelBox &b = image.box;
+    for (int32_t row = 0; row < b.height; ++row) {
+        const uint8_t *coverage = image.coverage.data() + static_cast<size_t>(row) * b.width;
+        uint8_t *target = canvas.Row(static_cast<int32_t>(y + b.top + row));
+        const auto first = static_cast<size_t>(x + b.left);
+        for (int32_t column = 0; column < b.width; ++column)
+            if (coverage[column] != 0)
+                canvas.BlendIn(target, first + static_cast<size_t>(column), colour,
+                               coverage[column]);
+    }
+}
 }  // namespace
 
 void DrawTextPixels(PixelCanvas &canvas, const FontRequest &font, const std::string &text,
                     int64_t x, int64_t y, VokColor colour) {
+    PixelBox visible;
+    if (!VisibleFromText(canvas, x, y, &visible)) return;
+    const TextImage &image = RenderText(font, text, visible);
     if (canvas.depth() != 24 && canvas.depth() != 32)
-        return DrawTextPixelsPlain(canvas, font, text, x, y, colour);
-    TextImage image;
-    if (!RenderOnCanvas(canvas, font, text, x, y, &image)) return;
+        return BlendImagePlain(canvas, image, x, y, colour);
     const PixelBox &b = image.box;
     const size_t bytes = static_cast<size_t>(canvas.depth()) / 8;
     for (int32_t row = 0; row < b.height; ++row) {
@@ -242,18 +255,9 @@ void DrawTextPixels(PixelCanvas &canvas, const FontRequest &font, const std::str
 
 void DrawTextPixelsPlain(PixelCanvas &canvas, const FontRequest &font, const std::string &text,
                          int64_t x, int64_t y, VokColor colour) {
-    TextImage image;
-    if (!RenderOnCanvas(canvas, font, text, x, y, &image)) return;
-    const PixelBox &b = image.box;
-    for (int32_t row = 0; row < b.height; ++row) {
-        const uint8_t *coverage = image.coverage.data() + static_cast<size_t>(row) * b.width;
-        uint8_t *target = canvas.Row(static_cast<int32_t>(y + b.top + row));
-        const auto first = static_cast<size_t>(x + b.left);
-        for (int32_t column = 0; column < b.width; ++column)
-            if (coverage[column] != 0)
-                canvas.BlendIn(target, first + static_cast<size_t>(column), colour,
-                               coverage[column]);
-    }
+    PixelBox visible;
+    if (VisibleFromText(canvas, x, y, &visible))
+        BlendImagePlain(canvas, RenderTextPlain(font, text, visible), x, y, colour);
 }
 
 }  // namespace vok::host

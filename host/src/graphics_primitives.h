@@ -49,9 +49,10 @@ void CopyPicturePixelsPlain(PixelCanvas &canvas, const PictureReader &source, in
 
 // `text` in `font`, starting at x on the baseline y, its anti-aliased
 // coverage blended with `colour` over the pixels there.
-// 24- and 32-bit rows are blended without the depth asked per pixel; the
-// per-pixel loop, for every depth and as their oracle, is
-// DrawTextPixelsPlain (the same bytes).
+// The text is rendered by RenderText (the engine's cached glyphs, its own
+// image) and 24- and 32-bit rows are blended without the depth asked per
+// pixel; DrawTextPixelsPlain, their oracle, renders with RenderTextPlain and
+// blends pixel by pixel (the same bytes).
 void DrawTextPixels(PixelCanvas &canvas, const FontRequest &font, const std::string &text,
                     int64_t x, int64_t y, VokColor colour);
 void DrawTextPixelsPlain(PixelCanvas &canvas, const FontRequest &font, const std::string &text,

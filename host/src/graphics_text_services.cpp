@@ -87,7 +87,8 @@ VokString graphicsTextFontGetter(VokGraphics graphics, int32_t unused) {
     static const char kName[] = "graphicsTextFontGetter";
     Host::State &s = S();
     ObjectRecord *g = LiveGraphics(s, graphics, kName);
-    RecordGraphicsCall(s, graphics, g, kName, {unused}, g != nullptr ? g->graphics.font : "");
+    RecordGraphicsCall(s, graphics, g, kName, {unused},
+                       g != nullptr ? g->graphics.font : EmptyText());
     return g != nullptr ? s.host->NewString(g->graphics.font) : nullptr;
 }
 }  // namespace

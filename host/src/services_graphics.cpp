@@ -48,11 +48,13 @@ void drawPicturePrimitive(void *context, VokPicture picture, const VokHostRect *
     Host::State &s = S();
     // Found by address alone: an unknown or stale context is never read.
     ObjectRecord *g = s.GraphicsOfContext(context);
-    const std::vector<int32_t> arguments{rect ? rect->top : -1, rect ? rect->left : -1,
-                                         rect ? rect->bottom : -1, rect ? rect->right : -1, flag};
-    s.LogCall("drawPicturePrimitive", {s.Id(picture), arguments[0], arguments[1], arguments[2],
-                                       arguments[3], arguments[4]});
-    RecordDrawing(s, g ? HandleOf(*g) : nullptr, g, "drawPicturePrimitive", arguments, {}, picture);
+    if (s.RecordsCalls()) {
+        const int32_t top = rect ? rect->top : -1, left = rect ? rect->left : -1,
+                      bottom = rect ? rect->bottom : -1, right = rect ? rect->right : -1;
+        s.LogCall("drawPicturePrimitive", {s.Id(picture), top, left, bottom, right, flag});
+        RecordDrawing(s, g ? HandleOf(*g) : nullptr, g, "drawPicturePrimitive",
+                      {top, left, bottom, right, flag}, EmptyText(), picture);
+    }
     if (g == nullptr) {
         s.Violation("drawPicturePrimitive: unknown drawing context");
         return;
@@ -121,8 +123,8 @@ void RuntimeGraphicsDrawPicture(VokGraphics graphics, VokPicture picture, int32_
     ObjectRecord *g = LiveGraphics(s, graphics, kName);
     ++s.picturesDrawn;
     RecordGraphicsCall(s, graphics, g, kName,
-                       {x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight}, {},
-                       picture);
+                       {x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight},
+                       EmptyText(), picture);
     ObjectRecord *source = s.Expect(picture, ObjectKind::Picture, kName);
     if (g == nullptr || source == nullptr) return;
     // Read in place unless the graphics draws into the source itself.

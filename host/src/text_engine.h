@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vok::host {
@@ -17,11 +18,12 @@ constexpr int32_t kDefaultTextSize = 12;
 constexpr int32_t kMaxTextSize = 1000;
 
 // What a graphics asks the engine for. `font` is the name as the graphics
-// holds it; "System" and "" stand for the engine's default face. `size` is in
-// points, one point being one pixel (72 dots per inch); 0 means
-// kDefaultTextSize; a negative size measures 0 and draws nothing.
+// holds it, not owned (the graphics' own string, read within the call);
+// "System" and "" stand for the engine's default face. `size` is in points,
+// one point being one pixel (72 dots per inch); 0 means kDefaultTextSize; a
+// negative size measures 0 and draws nothing.
 struct FontRequest {
-    std::string font;
+    std::string_view font;
     int32_t size = 0;
     bool bold = false;
 };
@@ -59,7 +61,17 @@ int32_t MeasureText(const FontRequest &font, const std::string &text);
 int32_t MeasureAscent(const FontRequest &font);
 // The coverage of `text` drawn from (0, 0) on the baseline, limited to
 // `visible` (the part of the target a caller can see); an image of width 0
-// when nothing of it is visible or the engine has no face.
-TextImage RenderText(const FontRequest &font, const std::string &text, const PixelBox &visible);
+// when nothing of it is visible or the engine has no face. The image is the
+// engine's own, reused by the next RenderText (no memory taken per call once
+// its buffer has grown): valid until then. Its box may be smaller than
+// RenderTextPlain's, never larger, and the two agree on every pixel of
+// RenderTextPlain's box (coverage 0 outside RenderText's).
+const TextImage &RenderText(const FontRequest &font, const std::string &text,
+                            const PixelBox &visible);
+// The oracle of RenderText: every glyph loaded anew from the engine and laid
+// into a fresh image around the whole text's reach (with GDI, the same
+// rendering into a fresh image).
+TextImage RenderTextPlain(const FontRequest &font, const std::string &text,
+                          const PixelBox &visible);
 
 }  // namespace vok::host

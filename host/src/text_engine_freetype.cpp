@@ -10,10 +10,11 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <array>
 #include <cctype>
-#include <functional>
-#include <map>
-#include <memory>
+#include <cstring>
+#include <limits>
+#include <string_view>
 #include <vector>
 
 #include "text_engine.h"
@@ -25,10 +26,8 @@ constexpr char kFontFolder[] = "/usr/share/fonts/truetype/dejavu/";
 constexpr const char *kDejaVuFaces[] = {"DejaVu Sans", "DejaVu Sans Mono", "DejaVu Sans Condensed",
                                         "DejaVu Serif", "DejaVu Serif Condensed"};
 
-bool SameLetters(const std::string &a, const char *b) {
-    std::string other(b);
-    return a.size() == other.size() &&
-           std::equal(a.begin(), a.end(), other.begin(), [](char x, char y) {
+bool SameLetters(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
@@ -36,7 +35,7 @@ bool SameLetters(const std::string &a, const char *b) {
 
 // The file of the face that `font` names: the face's name without spaces,
 // "-Bold" for bold.
-std::string FontFile(const std::string &font, bool bold) {
+std::string FontFile(std::string_view font, bool bold) {
     std::string face =
         font.empty() || SameLetters(font, "System") ? kDejaVuFaces[2] : kDejaVuFaces[0];
     for (const char *name : kDejaVuFaces)
@@ -45,7 +44,48 @@ std::string FontFile(const std::string &font, bool bold) {
     return std::string(kFontFolder) + face + (bold ? "-Bold" : "") + ".ttf";
 }
 
+// A face set to a pixel size.
+struct SizedFace {
+    FT_Face face = nullptr;
+    int32_t pixels = 0;
+};
+
+// A glyph's bitmap as coverage bytes, rows from the top, `width` bytes a row;
+// its top-left corner lies `left` right of and `top` above the pen.
+struct GlyphBitmap {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t width = 0;
+    int32_t rows = 0;
+    const uint8_t *coverage = nullptr;
+};
+
+// The bitmap FreeType left in `slot` as coverage bytes (mono as 0 or 255)
+// appended to `out`; false, with nothing appended, for a bitmap of rows
+// stored upwards (pitch <= 0) or of another pixel mode, which is not drawn.
+bool CopyBitmap(const FT_GlyphSlotRec &slot, std::vector<uint8_t> &out, size_t at,
+                GlyphBitmap *glyph) {
+    const FT_Bitmap &bitmap = slot.bitmap;
+    const bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+    if (bitmap.pitch <= 0 || (!mono && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)) return false;
+    glyph->left = slot.bitmap_left;
+    glyph->top = slot.bitmap_top;
+    glyph->width = static_cast<int32_t>(bitmap.width);
+    glyph->rows = static_cast<int32_t>(bitmap.rows);
+    const size_t bytes = static_cast<size_t>(glyph->width) * static_cast<size_t>(glyph->rows);
+    if (out.size() < at + bytes) out.resize(at + bytes);
+    for (int32_t row = 0; row < glyph->rows; ++row) {
+        const unsigned char *line = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
+        uint8_t *to = out.data() + at + static_cast<size_t>(row) * glyph->width;
+        for (int32_t column = 0; column < glyph->width; ++column)
+            to[column] =
+                mono ? ((line[column / 8] >> (7 - column % 8)) & 1 ? 255 : 0) : line[column];
+    }
+    return true;
+}
+
 // The library and every face opened so far, closed when the process ends.
+// Not thread-safe: the host serves its plug-ins on one thread.
 class Engine {
 public:
     static Engine &Get() {
@@ -53,150 +93,181 @@ public:
         return engine;
     }
     ~Engine() {
-        for (auto &[file, face] : faces_)
-            if (face != nullptr) FT_Done_Face(face);
+        for (const FaceFile &f : faces_)
+            if (f.face != nullptr) FT_Done_Face(f.face);
         if (library_ != nullptr) FT_Done_FreeType(library_);
     }
     Engine(const Engine &) = delete;
     Engine &operator=(const Engine &) = delete;
 
-    // The face for `font` set to its pixel size, or null (no face file, or a
-    // size that draws nothing).
-    FT_Face Face(const FontRequest &font) {
+    // The face for `font` set to its pixel size; a null face when there is
+    // no face file or the size draws nothing.
+    SizedFace Face(const FontRequest &font) {
         const int32_t pixels = EffectivePixelSize(font.size);
-        if (library_ == nullptr || pixels == 0) return nullptr;
-        FT_Face face = FaceOf(font.font, font.bold);
-        if (face == nullptr) return nullptr;
+        if (library_ == nullptr || pixels == 0) return {};
+        FaceFile *file = FaceOf(font.font, font.bold);
+        if (file == nullptr || file->face == nullptr) return {};
         // Setting a size makes FreeType prepare the face's hinting anew, which
         // costs far more than rendering a glyph: done only when it changes.
-        int32_t &current = sizes_[face];
-        if (current != pixels) {
-            if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)) != 0) {
-                current = 0;
-                return nullptr;
+        if (file->pixels != pixels) {
+            if (FT_Set_Pixel_Sizes(file->face, 0, static_cast<FT_UInt>(pixels)) != 0) {
+                file->pixels = 0;
+                return {};
             }
-            current = pixels;
+            file->pixels = pixels;
         }
-        return face;
+        return {file->face, pixels};
+    }
+
+    // The advance of `c` in `face`, hinted as drawn, in 26.6 pixels (0 when
+    // the glyph fails to load).
+    FT_Pos Advance(const SizedFace &face, uint32_t c) {
+        Glyph &g = Entry(face, c);
+        if (!g.measured) {
+            g.measured = true;
+            g.advance = LoadedAdvance(face.face, c);
+        }
+        return g.advance;
+    }
+    static FT_Pos LoadedAdvance(FT_Face face, uint32_t c) {
+        return FT_Load_Glyph(face, FT_Get_Char_Index(face, c), FT_LOAD_DEFAULT) == 0
+                   ? face->glyph->advance.x
+                   : 0;
+    }
+    // The rendered bitmap of `c` in `face`; false when it is not drawn. The
+    // bitmap's bytes stay valid until the next Advance or Rendered.
+    bool Rendered(const SizedFace &face, uint32_t c, GlyphBitmap *bitmap) {
+        Glyph *g = &Entry(face, c);
+        if (!g->rendered) {
+            const bool loaded =
+                FT_Load_Glyph(face.face, FT_Get_Char_Index(face.face, c), FT_LOAD_RENDER) == 0;
+            const FT_Bitmap &b = face.face->glyph->bitmap;
+            const size_t bytes = loaded ? size_t{b.width} * size_t{b.rows} : 0;
+            // The coverage is bounded: once it would pass kMaxCachedBytes the
+            // whole cache is dropped (a glyph larger than the bound is kept
+            // alone), and this glyph becomes the first entry of a new one.
+            if (arenaUsed_ > 0 && arenaUsed_ + bytes > kMaxCachedBytes) {
+                Drop();
+                g = &Entry(face, c);
+            }
+            g->rendered = true;
+            g->offset = arenaUsed_;
+            g->drawable = loaded && CopyBitmap(*face.face->glyph, arena_, arenaUsed_, &g->bitmap);
+            if (g->drawable) arenaUsed_ += static_cast<size_t>(g->bitmap.width) * g->bitmap.rows;
+        }
+        if (!g->drawable) return false;
+        *bitmap = g->bitmap;
+        bitmap->coverage = arena_.data() + g->offset;
+        return true;
+    }
+
+    // Buffers reused by every text, so that a text takes no memory once they
+    // have grown: its code points, its advances, the image drawn last.
+    std::vector<uint32_t> characters;
+    std::vector<FT_Pos> advances;
+    TextImage image;
+
+private:
+    // Every face file opened so far (at most the ten DejaVu files FontFile
+    // names) with the pixel size it is set to.
+    struct FaceFile {
+        std::string file;
+        FT_Face face;
+        int32_t pixels;
+    };
+    // The face of a font name and weight: the requests seen last are kept
+    // with their face, so that a text costs no file name made and no search
+    // by it (the calendar asks for the same two or three fonts some fifty
+    // times a paint). Bounded: forgotten once kMaxRequests names are kept,
+    // as the names come from the plug-ins.
+    struct Request {
+        std::string font;
+        bool bold;
+        size_t file;  // index in faces_
+    };
+    static constexpr size_t kMaxRequests = 32;
+    FaceFile *FaceOf(std::string_view font, bool bold) {
+        for (const Request &r : requests_)
+            if (r.bold == bold && r.font == font) return &faces_[r.file];
+        const std::string file = FontFile(font, bold);
+        size_t index = 0;
+        while (index < faces_.size() && faces_[index].file != file) ++index;
+        if (index == faces_.size()) {
+            FT_Face face = nullptr;
+            if (FT_New_Face(library_, file.c_str(), 0, &face) != 0) face = nullptr;
+            faces_.push_back(FaceFile{file, face, 0});
+        }
+        if (requests_.size() >= kMaxRequests) requests_.clear();
+        requests_.push_back(Request{std::string(font), bold, index});
+        return &faces_[index];
     }
 
     // What FreeType gives for one character of a face at a pixel size, kept
     // so that the calendar's fifty texts a paint cost one lookup a glyph
-    // after the first paint. Bounded: the whole cache is dropped once it
-    // holds kMaxCachedBytes of coverage (a few glyphs at the largest sizes).
+    // after the first paint. The glyphs lie in one open-addressed table of
+    // kSlots entries (linear probing), their coverage in one arena; both are
+    // bounded: when the table holds kMaxGlyphs entries or the arena would
+    // pass kMaxCachedBytes, the whole cache is dropped and refilled from the
+    // glyphs asked for next (the calendar needs some hundred glyphs, so a
+    // drop means a caller cycling through many sizes or characters, for whom
+    // any kept subset would be as good as none).
     struct Glyph {
+        FT_Face face = nullptr;  // null: an empty slot
+        int32_t pixels = 0;
+        uint32_t character = 0;
         bool measured = false;
-        FT_Pos advance = 0;  // 26.6, FT_LOAD_DEFAULT (0 when it failed to load)
         bool rendered = false;
-        bool drawable = false;  // loaded, rendered, a grey or mono bitmap with rows
-        int32_t left = 0;       // bitmap_left
-        int32_t top = 0;        // bitmap_top
-        int32_t width = 0;
-        int32_t rows = 0;
-        std::vector<uint8_t> coverage;  // width x rows, 0 to 255 (mono as 0 or 255)
+        bool drawable = false;  // loaded, rendered, a grey or mono bitmap
+        FT_Pos advance = 0;     // 26.6, FT_LOAD_DEFAULT (0 when it failed to load)
+        size_t offset = 0;      // of the coverage in arena_
+        GlyphBitmap bitmap;     // its coverage pointer unused (the arena moves)
     };
-    // The advance of `c` in `face` at the size Face set, hinted as drawn.
-    FT_Pos Advance(FT_Face face, uint32_t c) {
-        Glyph &g = Entry(face, c);
-        if (!g.measured) {
-            g.measured = true;
-            if (FT_Load_Glyph(face, FT_Get_Char_Index(face, c), FT_LOAD_DEFAULT) == 0)
-                g.advance = face->glyph->advance.x;
-        }
-        return g.advance;
-    }
-    // The rendered bitmap of `c` in `face`.
-    const Glyph &Rendered(FT_Face face, uint32_t c) {
-        Glyph &g = Entry(face, c);
-        if (!g.rendered) {
-            g.rendered = true;
-            if (FT_Load_Glyph(face, FT_Get_Char_Index(face, c), FT_LOAD_RENDER) == 0)
-                Keep(g, *face->glyph);
-        }
-        return g;
-    }
-
-private:
-    // The face of a font name and weight: the requests seen last are kept
-    // with their face, so that a text costs no file name made and no map
-    // searched by it (the calendar asks for the same two or three fonts some
-    // fifty times a paint). Bounded: forgotten once kMaxRequests names are
-    // kept, as the names come from the plug-ins.
-    struct Request {
-        std::string font;
-        bool bold;
-        FT_Face face;
-    };
-    static constexpr size_t kMaxRequests = 32;
-    FT_Face FaceOf(const std::string &font, bool bold) {
-        for (const Request &r : requests_)
-            if (r.bold == bold && r.font == font) return r.face;
-        const std::string file = FontFile(font, bold);
-        auto it = faces_.find(file);
-        if (it == faces_.end()) {
-            FT_Face face = nullptr;
-            if (FT_New_Face(library_, file.c_str(), 0, &face) != 0) face = nullptr;
-            it = faces_.emplace(file, face).first;
-        }
-        if (requests_.size() >= kMaxRequests) requests_.clear();
-        requests_.push_back(Request{font, bold, it->second});
-        return it->second;
-    }
-
+    static constexpr size_t kSlots = 4096;  // a power of two
+    static constexpr size_t kMaxGlyphs = kSlots / 2;
     static constexpr size_t kMaxCachedBytes = 16u << 20;
-    struct GlyphKey {
-        FT_Face face;
-        int32_t pixels;
-        uint32_t character;
-        bool operator<(const GlyphKey &o) const {
-            if (face != o.face) return std::less<FT_Face>()(face, o.face);
-            if (pixels != o.pixels) return pixels < o.pixels;
-            return character < o.character;
+
+    Glyph &Entry(const SizedFace &face, uint32_t c) {
+        uint64_t h = (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(face.face)) >> 4) ^
+                     (static_cast<uint64_t>(static_cast<uint32_t>(face.pixels)) << 21) ^ c;
+        h *= 0x9E3779B97F4A7C15ull;
+        for (size_t slot = static_cast<size_t>(h >> 52) & (kSlots - 1);;
+             slot = (slot + 1) & (kSlots - 1)) {
+            Glyph &g = slots_[slot];
+            if (g.face == face.face && g.pixels == face.pixels && g.character == c) return g;
+            if (g.face != nullptr) continue;
+            if (glyphCount_ >= kMaxGlyphs) {
+                Drop();
+                return Entry(face, c);
+            }
+            ++glyphCount_;
+            g.face = face.face;
+            g.pixels = face.pixels;
+            g.character = c;
+            return g;
         }
-    };
-    Glyph &Entry(FT_Face face, uint32_t c) {
-        if (cachedBytes_ > kMaxCachedBytes) {
-            glyphs_.clear();
-            cachedBytes_ = 0;
-        }
-        return glyphs_[GlyphKey{face, sizes_[face], c}];
     }
-    // Copies the slot's bitmap, rows from the top, as coverage bytes; a
-    // bitmap of no rows, rows stored upwards (pitch <= 0) or another pixel
-    // mode is not drawn.
-    void Keep(Glyph &g, const FT_GlyphSlotRec &slot) {
-        const FT_Bitmap &bitmap = slot.bitmap;
-        const bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
-        if (bitmap.pitch <= 0 || (!mono && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)) return;
-        g.drawable = true;
-        g.left = slot.bitmap_left;
-        g.top = slot.bitmap_top;
-        g.width = static_cast<int32_t>(bitmap.width);
-        g.rows = static_cast<int32_t>(bitmap.rows);
-        g.coverage.resize(static_cast<size_t>(g.width) * static_cast<size_t>(g.rows));
-        for (int32_t row = 0; row < g.rows; ++row) {
-            const unsigned char *line = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
-            uint8_t *out = g.coverage.data() + static_cast<size_t>(row) * g.width;
-            for (int32_t column = 0; column < g.width; ++column)
-                out[column] =
-                    mono ? ((line[column / 8] >> (7 - column % 8)) & 1 ? 255 : 0) : line[column];
-        }
-        cachedBytes_ += g.coverage.size() + sizeof(Glyph);
+    void Drop() {
+        std::fill(slots_.begin(), slots_.end(), Glyph{});
+        glyphCount_ = 0;
+        arenaUsed_ = 0;
     }
 
-    Engine() {
+    Engine() : slots_(kSlots) {
         if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
+        faces_.reserve(std::size(kDejaVuFaces) * 2);
+        requests_.reserve(kMaxRequests);
     }
     FT_Library library_ = nullptr;
-    std::map<FT_Face, int32_t> sizes_;  // the pixel size each face is set to
-    std::map<std::string, FT_Face> faces_;
+    std::vector<FaceFile> faces_;
     std::vector<Request> requests_;  // the faces of the requests seen last
-    std::map<GlyphKey, Glyph> glyphs_;
-    size_t cachedBytes_ = 0;
+    std::vector<Glyph> slots_;
+    size_t glyphCount_ = 0;
+    std::vector<uint8_t> arena_;  // grows to the largest fill, never shrinks
+    size_t arenaUsed_ = 0;
 };
 
 // The code points of valid UTF-8 (shortest forms, no surrogates, at most
-// U+10FFFF); false for anything else.
+// U+10FFFF) appended to `out`; false for anything else.
 bool DecodeUtf8(const std::string &text, std::vector<uint32_t> &out) {
     static const uint32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
     const auto *p = reinterpret_cast<const unsigned char *>(text.data());
@@ -221,23 +292,14 @@ bool DecodeUtf8(const std::string &text, std::vector<uint32_t> &out) {
     return true;
 }
 
-// The code points of `text`: UTF-8 when the whole text is valid UTF-8, else
-// one per byte (Latin-1).
-std::vector<uint32_t> CodePoints(const std::string &text) {
-    std::vector<uint32_t> out;
+// The code points of `text` into `out` (its memory reused): UTF-8 when the
+// whole text is valid UTF-8, else one per byte (Latin-1).
+void CodePoints(const std::string &text, std::vector<uint32_t> &out) {
+    out.clear();
     if (!DecodeUtf8(text, out)) {
         const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
         out.assign(bytes, bytes + text.size());
     }
-    return out;
-}
-
-// Advances of every glyph in 26.6 pixels, hinted as they are drawn.
-std::vector<FT_Pos> Advances(FT_Face face, const std::vector<uint32_t> &characters) {
-    std::vector<FT_Pos> advances;
-    advances.reserve(characters.size());
-    for (uint32_t c : characters) advances.push_back(Engine::Get().Advance(face, c));
-    return advances;
 }
 
 int32_t CeilPixels(FT_Pos value26_6) { return static_cast<int32_t>((value26_6 + 63) >> 6); }
@@ -253,70 +315,164 @@ PixelBox Intersect(const PixelBox &a, const PixelBox &b) {
             static_cast<int32_t>(right - left), static_cast<int32_t>(bottom - top)};
 }
 
-// Lays one rendered glyph, its top-left at (x, y), into the image, keeping
-// the larger coverage where glyphs overlap.
-void Compose(TextImage &image, const Engine::Glyph &glyph, int32_t x, int32_t y) {
+// How far the glyphs of a face at its size can reach around their origins:
+// the face's bounding box, two pixels more for hinting.
+struct Reach {
+    int32_t left, right, above, below;
+};
+Reach ReachOf(FT_Face face) {
+    const FT_Fixed xs = face->size->metrics.x_scale, ys = face->size->metrics.y_scale;
+    return {-FloorPixels(FT_MulFix(face->bbox.xMin, xs)) + 2,
+            CeilPixels(FT_MulFix(face->bbox.xMax, xs)) + 2,
+            CeilPixels(FT_MulFix(face->bbox.yMax, ys)) + 2,
+            -FloorPixels(FT_MulFix(face->bbox.yMin, ys)) + 2};
+}
+
+// The box every glyph of a text lies within: the reach around its advances.
+PixelBox TextReach(const Reach &r, FT_Pos width) {
+    return {-r.left, -r.above, CeilPixels(width) + r.left + r.right, r.above + r.below};
+}
+
+// Calls visit(k, originX) for each glyph k of a text whose reach meets
+// `box`, originX being its pen position in whole pixels.
+template <typename Visit>
+void ForGlyphsMeeting(const std::vector<FT_Pos> &advances, const Reach &r, const PixelBox &box,
+                      Visit visit) {
+    FT_Pos pen = 0;
+    for (size_t k = 0; k < advances.size(); ++k) {
+        const int32_t originX = FloorPixels(pen + 32);
+        pen += advances[k];
+        const PixelBox glyphReach{originX - r.left, -r.above, r.left + r.right, r.above + r.below};
+        if (Intersect(glyphReach, box).width != 0) visit(k, originX);
+    }
+}
+
+// A box in 64-bit edges, [left, right) x [top, bottom); empty while left >= right.
+struct Edges {
+    int64_t left = std::numeric_limits<int64_t>::max();
+    int64_t top = std::numeric_limits<int64_t>::max();
+    int64_t right = std::numeric_limits<int64_t>::min();
+    int64_t bottom = std::numeric_limits<int64_t>::min();
+};
+// Widens `ink` by the part of `box` that a glyph's bitmap covers with its
+// pen at originX on the baseline.
+void AddInk(Edges &ink, const GlyphBitmap &glyph, int32_t originX, const PixelBox &box) {
+    const int64_t x = int64_t{originX} + glyph.left, y = -int64_t{glyph.top};
+    const int64_t left = std::max<int64_t>(x, box.left), top = std::max<int64_t>(y, box.top);
+    const int64_t right = std::min<int64_t>(x + glyph.width, int64_t{box.left} + box.width);
+    const int64_t bottom = std::min<int64_t>(y + glyph.rows, int64_t{box.top} + box.height);
+    if (left >= right || top >= bottom) return;
+    ink.left = std::min(ink.left, left);
+    ink.top = std::min(ink.top, top);
+    ink.right = std::max(ink.right, right);
+    ink.bottom = std::max(ink.bottom, bottom);
+}
+
+// Lays one glyph, its pen at originX, into the image, keeping the larger
+// coverage where glyphs overlap.
+void Compose(TextImage &image, const GlyphBitmap &glyph, int32_t originX) {
     const PixelBox &box = image.box;
+    const int64_t x = int64_t{originX} + glyph.left, y = -int64_t{glyph.top};
     const int64_t firstRow = std::max<int64_t>(0, int64_t{box.top} - y);
     const int64_t lastRow = std::min<int64_t>(glyph.rows, int64_t{box.top} + box.height - y);
     const int64_t firstColumn = std::max<int64_t>(0, int64_t{box.left} - x);
     const int64_t lastColumn = std::min<int64_t>(glyph.width, int64_t{box.left} + box.width - x);
     for (int64_t row = firstRow; row < lastRow; ++row) {
-        const uint8_t *line = glyph.coverage.data() + row * glyph.width;
+        const uint8_t *line = glyph.coverage + row * glyph.width;
         uint8_t *out = image.coverage.data() + (y + row - box.top) * box.width;
-        const int64_t shift = int64_t{x} - box.left;  // image column of glyph column 0
+        const int64_t shift = x - box.left;  // image column of glyph column 0
         for (int64_t column = firstColumn; column < lastColumn; ++column)
             out[shift + column] = std::max(out[shift + column], line[column]);
     }
 }
+
+// An image of `box`, every coverage 0, in the memory `image` already has.
+void Clear(TextImage &image, const PixelBox &box) {
+    image.box = box;
+    image.coverage.assign(static_cast<size_t>(box.width) * static_cast<size_t>(box.height), 0);
+}
 }  // namespace
 
 int32_t MeasureText(const FontRequest &font, const std::string &text) {
-    FT_Face face = Engine::Get().Face(font);
-    if (face == nullptr) return 0;
+    Engine &engine = Engine::Get();
+    const SizedFace face = engine.Face(font);
+    if (face.face == nullptr) return 0;
+    CodePoints(text, engine.characters);
     FT_Pos pen = 0;
-    for (FT_Pos advance : Advances(face, CodePoints(text))) pen += advance;
+    for (uint32_t c : engine.characters) pen += engine.Advance(face, c);
     return CeilPixels(pen);
 }
 
 int32_t MeasureAscent(const FontRequest &font) {
-    FT_Face face = Engine::Get().Face(font);
-    if (face == nullptr) return 0;
-    return CeilPixels(FT_MulFix(face->ascender, face->size->metrics.y_scale));
+    const SizedFace face = Engine::Get().Face(font);
+    if (face.face == nullptr) return 0;
+    return CeilPixels(FT_MulFix(face.face->ascender, face.face->size->metrics.y_scale));
 }
 
-TextImage RenderText(const FontRequest &font, const std::string &text, const PixelBox &visible) {
-    TextImage image;
-    FT_Face face = Engine::Get().Face(font);
-    if (face == nullptr || text.empty()) return image;
-    const std::vector<uint32_t> characters = CodePoints(text);
-    const std::vector<FT_Pos> advances = Advances(face, characters);
+// Two passes over the glyphs whose reach meets the visible part: the first
+// finds the box their bitmaps cover, the second lays them into an image of
+// that box alone (the reach around a whole text is mostly empty, and every
+// pixel of the image is blended by the caller).
+const TextImage &RenderText(const FontRequest &font, const std::string &text,
+                            const PixelBox &visible) {
+    Engine &engine = Engine::Get();
+    TextImage &image = engine.image;
+    Clear(image, {});
+    const SizedFace face = engine.Face(font);
+    if (face.face == nullptr || text.empty()) return image;
+    CodePoints(text, engine.characters);
+    engine.advances.clear();
     FT_Pos width = 0;
-    for (FT_Pos advance : advances) width += advance;
-
-    // Every glyph lies within the face's bounding box around its origin
-    // (two pixels more for hinting), so the text lies within this box.
-    const FT_Fixed xs = face->size->metrics.x_scale, ys = face->size->metrics.y_scale;
-    const int32_t reachLeft = -FloorPixels(FT_MulFix(face->bbox.xMin, xs)) + 2;
-    const int32_t reachRight = CeilPixels(FT_MulFix(face->bbox.xMax, xs)) + 2;
-    const int32_t above = CeilPixels(FT_MulFix(face->bbox.yMax, ys)) + 2;
-    const int32_t below = -FloorPixels(FT_MulFix(face->bbox.yMin, ys)) + 2;
-    const PixelBox reach{-reachLeft, -above, CeilPixels(width) + reachLeft + reachRight,
-                         above + below};
-    image.box = Intersect(reach, visible);
-    if (image.box.width == 0) return image;
-    image.coverage.assign(static_cast<size_t>(image.box.width) * image.box.height, 0);
-
-    FT_Pos pen = 0;
-    for (size_t k = 0; k < characters.size(); ++k) {
-        const int32_t originX = FloorPixels(pen + 32);
-        pen += advances[k];
-        const PixelBox glyphReach{originX - reachLeft, -above, reachLeft + reachRight,
-                                  above + below};
-        if (Intersect(glyphReach, image.box).width == 0) continue;
-        const Engine::Glyph &glyph = Engine::Get().Rendered(face, characters[k]);
-        if (glyph.drawable) Compose(image, glyph, originX + glyph.left, -glyph.top);
+    for (uint32_t c : engine.characters) {
+        engine.advances.push_back(engine.Advance(face, c));
+        width += engine.advances.back();
     }
+    const Reach reach = ReachOf(face.face);
+    const PixelBox box = Intersect(TextReach(reach, width), visible);
+    if (box.width == 0) return image;
+
+    Edges ink;
+    GlyphBitmap glyph;
+    ForGlyphsMeeting(engine.advances, reach, box, [&](size_t k, int32_t originX) {
+        if (engine.Rendered(face, engine.characters[k], &glyph)) AddInk(ink, glyph, originX, box);
+    });
+    if (ink.left >= ink.right) return image;
+    // Within `box`, so every edge fits in 32 bits.
+    Clear(image,
+          {static_cast<int32_t>(ink.left), static_cast<int32_t>(ink.top),
+           static_cast<int32_t>(ink.right - ink.left), static_cast<int32_t>(ink.bottom - ink.top)});
+    ForGlyphsMeeting(engine.advances, reach, image.box, [&](size_t k, int32_t originX) {
+        if (engine.Rendered(face, engine.characters[k], &glyph)) Compose(image, glyph, originX);
+    });
+    return image;
+}
+
+TextImage RenderTextPlain(const FontRequest &font, const std::string &text,
+                          const PixelBox &visible) {
+    TextImage image;
+    const SizedFace face = Engine::Get().Face(font);
+    if (face.face == nullptr || text.empty()) return image;
+    std::vector<uint32_t> characters;
+    CodePoints(text, characters);
+    std::vector<FT_Pos> advances;
+    FT_Pos width = 0;
+    for (uint32_t c : characters) {
+        advances.push_back(Engine::LoadedAdvance(face.face, c));
+        width += advances.back();
+    }
+    const Reach reach = ReachOf(face.face);
+    Clear(image, Intersect(TextReach(reach, width), visible));
+    if (image.box.width == 0) return image;
+    std::vector<uint8_t> coverage;
+    ForGlyphsMeeting(advances, reach, image.box, [&](size_t k, int32_t originX) {
+        GlyphBitmap glyph;
+        if (FT_Load_Glyph(face.face, FT_Get_Char_Index(face.face, characters[k]), FT_LOAD_RENDER) !=
+                0 ||
+            !CopyBitmap(*face.face->glyph, coverage, 0, &glyph))
+            return;
+        glyph.coverage = coverage.data();
+        Compose(image, glyph, originX);
+    });
     return image;
 }
 

@@ -10,18 +10,19 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <string_view>
 
 #include "text_engine.h"
 
 namespace vok::host {
 
 namespace {
-std::string FaceName(const std::string &font) {
+std::string FaceName(std::string_view font) {
     std::string lower(font);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (lower.empty() || lower == "system") return "Tahoma";
-    return font.substr(0, LF_FACESIZE - 1);
+    return std::string(font.substr(0, LF_FACESIZE - 1));
 }
 
 int TextLength(const std::string &text) {
@@ -89,21 +90,26 @@ int32_t MeasureAscent(const FontRequest &font) {
     return metrics.tmAscent;
 }
 
-TextImage RenderText(const FontRequest &font, const std::string &text, const PixelBox &visible) {
-    TextImage image;
+namespace {
+// The rendering of RenderText and RenderTextPlain into `image`, its
+// coverage's memory reused.
+void RenderInto(const FontRequest &font, const std::string &text, const PixelBox &visible,
+                TextImage &image) {
+    image.box = {};
+    image.coverage.clear();
     FontContext context(font);
     TEXTMETRICA metrics{};
     SIZE extent{};
     if (!context.usable() || text.empty() || !GetTextMetricsA(context.dc(), &metrics) ||
         !GetTextExtentPoint32A(context.dc(), text.data(), TextLength(text), &extent))
-        return image;
+        return;
     // Glyphs may reach beyond their advances (overhangs, bold, accents): an
     // em on each side and two pixels above and below the cell.
     const int32_t em = EffectivePixelSize(font.size);
     const PixelBox reach{-em, -metrics.tmAscent - 2, extent.cx + 2 * em, metrics.tmHeight + 4};
     image.box = Intersect(reach, visible);
     const PixelBox &b = image.box;
-    if (b.width == 0) return image;
+    if (b.width == 0) return;
 
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -117,7 +123,7 @@ TextImage RenderText(const FontRequest &font, const std::string &text, const Pix
     if (bitmap == nullptr || bits == nullptr) {
         if (bitmap != nullptr) DeleteObject(bitmap);
         image.box = {};
-        return image;
+        return;
     }
     const size_t pixels = static_cast<size_t>(b.width) * static_cast<size_t>(b.height);
     std::memset(bits, 0, pixels * 4);
@@ -133,6 +139,21 @@ TextImage RenderText(const FontRequest &font, const std::string &text, const Pix
         image.coverage[k] = std::max({p[4 * k], p[4 * k + 1], p[4 * k + 2]});
     SelectObject(context.dc(), previous);
     DeleteObject(bitmap);
+}
+}  // namespace
+
+// Not thread-safe: the host serves its plug-ins on one thread.
+const TextImage &RenderText(const FontRequest &font, const std::string &text,
+                            const PixelBox &visible) {
+    static TextImage image;
+    RenderInto(font, text, visible, image);
+    return image;
+}
+
+TextImage RenderTextPlain(const FontRequest &font, const std::string &text,
+                          const PixelBox &visible) {
+    TextImage image;
+    RenderInto(font, text, visible, image);
     return image;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <sstream>
 
@@ -1021,20 +1022,44 @@ TEST_F(HostGraphics, FastRunWritesThePlainRunsBytes) {
     }
 }
 
+// Font names of every kind: the default face, DejaVu faces in any letter
+// case, names no face has (one longer than a short string's inline bytes).
+const char *const kTestFonts[] = {"",
+                                  "System",
+                                  "Serif",
+                                  "DejaVu Sans Mono",
+                                  "dejavu serif condensed",
+                                  "DEJAVU SANS CONDENSED",
+                                  "A font no machine has installed anywhere"};
+// Texts: digits and words as the calendar draws them, UTF-8, bytes that are
+// not UTF-8 (Latin-1), glyphs that overlap or reach below the baseline,
+// spaces alone, nothing.
+const char *const kTestTexts[] = {"1",
+                                  "31",
+                                  "December 2026",
+                                  "Mo Tu We",
+                                  "\xC3\xA9t\xC3\xA9",
+                                  "Wg|",
+                                  "\xE9t\xE9 \xC4\xD6",
+                                  "ffi fj ///",
+                                  "   ",
+                                  "",
+                                  "\xE2\x82\xAC\xF0\x9F\x98\x80"};
+
 TEST_F(HostGraphics, FastTextBlendWritesThePlainBlendsBytes) {
     std::mt19937 rng(2412);
     host::Host::State &s = H().state();
-    static const char *const kFonts[] = {"", "System", "Serif", "DejaVu Sans Mono"};
-    static const char *const kTexts[] = {
-        "1", "31", "December 2026", "Mo Tu We", "\xC3\xA9t\xC3\xA9", "Wg|"};
     int blended = 0;
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 400; ++round) {
         VokPicture a = RandomPicture(H(), rng, 120, 40);
         const PictureInfo info = H().Inspect(a);
         VokPicture b = TwinOf(H(), a);
-        const host::FontRequest font{
-            kFonts[rng() % 4], std::uniform_int_distribution<int32_t>(0, 30)(rng), rng() % 2 != 0};
-        const std::string text = kTexts[rng() % 6];
+        // Mostly the calendar's sizes; some negative (nothing drawn), some large.
+        const int32_t size = rng() % 8 == 0 ? std::uniform_int_distribution<int32_t>(-3, 90)(rng)
+                                            : std::uniform_int_distribution<int32_t>(0, 30)(rng);
+        const host::FontRequest font{kTestFonts[rng() % std::size(kTestFonts)], size,
+                                     rng() % 2 != 0};
+        const std::string text = kTestTexts[rng() % std::size(kTestTexts)];
         const auto colour = static_cast<VokColor>(rng() & 0xFFFFFF);
         const int64_t x = std::uniform_int_distribution<int>(-40, 120)(rng);
         const int64_t y = std::uniform_int_distribution<int>(-5, 60)(rng);
@@ -1053,6 +1078,63 @@ TEST_F(HostGraphics, FastTextBlendWritesThePlainBlendsBytes) {
         H().Release(a);
     }
     EXPECT_GT(blended, 60);  // texts did land on the pictures
+}
+
+// RenderText (cached glyphs, an image of the box their bitmaps cover, the
+// engine's own image) against RenderTextPlain (every glyph loaded anew, an
+// image of the whole text's reach): the same coverage at every pixel of the
+// plain image, 0 wherever RenderText's image does not reach, which lies
+// within the plain one. The rounds run through enough faces, sizes and
+// characters to fill the glyph cache's table and its coverage bound many
+// times, so that texts are compared across dropped and refilled caches.
+TEST(HostTextEngine, CachedRenderingHasThePlainRenderingsCoverage) {
+    std::mt19937 rng(122526);
+    auto pick = [&](int32_t lo, int32_t hi) {
+        return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
+    };
+    int inked = 0, clipped = 0;
+    for (int round = 0; round < 1500; ++round) {
+        const bool large = round % 10 == 0;
+        const int32_t size = large ? pick(300, 1200) : pick(-2, 140);
+        const host::FontRequest font{kTestFonts[rng() % std::size(kTestFonts)], size,
+                                     rng() % 2 != 0};
+        std::string text;
+        if (rng() % 4 == 0) {
+            text = kTestTexts[rng() % std::size(kTestTexts)];
+        } else {
+            // Printable ASCII and Latin-1 bytes: new glyphs for every size.
+            for (int32_t n = large ? pick(1, 3) : pick(1, 12); n > 0; --n)
+                text.push_back(static_cast<char>(rng() % 3 ? pick(0x21, 0x7E) : pick(0xA1, 0xFF)));
+        }
+        // Around the text, clipped on any side, or far from it.
+        const int32_t reach = large ? 1400 : 200;
+        const host::PixelBox visible{pick(-reach, reach / 2), pick(-reach, reach / 4),
+                                     pick(0, 2 * reach), pick(0, 2 * reach)};
+        const host::TextImage plain = host::RenderTextPlain(font, text, visible);
+        const host::TextImage &fast = host::RenderText(font, text, visible);
+        const host::PixelBox &p = plain.box, &f = fast.box;
+        ASSERT_EQ(plain.coverage.size(), size_t(p.width) * p.height);
+        ASSERT_EQ(fast.coverage.size(), size_t(f.width) * f.height);
+        if (f.width != 0) {
+            ASSERT_TRUE(f.left >= p.left && f.top >= p.top &&
+                        f.left + f.width <= p.left + p.width &&
+                        f.top + f.height <= p.top + p.height)
+                << "round " << round;
+            ++inked;
+        }
+        if (p.width != 0 && (p.left == visible.left || p.top == visible.top)) ++clipped;
+        for (int32_t y = 0; y < p.height; ++y)
+            for (int32_t x = 0; x < p.width; ++x) {
+                const int32_t fx = p.left + x - f.left, fy = p.top + y - f.top;
+                const uint8_t got = fx >= 0 && fy >= 0 && fx < f.width && fy < f.height
+                                        ? fast.coverage[size_t(fy) * f.width + fx]
+                                        : 0;
+                ASSERT_EQ(got, plain.coverage[size_t(y) * p.width + x])
+                    << "round " << round << " at " << x << ", " << y << " size " << size;
+            }
+    }
+    EXPECT_GT(inked, 500);
+    EXPECT_GT(clipped, 100);
 }
 
 }  // namespace
