@@ -343,7 +343,8 @@ void CopyColors(const uint8_t *in, uint8_t *out, int32_t width, size_t bytesPerP
 
 // Eight rows are filtered together, as two quads of four: four pixels of
 // each row of a quad are loaded and transposed, so that one 16-lane vector
-// holds one column of the quad (4 rows x 4 bytes) and every column's weights
+// holds one column of the quad (4 rows x 4 colour lanes, the fourth lane
+// of each pixel 0, as neither depth stores it) and every column's weights
 // apply to the whole vector; the column's kind and weights are read once for
 // both quads.
 constexpr int32_t kQuads = 2;
@@ -417,33 +418,46 @@ VOK_AVX2 void StoreBoxes(const uint16_t *sums, size_t stride, int32_t count,
     }
 }
 
-// Four pixels of each of four rows from pixel x, as four columns.
+// Four pixels of each of four rows from pixel x, as four columns of 16-bit
+// lanes (rows 0 and 1 in the low half, rows 2 and 3 in the high half, four
+// lanes a pixel, the fourth lane 0). Rows 0 and 2 share one vector and rows
+// 1 and 3 another, so that one byte shuffle spreads two pixels of two rows
+// into their lanes and one 64-bit interleave makes a column.
 template <size_t bytesPerPixel>
-VOK_AVX2_INLINE void LoadColumns(const uint8_t *const in[4], int32_t x, __m128i columns[4]) {
-    __m128i rows[4];
-    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-    for (int32_t k = 0; k < 4; ++k) {
-        const __m128i bytes = _mm_loadu_si128(
-            reinterpret_cast<const __m128i *>(in[k] + static_cast<size_t>(x) * bytesPerPixel));
-        rows[k] = bytesPerPixel == 4 ? bytes : _mm_shuffle_epi8(bytes, spread);
-    }
-    const __m128i t0 = _mm_unpacklo_epi32(rows[0], rows[1]),
-                  t1 = _mm_unpacklo_epi32(rows[2], rows[3]);
-    const __m128i t2 = _mm_unpackhi_epi32(rows[0], rows[1]),
-                  t3 = _mm_unpackhi_epi32(rows[2], rows[3]);
-    columns[0] = _mm_unpacklo_epi64(t0, t1);
-    columns[1] = _mm_unpackhi_epi64(t0, t1);
-    columns[2] = _mm_unpacklo_epi64(t2, t3);
-    columns[3] = _mm_unpackhi_epi64(t2, t3);
+VOK_AVX2_INLINE void LoadColumns(const uint8_t *const in[4], int32_t x, __m256i columns[4]) {
+    const size_t at = static_cast<size_t>(x) * bytesPerPixel;
+    auto load = [&](int32_t k) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(in[k] + at));
+    };
+    const __m256i even = _mm256_inserti128_si256(_mm256_castsi128_si256(load(0)), load(2), 1);
+    const __m256i odd = _mm256_inserti128_si256(_mm256_castsi128_si256(load(1)), load(3), 1);
+    const int8_t z = -1;
+    const __m256i first = bytesPerPixel == 4
+                              ? _mm256_setr_epi8(0, z, 1, z, 2, z, z, z, 4, z, 5, z, 6, z, z, z, 0,
+                                                 z, 1, z, 2, z, z, z, 4, z, 5, z, 6, z, z, z)
+                              : _mm256_setr_epi8(0, z, 1, z, 2, z, z, z, 3, z, 4, z, 5, z, z, z, 0,
+                                                 z, 1, z, 2, z, z, z, 3, z, 4, z, 5, z, z, z);
+    const __m256i second =
+        bytesPerPixel == 4 ? _mm256_setr_epi8(8, z, 9, z, 10, z, z, z, 12, z, 13, z, 14, z, z, z, 8,
+                                              z, 9, z, 10, z, z, z, 12, z, 13, z, 14, z, z, z)
+                           : _mm256_setr_epi8(6, z, 7, z, 8, z, z, z, 9, z, 10, z, 11, z, z, z, 6,
+                                              z, 7, z, 8, z, z, z, 9, z, 10, z, 11, z, z, z);
+    const __m256i e01 = _mm256_shuffle_epi8(even, first), o01 = _mm256_shuffle_epi8(odd, first);
+    const __m256i e23 = _mm256_shuffle_epi8(even, second), o23 = _mm256_shuffle_epi8(odd, second);
+    columns[0] = _mm256_unpacklo_epi64(e01, o01);
+    columns[1] = _mm256_unpackhi_epi64(e01, o01);
+    columns[2] = _mm256_unpacklo_epi64(e23, o23);
+    columns[3] = _mm256_unpackhi_epi64(e23, o23);
 }
 
-// Pixel x of each of four rows as one column, for the pixels too near the
-// row's end for a 16-byte load.
-VOK_AVX2_INLINE __m128i GatherColumn(const uint8_t *const in[4], int32_t x, size_t bytesPerPixel) {
+// Pixel x of each of four rows as one column, laid out as LoadColumns lays
+// it out, for the pixels too near the row's end for a 16-byte load.
+template <size_t bytesPerPixel>
+VOK_AVX2_INLINE __m256i GatherColumn(const uint8_t *const in[4], int32_t x) {
     alignas(16) uint8_t bytes[16] = {};
     for (int32_t k = 0; k < 4; ++k)
-        std::memcpy(bytes + 4 * k, in[k] + static_cast<size_t>(x) * bytesPerPixel, bytesPerPixel);
-    return _mm_load_si128(reinterpret_cast<const __m128i *>(bytes));
+        std::memcpy(bytes + 4 * k, in[k] + static_cast<size_t>(x) * bytesPerPixel, 3);
+    return _mm256_cvtepu8_epi16(_mm_load_si128(reinterpret_cast<const __m128i *>(bytes)));
 }
 
 // The quotients of the `count` closed sums pending in `sums` (both quads,
@@ -468,9 +482,8 @@ struct PlanView {
 // closes a box stores the closed sums at `closed` and starts the next box.
 // True when it closed one. The sums are the caller's locals, never seen by
 // another function, so that they stay in registers from column to column.
-VOK_AVX2_INLINE bool Column(const PlanView &view, int32_t i, __m128i c0, __m128i c1, __m256i &sum0,
+VOK_AVX2_INLINE bool Column(const PlanView &view, int32_t i, __m256i v0, __m256i v1, __m256i &sum0,
                             __m256i &sum1, uint16_t *closed) {
-    const __m256i v0 = _mm256_cvtepu8_epi16(c0), v1 = _mm256_cvtepu8_epi16(c1);
     const uint8_t kind = view.kind[i];
     if (kind == kInside) {
         sum0 = _mm256_add_epi16(sum0, v0);
@@ -544,7 +557,7 @@ VOK_AVX2 void ShrinkBlock(const ColumnPlan &plan, const RowBlock &block, int32_t
                                                                          bytesPerPixel) +
                                  kSourceAhead),
                              _MM_HINT_T0);
-        __m128i a[4], b[4];
+        __m256i a[4], b[4];
         LoadColumns<bytesPerPixel>(in, x, a);
         LoadColumns<bytesPerPixel>(in + 4, x, b);
 #pragma GCC unroll 4
@@ -553,16 +566,16 @@ VOK_AVX2 void ShrinkBlock(const ColumnPlan &plan, const RowBlock &block, int32_t
                            sums + 16 * kQuads * static_cast<size_t>(pending)));
     }
     for (; x < end; ++x) {
-        __m128i a, b;
+        __m256i a, b;
         if (x + 4 <= loadable) {
-            __m128i ca[4], cb[4];
+            __m256i ca[4], cb[4];
             LoadColumns<bytesPerPixel>(block.in, x, ca);
             LoadColumns<bytesPerPixel>(block.in + 4, x, cb);
             a = ca[0];
             b = cb[0];
         } else {
-            a = GatherColumn(block.in, x, bytesPerPixel);
-            b = GatherColumn(block.in + 4, x, bytesPerPixel);
+            a = GatherColumn<bytesPerPixel>(block.in, x);
+            b = GatherColumn<bytesPerPixel>(block.in + 4, x);
         }
         closeAt(
             Column(view, x, a, b, sum0, sum1, sums + 16 * kQuads * static_cast<size_t>(pending)));
