@@ -289,8 +289,18 @@ struct CloseWeights {
     Quotient quotient;
 };
 
-VOK_AVX2 void CloseRow(uint16_t *sum, const uint8_t *in, size_t lanes, const CloseWeights &w,
-                       bool keepFourth, uint8_t *out) {
+// Sixteen bytes from row + j as 16-bit lanes.
+VOK_AVX2_INLINE __m256i BytesAt(const uint8_t *row, size_t j) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(row + j)));
+}
+
+// With kBefore, the row `before`, wholly inside the closing boxes, is added
+// to them first, in the same pass (the sums are then read and written once
+// for both rows). With kKeepFourth (32-bit rows) every fourth byte of `out`
+// keeps its value.
+template <bool kBefore, bool kKeepFourth>
+VOK_AVX2 void CloseRow(uint16_t *sum, const uint8_t *before, const uint8_t *in, size_t lanes,
+                       const CloseWeights &w, uint8_t *out) {
     // Everything the lanes need in locals: the stores through `out` may
     // alias any memory, `w` included.
     const __m256i multiplier = _mm256_set1_epi16(static_cast<int16_t>(w.quotient.multiplier));
@@ -301,32 +311,33 @@ VOK_AVX2 void CloseRow(uint16_t *sum, const uint8_t *in, size_t lanes, const Clo
         fittedInside >= 0 && fittedInside < 65536 && fittedBeyond >= 0 && fittedBeyond < 65536;
     const __m256i insideLanes = _mm256_set1_epi16(static_cast<int16_t>(fittedInside));
     const __m256i beyondLanes = _mm256_set1_epi16(static_cast<int16_t>(fittedBeyond));
-    const __m128i fourth =
-        keepFourth ? _mm_set1_epi32(static_cast<int32_t>(0xFF000000u)) : _mm_setzero_si128();
     size_t j = 0;
     for (; j + 16 <= lanes; j += 16) {
         __m256i *lane = reinterpret_cast<__m256i *>(sum + j);
-        const __m256i v =
-            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in + j)));
+        const __m256i v = BytesAt(in, j);
+        __m256i open = _mm256_loadu_si256(lane);
+        if (kBefore) open = _mm256_add_epi16(open, BytesAt(before, j));
         __m256i closed, next;
         if (multiplied) {
-            closed = _mm256_add_epi16(_mm256_loadu_si256(lane), _mm256_mulhi_epu16(v, insideLanes));
+            closed = _mm256_add_epi16(open, _mm256_mulhi_epu16(v, insideLanes));
             next = _mm256_mulhi_epu16(v, beyondLanes);
         } else {
-            closed = _mm256_add_epi16(_mm256_loadu_si256(lane), PartLanes(v, fittedInside, inside));
+            closed = _mm256_add_epi16(open, PartLanes(v, fittedInside, inside));
             next = PartLanes(v, fittedBeyond, beyond);
         }
         _mm256_storeu_si256(lane, next);
         __m128i *target = reinterpret_cast<__m128i *>(out + j);
-        if (keepFourth) PrefetchResult(out + j);
-        _mm_storeu_si128(target,
-                         _mm_blendv_epi8(PackLanes(QuotientLanes(closed, multiplier, shift)),
-                                         _mm_loadu_si128(target), fourth));
+        __m128i bytes = PackLanes(QuotientLanes(closed, multiplier, shift));
+        if (kKeepFourth) {
+            PrefetchResult(out + j);
+            bytes = KeepFourth(bytes, _mm_loadu_si128(target));
+        }
+        _mm_storeu_si128(target, bytes);
     }
     for (; j < lanes; ++j) {
-        const int32_t closed = sum[j] + Part(in[j], inside);
+        const int32_t closed = sum[j] + (kBefore ? before[j] : 0) + Part(in[j], inside);
         sum[j] = static_cast<uint16_t>(Part(in[j], beyond));
-        if (!keepFourth || j % 4 != 3) out[j] = Byte(closed / ratio);
+        if (!kKeepFourth || j % 4 != 3) out[j] = Byte(closed / ratio);
     }
 }
 
@@ -897,10 +908,27 @@ bool BoxShrinkVertical(const pixels::RowLayout &source, const pixels::RowLayout 
         int32_t o = 0;
         for (int32_t i = 0; i < sH && o < dH; ++i) {
             const uint8_t *in = source.Row(i) + offset;
-            if (!schedule.closes[i])
+            if (!schedule.closes[i]) {
+                // A row inside a box that the next row closes is added as
+                // that row closes it.
+                if (i + 1 < sH && schedule.closes[i + 1]) {
+                    ++i;
+                    const uint8_t *closing = source.Row(i) + offset;
+                    uint8_t *out = result.Row(o++) + offset;
+                    if (keepFourth)
+                        CloseRow<true, true>(sum, in, closing, lanes, weights[i], out);
+                    else
+                        CloseRow<true, false>(sum, in, closing, lanes, weights[i], out);
+                    continue;
+                }
                 AddRow(sum, in, lanes);
+                continue;
+            }
+            uint8_t *out = result.Row(o++) + offset;
+            if (keepFourth)
+                CloseRow<false, true>(sum, nullptr, in, lanes, weights[i], out);
             else
-                CloseRow(sum, in, lanes, weights[i], keepFourth, result.Row(o++) + offset);
+                CloseRow<false, false>(sum, nullptr, in, lanes, weights[i], out);
         }
         if (o < dH && schedule.last > 0.0) {
             uint8_t *out = result.Row(o) + offset;
