@@ -104,7 +104,7 @@ Value Host::VariantValue(VokObject variant) const {
 
 VokObject Host::NewProgressHandler(std::function<void(int32_t, int32_t)> onProgress) {
     ObjectRecord &r = state_->Create(ObjectKind::ProgressHandler, 0, ObjectDataOffset());
-    r.onProgress = std::move(onProgress);
+    r.progress.onProgress = std::move(onProgress);
     return reinterpret_cast<VokObject>(r.block);
 }
 
@@ -112,7 +112,7 @@ const std::vector<std::pair<int32_t, int32_t>> &Host::ProgressReports(VokObject 
     ObjectRecord *r = state_->Find(handler);
     if (r == nullptr || r->kind != ObjectKind::ProgressHandler)
         throw HostError("not a progress handler");
-    return r->progressReports;
+    return r->progress.reports;
 }
 
 VokObject Host::NewInstance(const std::string &className) {

@@ -41,22 +41,23 @@ public:
             }
     }
 
-    // A default-initialised record (every member as its initialiser or
-    // constructor makes it, none zeroed beforehand: Record gives each member
-    // an initialiser), owned by the pool until Give.
-    Record *Take() {
+    // A record made in place from `arguments` (by its constructor alone,
+    // nothing zeroed beforehand), owned by the pool until Give.
+    template <typename... Arguments>
+    Record *Take(Arguments &&...arguments) {
         Slot *slot;
         if (free_.size() > kQuarantineRecords) {
             slot = free_.front();
             free_.pop_front();
         } else {
             if (chunks_.empty() || used_ == kChunkRecords) {
-                chunks_.push_back(std::make_unique<Slot[]>(kChunkRecords));
+                // Default-initialised: the record bytes are left as they are.
+                chunks_.push_back(std::unique_ptr<Slot[]>(new Slot[kChunkRecords]));
                 used_ = 0;
             }
             slot = &chunks_.back()[used_++];
         }
-        Record *record = new (slot->bytes) Record;
+        Record *record = new (slot->bytes) Record(std::forward<Arguments>(arguments)...);
         slot->inUse = true;
         return record;
     }

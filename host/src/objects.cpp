@@ -31,6 +31,58 @@ const char *ObjectKindName(ObjectKind kind) {
     return "?";
 }
 
+ObjectRecord::ObjectRecord(ObjectKind ofKind) : kind(ofKind) {
+    switch (kind) {
+        case ObjectKind::String:
+            new (&bytes) std::string();
+            break;
+        case ObjectKind::Picture:
+            new (&picture) PictureData();
+            break;
+        case ObjectKind::Graphics:
+            new (&graphics) GraphicsData();
+            break;
+        case ObjectKind::Instance:
+            new (&control) ControlData();
+            break;
+        case ObjectKind::ProgressHandler:
+            new (&progress) ProgressData();
+            break;
+        case ObjectKind::Variant:
+            new (&variant) Value();
+            break;
+        case ObjectKind::Date:
+        case ObjectKind::PlainObject:
+            break;
+    }
+}
+
+ObjectRecord::~ObjectRecord() {
+    switch (kind) {
+        case ObjectKind::String:
+            bytes.~basic_string();
+            break;
+        case ObjectKind::Picture:
+            picture.~PictureData();
+            break;
+        case ObjectKind::Graphics:
+            graphics.~GraphicsData();
+            break;
+        case ObjectKind::Instance:
+            control.~ControlData();
+            break;
+        case ObjectKind::ProgressHandler:
+            progress.~ProgressData();
+            break;
+        case ObjectKind::Variant:
+            variant.~Value();
+            break;
+        case ObjectKind::Date:
+        case ObjectKind::PlainObject:
+            break;
+    }
+}
+
 namespace {
 // The size of the arena block of an object of `blockSize` bytes: at least 32.
 size_t ArenaBytes(size_t blockSize) { return blockSize < 32 ? 32 : blockSize; }
@@ -40,8 +92,7 @@ ObjectRecord &Host::State::Create(ObjectKind kind, size_t dataSize, int32_t data
     const size_t blockSize = static_cast<size_t>(dataOffset) + dataSize;
     uint8_t *block = arena.Allocate(ArenaBytes(blockSize));
     if (block == nullptr) throw HostError("out of memory for a host object");
-    ObjectRecord &record = *records.Take();
-    record.kind = kind;
+    ObjectRecord &record = *records.Take(kind);
     record.id = nextId++;
     record.refCount = 1;
     record.dataOffset = dataOffset;
@@ -123,7 +174,7 @@ void Host::State::Destroy(ObjectRecord &record) {
         contexts.Erase(reinterpret_cast<uintptr_t>(&record.graphics.context));
     died.push_back(reinterpret_cast<uintptr_t>(record.block));
     record.refCount = 0;
-    record.control.handlers.clear();
+    if (record.kind == ObjectKind::Instance) record.control.handlers.clear();
     if (record.kind == ObjectKind::Picture) {
         if (record.picture.watchedBytes && PictureBytes(record) != *record.picture.watchedBytes)
             Violation("watched picture #" + std::to_string(record.id) + " changed");
@@ -142,8 +193,8 @@ void Host::State::Destroy(ObjectRecord &record) {
             Release(*held, "Variant");
         record.variant = Value::None();
     }
-    record.bytes.clear();
-    record.onProgress = nullptr;
+    if (record.kind == ObjectKind::String) record.bytes.clear();
+    if (record.kind == ObjectKind::ProgressHandler) record.progress.onProgress = nullptr;
 }
 
 void Host::State::ForgetDead() {

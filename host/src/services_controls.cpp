@@ -53,7 +53,8 @@ bool WordParameters(const Declaration &d) {
 // declare, and for an event no generated entry point can stand for.
 void *GetEventInstance(VokControl control, intptr_t eventToken) {
     Host::State &s = S();
-    s.LogCall("GetEventInstance", {s.Id(control), static_cast<int64_t>(eventToken)});
+    if (s.RecordsCalls())
+        s.LogCall("GetEventInstance", {s.Id(control), static_cast<int64_t>(eventToken)});
     ObjectRecord *r = ExpectControl(s, control, "GetEventInstance");
     if (r == nullptr) return nullptr;
     const RegisteredEvent *event = EventWithToken(*r, eventToken);
@@ -77,7 +78,7 @@ void *GetEventInstance(VokControl control, intptr_t eventToken) {
 // What controlEnabledGetter answers: SetControlEnabled's flag, true until set.
 VokBoolean controlEnabledGetter(VokControl control, int32_t unused) {
     Host::State &s = S();
-    s.LogCall("controlEnabledGetter", {s.Id(control), unused});
+    if (s.RecordsCalls()) s.LogCall("controlEnabledGetter", {s.Id(control), unused});
     ObjectRecord *r = ExpectControl(s, control, "controlEnabledGetter");
     return (r != nullptr && r->control.enabled) ? 1 : 0;
 }
@@ -93,7 +94,7 @@ VokBoolean REALinRuntime() {
 // null rectangle.
 VokBoolean GetControlBounds(VokControl control, VokHostRect *bounds) {
     Host::State &s = S();
-    s.LogCall("GetControlBounds", {s.Id(control)});
+    if (s.RecordsCalls()) s.LogCall("GetControlBounds", {s.Id(control)});
     ObjectRecord *r = ExpectControl(s, control, "GetControlBounds");
     if (r == nullptr) return 0;
     if (bounds == nullptr) {
@@ -112,7 +113,7 @@ VokBoolean GetControlBounds(VokControl control, VokHostRect *bounds) {
 // state, owned by the caller; nil for anything but a live control.
 VokGraphics REALGetControlGraphics(VokControl control) {
     Host::State &s = S();
-    s.LogCall("REALGetControlGraphics", {s.Id(control)});
+    if (s.RecordsCalls()) s.LogCall("REALGetControlGraphics", {s.Id(control)});
     ObjectRecord *r = ExpectControl(s, control, "REALGetControlGraphics");
     if (r == nullptr) return nullptr;
     ObjectRecord *surface = s.Find(ControlSurfaceOf(s, *r));

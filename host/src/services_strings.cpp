@@ -37,7 +37,7 @@ void REALLockString(VokString str) {
 
 void REALUnlockString(VokString str) {
     Host::State &s = S();
-    s.LogCall("REALUnlockString", {s.Id(str)});
+    if (s.RecordsCalls()) s.LogCall("REALUnlockString", {s.Id(str)});
     if (str == nullptr) return;
     ObjectRecord *r = s.Find(str);
     if (r == nullptr || r->kind != ObjectKind::String) {
@@ -79,7 +79,7 @@ VokString StringStr(double number) {
 
 void REALSetStringEncoding(VokString str, uint32_t encoding) {
     Host::State &s = S();
-    s.LogCall("REALSetStringEncoding", {s.Id(str), encoding});
+    if (s.RecordsCalls()) s.LogCall("REALSetStringEncoding", {s.Id(str), encoding});
     if (ObjectRecord *r = s.Expect(str, ObjectKind::String, "REALSetStringEncoding"))
         r->encoding = encoding;
 }

@@ -91,10 +91,28 @@ struct ControlData {
     VokPicture surface = nullptr;
 };
 
-// Every member has its initialiser: the object table makes records by
-// default-initialisation, with nothing zeroed first.
+// What the host keeps for a progress handler: every report, and the
+// program's callback.
+struct ProgressData {
+    std::vector<std::pair<int32_t, int32_t>> reports;
+    std::function<void(int32_t, int32_t)> onProgress;
+};
+
+// The record of an object. The object table makes one in place for each
+// object (RecordPool::Take) and ends it when the host forgets the object, so
+// making a record costs what its kind needs: the common part and, of the
+// payloads below, only the one of its kind, which alone is constructed and
+// may be used (every access to a payload is behind a check of `kind`, or on a
+// record found by a kind check such as Expect or ControlRecord). The small
+// payloads (a String's encoding, a Date, an Instance's class) are plain
+// members, read by kind checks on any record.
 struct ObjectRecord {
-    ObjectKind kind = ObjectKind::PlainObject;
+    explicit ObjectRecord(ObjectKind ofKind);
+    ~ObjectRecord();
+    ObjectRecord(const ObjectRecord &) = delete;
+    ObjectRecord &operator=(const ObjectRecord &) = delete;
+
+    const ObjectKind kind;
     size_t livePosition = 0;  // in Host::State::live while alive
     int64_t id = 0;
     int refCount = 0;
@@ -103,18 +121,19 @@ struct ObjectRecord {
     uint8_t *block = nullptr;  // the handle; class data at block + dataOffset
     size_t blockSize = 0;
     int32_t dataOffset = 24;
+    uint32_t encoding = 0;                           // String
+    CalendarDate date;                               // Date
+    const RegisteredClass *instanceClass = nullptr;  // Instance
 
-    // Payloads by kind.
-    std::string bytes;  // String
-    uint32_t encoding = 0;
-    CalendarDate date;  // Date
-    PictureData picture;
-    GraphicsData graphics;
-    const RegisteredClass *instanceClass = nullptr;            // Instance
-    std::vector<std::pair<int32_t, int32_t>> progressReports;  // ProgressHandler
-    std::function<void(int32_t, int32_t)> onProgress;
-    Value variant;        // Variant: an object value holds one reference
-    ControlData control;  // Instance of a control class
+    // The payload of the kind (see above).
+    union {
+        std::string bytes;      // String
+        PictureData picture;    // Picture
+        GraphicsData graphics;  // Graphics
+        ControlData control;    // Instance (used by instances of a control class)
+        ProgressData progress;  // ProgressHandler
+        Value variant;          // Variant: an object value holds one reference
+    };
 };
 
 // The host's clock behind GetTickCount (host_clock.cpp): steered once
@@ -207,7 +226,8 @@ struct Host::State {
 
     void Violation(const std::string &text) { violations.push_back(text); }
     bool RecordsCalls() const { return host->config().recordCalls; }
-    // The argument list is copied only when the host records calls.
+    // The argument list is copied only when the host records calls; callers
+    // whose arguments take lookups (Id) ask RecordsCalls first.
     void LogCall(const char *service, std::initializer_list<int64_t> arguments) {
         if (RecordsCalls()) serviceCalls.push_back({service, std::vector<int64_t>(arguments)});
     }

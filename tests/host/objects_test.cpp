@@ -7,6 +7,7 @@
 
 #include "object_arena.h"
 #include "object_table.h"
+#include "state.h"
 #include "support.h"
 
 namespace vok::test {
@@ -177,6 +178,78 @@ TEST_F(HostObjects, ForgottenDeadObjectsBecomeUnknownAndTheirBlocksWaitBeforeReu
     EXPECT_EQ(std::vector<uint8_t>(data, data + 4), (std::vector<uint8_t>{0, 0, 0, 0}));
     H().Release(again);
     H().Release(kept);
+    EXPECT_EQ(H().LiveObjectCount(), 0u);
+}
+
+// Records of every kind, made and forgotten by the thousand, so that the pool
+// hands their slots out again to records of other kinds: each new object
+// starts with its own kind's payload as new (a String its bytes and encoding,
+// a Date its day, a Variant its value, a progress handler no reports), and a
+// Variant or a Graphics gives back the reference it held when it dies.
+TEST_F(HostObjects, RecordsOfEveryKindStartAfreshInReusedSlots) {
+    host::PictureRecipe recipe;
+    recipe.width = 2;
+    recipe.height = 2;
+    recipe.depth = 32;
+    VokPicture target = H().NewPicture(recipe);
+    auto graphicsOf = Service<pluginPictureGraphicsGetterFn>("pluginPictureGraphicsGetter");
+    auto unlock = Service<REALUnlockObjectFn>("REALUnlockObject");
+    auto routine = Service<GetInterfaceRoutineFn>("GetInterfaceRoutine");
+    size_t mostInUse = 0;
+    for (int round = 0; round < 4000; ++round) {
+        const std::string text = "text of round " + std::to_string(round);
+        switch (round % 6) {
+            case 0: {
+                VokString s = H().NewString(text, static_cast<uint32_t>(round));
+                EXPECT_EQ(H().StringBytes(s), text);
+                EXPECT_EQ(H().StringEncoding(s), static_cast<uint32_t>(round));
+                H().Release(s);
+                break;
+            }
+            case 1: {
+                VokDate d = H().NewDate(1900 + round, 1 + round % 12, 1 + round % 28);
+                const host::CalendarDate day = H().DateValue(d);
+                EXPECT_EQ((std::vector<int32_t>{day.year, day.month, day.day}),
+                          (std::vector<int32_t>{1900 + round, 1 + round % 12, 1 + round % 28}));
+                H().Release(d);
+                break;
+            }
+            case 2: {
+                VokObject v = H().NewVariant(host::Value::Object(target));
+                EXPECT_EQ(H().VariantValue(v).object, target);
+                EXPECT_EQ(H().RefCount(target), 2);
+                H().Release(v);
+                break;
+            }
+            case 3: {
+                VokObject handler = H().NewProgressHandler(nullptr);
+                EXPECT_TRUE(H().ProgressReports(handler).empty());
+                reinterpret_cast<OnProgressFn>(routine(handler, "IProgressHandler", "OnProgress"))(
+                    handler, round, 4000);
+                EXPECT_EQ(H().ProgressReports(handler),
+                          (std::vector<std::pair<int32_t, int32_t>>{{round, 4000}}));
+                H().Release(handler);
+                break;
+            }
+            case 4: {
+                VokGraphics g = graphicsOf(target);
+                EXPECT_EQ(H().KindOf(g), "Graphics");
+                EXPECT_EQ(H().RefCount(target), 2);
+                unlock(g);
+                break;
+            }
+            default:
+                H().Release(H().NewPlainObject({1, 2, 3}));
+                break;
+        }
+        EXPECT_EQ(H().RefCount(target), 1);
+        mostInUse = std::max(mostInUse, H().state().records.InUse());
+        if (round % 50 == 49) H().ForgetDeadObjects();
+    }
+    // Forgotten records went back to the pool (whose slots come out again
+    // after its quarantine of 1024, here nearly three times over).
+    EXPECT_LE(mostInUse, size_t{51});
+    H().Release(target);
     EXPECT_EQ(H().LiveObjectCount(), 0u);
 }
 
