@@ -34,6 +34,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -215,6 +216,9 @@ struct HostSlot {
     void *nameSetters[2] = {};  // DayName, MonthName
     DateFieldSetter setDateField = nullptr;
     uint32_t doubleClickTime = 0;
+    // What the controls hold, listed by every check of references (see
+    // CheckReferences); kept across inputs, so that a check allocates nothing.
+    std::vector<VokObject> holdings;
 };
 
 // The host an input runs on: the current one, unless it has served
@@ -307,6 +311,13 @@ struct Control {
                                                    std::optional<VokObject>(VokObject{})};
     std::array<NameSlot, 19> names;  // seven day headers (Sunday first), twelve months
     std::array<bool, 2> tables{};    // SpecialDays, MarkedDays: the control holds one
+    // The day cells its shown month should have, as MonthGrid made them for
+    // the year, month and first weekday of the last check (when `gridMade`).
+    bool gridMade = false;
+    int64_t gridYear = 0;
+    int32_t gridMonth = 0;
+    int32_t gridFirstDay = 0;
+    std::array<int32_t, 42> grid{};
 };
 
 enum class HeldKind { Date, String, Dictionary };
@@ -371,7 +382,7 @@ private:
     void NoteLine(const std::string &what);
     [[noreturn]] void Failed(const std::string &what);
     std::string Name(const Control &c) const;
-    void CheckControl(const Control &c);
+    void CheckControl(Control &c);
     void CheckReferences();
     void CheckStep();
     void CheckEventArguments(const Control &c, int event, const std::vector<int32_t> &a);
@@ -864,7 +875,7 @@ std::vector<uint8_t> Session::FixedBytes(const Control &c) const {
     return std::vector<uint8_t>(block, block + at::kFixedEnd);
 }
 
-void Session::CheckControl(const Control &c) {
+void Session::CheckControl(Control &c) {
     if (!host_.IsAlive(c.handle)) Failed(Name(c) + " died while the input held it");
     const uint8_t *block = host_.InstanceData(c.handle);
     const int32_t cell = Word(block, at::kSelectedCell);
@@ -880,7 +891,14 @@ void Session::CheckControl(const Control &c) {
         Failed(Name(c) + ": origin (" + std::to_string(Word(block, at::kOriginX)) + ", " +
                std::to_string(Word(block, at::kOriginY)) + ") with DrawFrame " +
                std::to_string(block[at::kDrawFrame]));
-    const std::array<int32_t, 42> want = MonthGrid(year, month, firstDay);
+    if (!c.gridMade || c.gridYear != year || c.gridMonth != month || c.gridFirstDay != firstDay) {
+        c.grid = MonthGrid(year, month, firstDay);
+        c.gridMade = true;
+        c.gridYear = year;
+        c.gridMonth = month;
+        c.gridFirstDay = firstDay;
+    }
+    const std::array<int32_t, 42> &want = c.grid;
     for (int k = 0; k < 42; ++k)
         if (Word(block, at::kDayCells + 4 * k) != want[static_cast<size_t>(k)])
             Failed(Name(c) + ": cell " + std::to_string(k + 1) + " of " + std::to_string(month) +
@@ -898,13 +916,21 @@ void Session::CheckControl(const Control &c) {
 // Each object the input has had: its references, plus one for each control
 // that holds it as a limit or a name; dictionaries only the input's.
 void Session::CheckReferences() {
+    // What the controls hold as limits and names (nil too, as known), sorted
+    // once for the step: each object's share is the length of its run.
+    std::vector<VokObject> &holdings = slot_.holdings;
+    holdings.clear();
+    for (const auto &c : controls_) {
+        for (const auto &limit : c->limits)
+            if (limit) holdings.push_back(*limit);
+        for (const auto &name : c->names)
+            if (name.handle) holdings.push_back(*name.handle);
+    }
+    std::sort(holdings.begin(), holdings.end(), std::less<VokObject>());
     for (const Held &h : held_) {
-        int want = h.references;
-        for (const auto &c : controls_) {
-            for (const auto &limit : c->limits) want += limit && *limit == h.handle ? 1 : 0;
-            for (const auto &name : c->names)
-                want += name.handle && *name.handle == h.handle ? 1 : 0;
-        }
+        const auto run =
+            std::equal_range(holdings.begin(), holdings.end(), h.handle, std::less<VokObject>());
+        const int want = h.references + static_cast<int>(run.second - run.first);
         const int got = host_.RefCount(h.handle);
         if (got != want)
             Failed(std::string(h.kind == HeldKind::Date     ? "Date"

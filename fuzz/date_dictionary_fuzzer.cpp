@@ -224,6 +224,11 @@ struct HostSlot {
         vok::host::ValueKind result = vok::host::ValueKind::Nothing;
     };
     std::array<Entry, kMethods> methods;
+    // Lists every input reuses, so that a call or a check allocates nothing
+    // once they have grown: the arguments of a call (no call runs inside
+    // another: the methods call no handlers), and a table's live entries.
+    std::vector<vok::host::Value> arguments;
+    std::vector<const ModelEntry *> entries;
 };
 
 HostSlot &CurrentHost() {
@@ -588,8 +593,8 @@ void Session::Failed(const std::string &what) {
 
 Value Session::Call(Method method, VokObject self, std::initializer_list<Value> arguments) {
     const HostSlot::Entry &entry = slot_.methods[static_cast<size_t>(method)];
-    std::vector<Value> all;
-    all.reserve(arguments.size() + 1);
+    std::vector<Value> &all = slot_.arguments;
+    all.clear();
     all.push_back(Value::Object(self));
     all.insert(all.end(), arguments.begin(), arguments.end());
     return vok::host::InvokeEntry(entry.function, all, entry.result);
@@ -779,16 +784,21 @@ void Session::ItemByIndex() {
     CheckItem(result, e ? e->value : kNil, what);
 }
 
-// Every position from -1 to Count, in one go.
+// Every position from -1 to Count, in one go. The model's answers are listed
+// once, in the order ModelEntryAt counts (ForEachLive's), as the calls change
+// no table.
 void Session::ItemEveryIndex() {
     Dictionary &d = *ChooseDictionary();
     Note([&] { return "Item(every index) of " + DictionaryName(d); });
-    const int32_t count = d.table == kNil ? 0 : ModelCount(TableOf(d.table).root);
+    std::vector<const ModelEntry *> &entries = slot_.entries;
+    entries.clear();
+    if (d.table != kNil)
+        ForEachLive(TableOf(d.table).root, [&](const ModelEntry &e) { entries.push_back(&e); });
+    const auto count = static_cast<int32_t>(entries.size());
     for (int32_t index = -1; index <= count; ++index) {
         Value result = Call(kItemByIndex, d.handle, {Value::Int(index)});
-        int32_t seen = 0;
         const ModelEntry *e =
-            d.table == kNil ? nullptr : ModelEntryAt(TableOf(d.table).root, index, seen);
+            index >= 0 && index < count ? entries[static_cast<size_t>(index)] : nullptr;
         CheckItem(result, e ? e->value : kNil,
                   [&] { return "Item(" + std::to_string(index) + ") of " + DictionaryName(d); });
     }
