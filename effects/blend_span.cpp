@@ -315,7 +315,7 @@ void CopySourceRow(const uint8_t *in, uint8_t *out, size_t bytes, bool streamed)
     if (streamed)
         pixels::StreamRow(in, out, bytes);
     else
-        std::memcpy(out, in, bytes);
+        pixels::CopyRow(in, out, bytes);
 }
 
 void BlendSpanPlain(const uint8_t *fill, const uint8_t *in, uint8_t *out, size_t pixels,

@@ -41,8 +41,8 @@ void BlendRowOverSource(BlendSpanFn overSource, const uint8_t *fill, const uint8
                         uint8_t *out, size_t width, size_t first, size_t count,
                         size_t bytesPerPixel, int32_t take, int32_t keep, bool streamed = false);
 
-// `bytes` of a source row into the result: memcpy, or with `streamed`
-// pixels::StreamRow. REQUIRES: no overlap. A caller that streams rows calls
+// `bytes` of a source row into the result: pixels::CopyRow, or with
+// `streamed` pixels::StreamRow. REQUIRES: no overlap. A caller that streams rows calls
 // pixels::FinishStreamedRows once after the last one.
 void CopySourceRow(const uint8_t *in, uint8_t *out, size_t bytes, bool streamed);
 

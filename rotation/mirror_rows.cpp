@@ -23,9 +23,9 @@ namespace {
 // the row's start that it may name cost a little bandwidth at most.
 constexpr size_t kMirrorPrefetchBytes = 2048;
 
-// Streamed rows shorter than this go through the cache: the pixels taken
-// apart before the first aligned store would cost more than streaming saves.
-constexpr size_t kStreamedFromPixels = 64;
+// Rows shorter than this are neither aligned nor streamed: the pixels taken
+// apart before the first aligned store would cost more than they save.
+constexpr size_t kAlignFromPixels = 64;
 
 // Asks for the line kMirrorPrefetchBytes below `at`, in integer arithmetic
 // because that address may lie outside the row.
@@ -97,18 +97,20 @@ __attribute__((target("avx2"))) void MirrorWideAvx2(const uint8_t *sourceRow, ui
     MirrorFrom(sourceRow, resultRow, count, j);
 }
 
-// Rows streamed past the cache first take the pixels before the result's
-// first 32-byte boundary one by one, when the result is 4-byte aligned (a
-// streaming store must be aligned; otherwise the row goes through the cache).
+// Rows of kAlignFromPixels or more whose result is 4-byte aligned first take
+// the pixels before the result's first 32-byte boundary one by one: no wide
+// store then splits a cache line (which cost the 16 MiB mirror a fifth), and
+// a streaming store must be aligned. Other rows go through the cache.
 __attribute__((target("avx2"))) void MirrorPixelRow32Avx2(const uint8_t *sourceRow,
                                                           uint8_t *resultRow, size_t count,
                                                           bool streamed) {
     const size_t misalign = (0 - reinterpret_cast<uintptr_t>(resultRow)) & 31;
-    if (streamed && misalign % 4 == 0 && count >= kStreamedFromPixels) {
+    if (misalign % 4 == 0 && count >= kAlignFromPixels) {
         const size_t head = misalign / 4;
         for (size_t j = 0; j < head; ++j)
             std::memcpy(resultRow + j * 4, sourceRow + (count - 1 - j) * 4, 4);
-        return MirrorWideAvx2<true>(sourceRow, resultRow, count, head);
+        if (streamed) return MirrorWideAvx2<true>(sourceRow, resultRow, count, head);
+        return MirrorWideAvx2<false>(sourceRow, resultRow, count, head);
     }
     MirrorWideAvx2<false>(sourceRow, resultRow, count, 0);
 }
@@ -150,59 +152,6 @@ void MirrorBitRow(const uint8_t *sourceRow, uint8_t *resultRow, int32_t width) {
     }
 }
 
-namespace {
-
-#if defined(_WIN32)
-#if defined(VOK_MIRROR_AVX2)
-// `bytes` from `from` to `to` through the cache, 64 bytes a step in 32-byte
-// halves, the last bytes by memcpy.
-__attribute__((target("avx2"))) void CopyRowAvx2(const uint8_t *from, uint8_t *to, size_t bytes) {
-    size_t b = 0;
-    for (; b + 64 <= bytes; b += 64) {
-        const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + b));
-        const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + b + 32));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + b), a0);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + b + 32), a1);
-    }
-    std::memcpy(to + b, from + b, bytes - b);
-}
-#endif
-
-// The same with SSE2, 64 bytes a step in 16-byte quarters.
-void CopyRowSse2(const uint8_t *from, uint8_t *to, size_t bytes) {
-    size_t b = 0;
-    for (; b + 64 <= bytes; b += 64) {
-        const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + b));
-        const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + b + 16));
-        const __m128i a2 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + b + 32));
-        const __m128i a3 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + b + 48));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + b), a0);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + b + 16), a1);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + b + 32), a2);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + b + 48), a3);
-    }
-    std::memcpy(to + b, from + b, bytes - b);
-}
-
-#endif
-
-// A row through the cache. The C library's memcpy where it is the fastest
-// copy (glibc's copies these rows some 20 % faster than the vector loops);
-// the vector loops in the Windows DLLs, where msvcrt's memcpy, as measured
-// under wine, copies rows of a few KiB some 15 % slower than they do.
-inline void CopyRow(const uint8_t *from, uint8_t *to, size_t bytes) {
-#if defined(_WIN32)
-#if defined(VOK_MIRROR_AVX2)
-    if (pixels::CpuHas(pixels::CpuLevel::Avx2)) return CopyRowAvx2(from, to, bytes);
-#endif
-    CopyRowSse2(from, to, bytes);
-#else
-    std::memcpy(to, from, bytes);
-#endif
-}
-
-}  // namespace
-
 void ReverseRowOrder(const uint8_t *sourceFirstRow, size_t sourceStride, uint8_t *resultFirstRow,
                      size_t resultStride, int32_t height, int32_t first, int32_t count,
                      size_t rowBytes) {
@@ -217,7 +166,7 @@ void ReverseRowOrder(const uint8_t *sourceFirstRow, size_t sourceStride, uint8_t
         if (streamed)
             pixels::StreamRow(from, to, rowBytes);
         else
-            CopyRow(from, to, rowBytes);
+            pixels::CopyRow(from, to, rowBytes);
     }
     // Streaming stores are ordered with later ones before the call returns.
     if (streamed) pixels::FinishStreamedRows();

@@ -65,7 +65,7 @@ TEST(MirrorPixelRow32, EqualsThePlainMirrorOnRandomRowsOfEveryWidth) {
 // through the cache, pictures of kStreamedRowOrderBytes or more streamed
 // (rows of every start alignment, widths around the 64-byte step); at each
 // processor level (AVX2, then SSE2 forced), since where the copy through the
-// cache is not memcpy it picks its vector loop by level.
+// cache is not memcpy it picks the string copy or its SSE2 loop by level.
 TEST(ReverseRowOrder, EachRowGoesToItsMirroredRowAndNothingElseIsWritten) {
     std::mt19937 random(11);
     for (int trial = 0; trial < 404; ++trial) {
