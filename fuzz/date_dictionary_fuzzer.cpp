@@ -156,16 +156,13 @@ void ForEachLive(const ModelLevel &level, Fn fn) {
     }
 }
 
-int32_t ModelCount(const ModelLevel &level) {
-    int32_t n = 0;
-    ForEachLive(level, [&](const ModelEntry &) { ++n; });
-    return n;
-}
-
 // A table shared by dictionaries and controls; alive while it has holders.
+// Its live entries are counted as they come and go (Count's answer, asked
+// after nearly every operation, without a walk).
 struct ModelTable {
     explicit ModelTable(int32_t bucketCount) : root(bucketCount) {}
     ModelLevel root;
+    int32_t count = 0;
     int holders = 1;
     bool alive = true;
 };
@@ -400,6 +397,7 @@ void Session::Drop(int table) {
         if (e.value != kNil) variants_[static_cast<size_t>(e.value)].entries -= 1;
     });
     t.root = ModelLevel(1);
+    t.count = 0;
 }
 
 // ---- Choices -------------------------------------------------------------------------
@@ -623,7 +621,7 @@ void Session::CheckItem(const Value &result, int expected, const What &what) {
 
 void Session::CheckCount(const Dictionary &d) {
     int32_t got = Call(kCount, d.handle, {}).integer;
-    int32_t want = d.table == kNil ? 0 : ModelCount(TableOf(d.table).root);
+    int32_t want = d.table == kNil ? 0 : TableOf(d.table).count;
     if (Tracing()) std::fprintf(stderr, "  Count -> %d\n", got);
     if (got != want)
         Failed("Count of " + DictionaryName(d) + " gave " + std::to_string(got) + ", expected " +
@@ -677,14 +675,19 @@ void Session::Reconstruct() {
 
 void Session::Insert(Dictionary &d, int32_t key, int value) {
     if (d.table == kNil) d.table = NewTable(kDictionaryBuckets);  // its first Add
-    if (ModelInsert(TableOf(d.table).root, key, value) && value != kNil)
-        variants_[static_cast<size_t>(value)].entries += 1;
+    ModelTable &t = TableOf(d.table);
+    if (!ModelInsert(t.root, key, value)) return;
+    t.count += 1;
+    if (value != kNil) variants_[static_cast<size_t>(value)].entries += 1;
 }
 
 void Session::Erase(Dictionary &d, int32_t key) {
     int value = kNil;
-    if (d.table != kNil && ModelErase(TableOf(d.table).root, key, value) && value != kNil)
-        variants_[static_cast<size_t>(value)].entries -= 1;
+    if (d.table == kNil) return;
+    ModelTable &t = TableOf(d.table);
+    if (!ModelErase(t.root, key, value)) return;
+    t.count -= 1;
+    if (value != kNil) variants_[static_cast<size_t>(value)].entries -= 1;
 }
 
 // A Date ChooseDate made, by the fields it holds, or nil.
@@ -773,7 +776,7 @@ void Session::ItemByDate() {
 
 void Session::ItemByIndex() {
     Dictionary &d = *ChooseDictionary();
-    const int32_t count = d.table == kNil ? 0 : ModelCount(TableOf(d.table).root);
+    const int32_t count = d.table == kNil ? 0 : TableOf(d.table).count;
     const int32_t index = ChooseIndex(count);
     const auto what = [&] { return "Item(" + std::to_string(index) + ") of " + DictionaryName(d); };
     Note(what);
