@@ -8,7 +8,11 @@
 namespace vok::pixels {
 namespace {
 
+// The common period of the 24- and 32-bit patterns, and the bytes of each
+// prepared pattern (one period and one vector more).
 constexpr size_t kPatternBytes = 96;
+constexpr size_t kPreparedBytes = sizeof PreparedChannelMap{}.raise;
+static_assert(kPreparedBytes >= kPatternBytes + 32, "a vector from any phase of the period");
 
 ChannelMap SameForEveryChannel(const ChannelStep &step) {
     ChannelMap map;
@@ -113,12 +117,13 @@ struct Avx2Steps {
     __m256i raise, lower, low, high, flip;
 };
 
+// The 32 pattern bytes from `offset` on (any offset below kPatternBytes);
+// the compiler drops the loads of the steps a kernel leaves out.
 VOK_TARGET_AVX2 inline Avx2Steps LoadAvx2Steps(const PreparedChannelMap &m, size_t offset) {
-    return {_mm256_load_si256(reinterpret_cast<const __m256i *>(m.raise + offset)),
-            _mm256_load_si256(reinterpret_cast<const __m256i *>(m.lower + offset)),
-            _mm256_load_si256(reinterpret_cast<const __m256i *>(m.low + offset)),
-            _mm256_load_si256(reinterpret_cast<const __m256i *>(m.high + offset)),
-            _mm256_load_si256(reinterpret_cast<const __m256i *>(m.flip + offset))};
+    auto at = [offset](const uint8_t *pattern) VOK_TARGET_AVX2 {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pattern + offset));
+    };
+    return {at(m.raise), at(m.lower), at(m.low), at(m.high), at(m.flip)};
 }
 
 template <int S>
@@ -134,112 +139,80 @@ VOK_TARGET_AVX2 inline __m256i MapAvx2(__m256i v, const Avx2Steps &s) {
 VOK_TARGET_AVX2 inline __m256i LoadU256(const uint8_t *p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
 }
-VOK_TARGET_AVX2 inline void StoreU256(uint8_t *p, __m256i v) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), v);
-}
 
-// Spans this long or longer first take the pixels up to a 32-byte boundary
-// of `out` apart (MapShortAvx2): the wide stores then never split a cache
-// line, which costs more than the few pixels taken apart.
-constexpr size_t kAlignFromPixels = 64;
-
-// The pixels before the first one whose result byte lies on a 32-byte
-// boundary: for 32-bit pixels only when `out` is 4-byte aligned (else none);
-// for 24-bit ones the k < 32 with address + 3 k a multiple of 32 (3 x 11 is
-// 1 modulo 32).
-inline size_t HeadPixels(const uint8_t *out, size_t bytesPerPixel) {
-    const size_t misalign = (0 - reinterpret_cast<uintptr_t>(out)) & 31;
-    if (bytesPerPixel == 4) return (misalign & 3) == 0 ? misalign / 4 : 0;
-    return (misalign * 11) & 31;
-}
-
-// Fewer pixels than one step of the wide loop (below 8 of 32 bits, 32 of 24
-// bits: under 96 bytes): copied into a buffer of whole vectors, mapped there
-// and copied back, which costs less than mapping them one byte at a time. The
-// buffer starts at a pixel, so the pattern fits it; `in` is read whole before
-// `out` is written, so the two may be the same memory.
+// Spans shorter than one vector (under 32 bytes: below 8 pixels of 32 bits,
+// 11 of 24 bits): copied into a vector's buffer, mapped there and copied
+// back. The buffer starts at a pixel, so the pattern fits it; `in` is read
+// whole before `out` is written, so the two may be the same memory.
 template <int S>
 VOK_TARGET_AVX2 void MapShortAvx2(const PreparedChannelMap &m, const uint8_t *in, uint8_t *out,
-                                  size_t pixels) {
-    if (pixels == 0) return;
-    const size_t bytes = pixels * m.bytesPerPixel;
-    alignas(32) uint8_t from[kPatternBytes] = {}, to[kPatternBytes] = {};
+                                  size_t bytes) {
+    alignas(32) uint8_t from[32] = {}, to[32] = {};
     std::memcpy(from, in, bytes);
-    if (m.bytesPerPixel == 4) {
-        std::memcpy(to, out, bytes);
-        const __m256i keep = _mm256_load_si256(reinterpret_cast<const __m256i *>(m.keep));
-        const __m256i mapped = MapAvx2<S>(
-            _mm256_load_si256(reinterpret_cast<const __m256i *>(from)), LoadAvx2Steps(m, 0));
-        _mm256_store_si256(
-            reinterpret_cast<__m256i *>(to),
+    std::memcpy(to, out, bytes);
+    __m256i mapped =
+        MapAvx2<S>(_mm256_load_si256(reinterpret_cast<const __m256i *>(from)), LoadAvx2Steps(m, 0));
+    if (m.bytesPerPixel == 4)
+        mapped =
             _mm256_blendv_epi8(mapped, _mm256_load_si256(reinterpret_cast<const __m256i *>(to)),
-                               keep));
-    } else {
-        for (size_t b = 0; b < bytes; b += 32)
-            _mm256_store_si256(
-                reinterpret_cast<__m256i *>(to + b),
-                MapAvx2<S>(_mm256_load_si256(reinterpret_cast<const __m256i *>(from + b)),
-                           LoadAvx2Steps(m, b)));
-    }
+                               _mm256_load_si256(reinterpret_cast<const __m256i *>(m.keep)));
+    _mm256_store_si256(reinterpret_cast<__m256i *>(to), mapped);
     std::memcpy(out, to, bytes);
 }
 
-// 32-bit pixels, sixteen then eight at a time.
-template <int S>
-VOK_TARGET_AVX2 void MapSpan32Avx2(const PreparedChannelMap &m, const uint8_t *in, uint8_t *out,
-                                   size_t pixels) {
-    const Avx2Steps s = LoadAvx2Steps(m, 0);
-    const __m256i keep = _mm256_load_si256(reinterpret_cast<const __m256i *>(m.keep));
-    size_t p = 0;
-    if (pixels >= kAlignFromPixels) {
-        p = HeadPixels(out, 4);
-        MapShortAvx2<S>(m, in, out, p);
+// Spans of one vector or more, as a stream of bytes in which the byte at
+// offset x of the span takes pattern index x mod kPatternBytes (its channel,
+// as both periods divide kPatternBytes). The first and the last 32 bytes
+// are one unaligned vector each, loaded and mapped before anything is
+// stored and stored after everything else: the bytes they share with the
+// rest get the same values, so `in` may be `out`, and no byte is taken
+// apart or copied through a buffer. The rest runs from `out`'s first
+// 32-byte boundary, 96 bytes a step and then 32 at a time, with aligned
+// stores (none splits a cache line). With Keep (32-bit pixels) the bytes
+// marked in `keep` come from `out`.
+template <int S, bool Keep>
+VOK_TARGET_AVX2 void MapStreamAvx2(const PreparedChannelMap &m, const uint8_t *in, uint8_t *out,
+                                   size_t bytes) {
+    auto mapAt = [&](size_t at, const Avx2Steps &steps, size_t phase) VOK_TARGET_AVX2 {
+        const __m256i mapped = MapAvx2<S>(LoadU256(in + at), steps);
+        if (!Keep) return mapped;
+        return _mm256_blendv_epi8(mapped, LoadU256(out + at), LoadU256(m.keep + phase));
+    };
+    const size_t last = bytes - 32, lastPhase = last % kPatternBytes;
+    const __m256i head = mapAt(0, LoadAvx2Steps(m, 0), 0);
+    const __m256i tail = mapAt(last, LoadAvx2Steps(m, lastPhase), lastPhase);
+    size_t b = (0 - reinterpret_cast<uintptr_t>(out)) & 31;  // below 32: its own phase
+    const Avx2Steps s0 = LoadAvx2Steps(m, b), s1 = LoadAvx2Steps(m, b + 32),
+                    s2 = LoadAvx2Steps(m, b + 64);
+    const size_t p0 = b, p1 = b + 32, p2 = b + 64;
+    auto store = [out](size_t at, __m256i v) VOK_TARGET_AVX2 {
+        _mm256_store_si256(reinterpret_cast<__m256i *>(out + at), v);
+    };
+    for (; b + 96 <= bytes; b += 96) {
+        const __m256i v0 = mapAt(b, s0, p0), v1 = mapAt(b + 32, s1, p1), v2 = mapAt(b + 64, s2, p2);
+        store(b, v0);
+        store(b + 32, v1);
+        store(b + 64, v2);
     }
-    for (; p + 16 <= pixels; p += 16) {
-        const __m256i a = MapAvx2<S>(LoadU256(in + p * 4), s);
-        const __m256i b = MapAvx2<S>(LoadU256(in + p * 4 + 32), s);
-        const __m256i keptA = LoadU256(out + p * 4), keptB = LoadU256(out + p * 4 + 32);
-        StoreU256(out + p * 4, _mm256_blendv_epi8(a, keptA, keep));
-        StoreU256(out + p * 4 + 32, _mm256_blendv_epi8(b, keptB, keep));
+    if (b + 32 <= bytes) {
+        store(b, mapAt(b, s0, p0));
+        b += 32;
+        if (b + 32 <= bytes) store(b, mapAt(b, s1, p1));
     }
-    if (p + 8 <= pixels) {
-        const __m256i mapped = MapAvx2<S>(LoadU256(in + p * 4), s);
-        StoreU256(out + p * 4, _mm256_blendv_epi8(mapped, LoadU256(out + p * 4), keep));
-        p += 8;
-    }
-    MapShortAvx2<S>(m, in + p * 4, out + p * 4, pixels - p);
-}
-
-// 24-bit pixels, 32 (96 bytes, one period of the pattern) at a time. The
-// pattern starts with channel 0 wherever a pixel starts, so the loop may
-// begin at any pixel.
-template <int S>
-VOK_TARGET_AVX2 void MapSpan24Avx2(const PreparedChannelMap &m, const uint8_t *in, uint8_t *out,
-                                   size_t pixels) {
-    const Avx2Steps s0 = LoadAvx2Steps(m, 0), s1 = LoadAvx2Steps(m, 32), s2 = LoadAvx2Steps(m, 64);
-    size_t p = 0;
-    if (pixels >= kAlignFromPixels) {
-        p = HeadPixels(out, 3);
-        MapShortAvx2<S>(m, in, out, p);
-    }
-    for (; p + 32 <= pixels; p += 32) {
-        const size_t at = p * 3;
-        const __m256i v0 = LoadU256(in + at), v1 = LoadU256(in + at + 32),
-                      v2 = LoadU256(in + at + 64);
-        StoreU256(out + at, MapAvx2<S>(v0, s0));
-        StoreU256(out + at + 32, MapAvx2<S>(v1, s1));
-        StoreU256(out + at + 64, MapAvx2<S>(v2, s2));
-    }
-    MapShortAvx2<S>(m, in + p * 3, out + p * 3, pixels - p);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), head);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + last), tail);
 }
 
 template <int S>
 VOK_TARGET_AVX2 void MapSpanAvx2(const PreparedChannelMap &m, const uint8_t *in, uint8_t *out,
                                  size_t pixels) {
-    if (m.bytesPerPixel == 4)
-        MapSpan32Avx2<S>(m, in, out, pixels);
+    const size_t bytes = pixels * m.bytesPerPixel;
+    if (bytes < 32)
+        MapShortAvx2<S>(m, in, out, bytes);
+    else if (m.bytesPerPixel == 4)
+        MapStreamAvx2<S, true>(m, in, out, bytes);
     else
-        MapSpan24Avx2<S>(m, in, out, pixels);
+        MapStreamAvx2<S, false>(m, in, out, bytes);
 }
 
 // The step sets with a kernel of their own, narrowest first: the copy, the
@@ -319,7 +292,7 @@ void PrepareChannelMap(const ChannelMap &map, size_t bytesPerPixel, PreparedChan
         if (c.high != 255) prepared->steps |= kHighStep;
         if (c.flip != 0) prepared->steps |= kFlipStep;
     }
-    for (size_t i = 0; i < kPatternBytes; ++i) {
+    for (size_t i = 0; i < kPreparedBytes; ++i) {
         const size_t channel = i % bytesPerPixel;
         // The fourth byte of a 32-bit pixel maps to itself and is kept.
         const ChannelStep step = channel < 3 ? map.channel[channel] : ChannelStep{};

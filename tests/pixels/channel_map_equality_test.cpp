@@ -83,8 +83,9 @@ TEST(ChannelMapEquality, EveryOffsetForEveryByte) {
 }
 
 // Random spans of every width from 1 to 300 pixels at odd offsets into
-// their buffers, apart and in place: equal to MapSpanPlain, the bytes around
-// the span untouched.
+// their buffers (the result at its own offset from a 32-byte boundary, which
+// sets where the aligned stores start), apart and in place: equal to
+// MapSpanPlain, the bytes around the span untouched.
 TEST(ChannelMapEquality, RandomSpansEqualThePlainMapOnEveryLevel) {
     std::mt19937 random(11);
     const ChannelMap maps[] = {InvertMap(), RangeMap(16, 235), OffsetMap(40, -17, 255),
@@ -97,13 +98,15 @@ TEST(ChannelMapEquality, RandomSpansEqualThePlainMapOnEveryLevel) {
                 PrepareChannelMap(map, bytesPerPixel, &prepared);
                 for (size_t pixels = 1; pixels <= 300; ++pixels) {
                     const size_t lead = 1 + random() % 7, bytes = pixels * bytesPerPixel;
-                    std::vector<uint8_t> in(bytes + 2 * lead), fast(in.size()), plain;
+                    const size_t outLead = random() % 32;
+                    std::vector<uint8_t> in(bytes + 2 * lead), fast(bytes + 64), plain;
                     for (uint8_t &b : in) b = static_cast<uint8_t>(random());
                     for (uint8_t &b : fast) b = static_cast<uint8_t>(random());
                     plain = fast;
-                    span(prepared, in.data() + lead, fast.data() + lead, pixels);
-                    MapSpanPlain(prepared, in.data() + lead, plain.data() + lead, pixels);
-                    ASSERT_EQ(fast, plain) << int(level) << " " << pixels << " " << bytesPerPixel;
+                    span(prepared, in.data() + lead, fast.data() + outLead, pixels);
+                    MapSpanPlain(prepared, in.data() + lead, plain.data() + outLead, pixels);
+                    ASSERT_EQ(fast, plain)
+                        << int(level) << " " << pixels << " " << bytesPerPixel << " at " << outLead;
 
                     std::vector<uint8_t> inPlace = in, plainInPlace = in;
                     span(prepared, inPlace.data() + lead, inPlace.data() + lead, pixels);

@@ -48,17 +48,19 @@ enum ChannelStepBits : uint8_t {
     kFlipStep = 16,
 };
 
-// A map laid out for the vector code: each parameter repeated over 96 bytes
-// in the byte order of one depth (period 3 for 24 bits; period 4 for 32,
-// whose fourth byte is marked in `keep` and taken from the result). Made once
-// per picture by PrepareChannelMap.
+// A map laid out for the vector code: each parameter repeated over 128
+// bytes in the byte order of one depth (period 3 for 24 bits; period 4 for
+// 32, whose fourth byte is marked in `keep` and taken from the result), so
+// that the 32 bytes from any index below 96 (a multiple of both periods)
+// are the pattern of a vector starting at that phase. Made once per picture
+// by PrepareChannelMap.
 struct PreparedChannelMap {
-    alignas(32) uint8_t raise[96];
-    alignas(32) uint8_t lower[96];
-    alignas(32) uint8_t low[96];
-    alignas(32) uint8_t high[96];
-    alignas(32) uint8_t flip[96];
-    alignas(32) uint8_t keep[96];  // 0xFF where the result's byte stays
+    alignas(32) uint8_t raise[128];
+    alignas(32) uint8_t lower[128];
+    alignas(32) uint8_t low[128];
+    alignas(32) uint8_t high[128];
+    alignas(32) uint8_t flip[128];
+    alignas(32) uint8_t keep[128];  // 0xFF where the result's byte stays
     ChannelMap map;
     size_t bytesPerPixel = 0;
     uint8_t steps = 0;  // ChannelStepBits of the steps that change some byte
