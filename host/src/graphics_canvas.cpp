@@ -30,25 +30,22 @@ void PixelCanvas::PutRun(int64_t y, int64_t first, int64_t last, VokColor colour
     const int32_t depth = picture_.depth;
     if (depth != 24 && depth != 32) return PutRunPlain(y, first, last, colour);
     if (!ClipRun(y, &first, &last)) return;
-    const auto blue = static_cast<uint8_t>(colour), green = static_cast<uint8_t>(colour >> 8),
-               red = static_cast<uint8_t>(colour >> 16);
-    const size_t step = static_cast<size_t>(depth) / 8;
-    uint8_t *p = Row(static_cast<int32_t>(y)) + static_cast<size_t>(first) * step;
-    uint8_t *const end = p + static_cast<size_t>(last - first + 1) * step;
-    if (depth == 32) {
-        for (; p != end; p += 4) {
-            p[0] = blue;
-            p[1] = green;
-            p[2] = red;
-            p[3] = 0;
-        }
-    } else {
-        for (; p != end; p += 3) {
-            p[0] = blue;
-            p[1] = green;
-            p[2] = red;
-        }
+    // Eight pixels' bytes, laid down eight pixels at a time and then as many
+    // as are left (a whole number of pixels from the pattern's start).
+    constexpr size_t kPixels = 8;
+    const size_t step = static_cast<size_t>(depth) / 8, chunk = kPixels * step;
+    uint8_t pattern[kPixels * 4];
+    for (size_t k = 0; k < kPixels; ++k) {
+        uint8_t *p = pattern + k * step;
+        p[0] = static_cast<uint8_t>(colour);
+        p[1] = static_cast<uint8_t>(colour >> 8);
+        p[2] = static_cast<uint8_t>(colour >> 16);
+        if (depth == 32) p[3] = 0;
     }
+    uint8_t *p = Row(static_cast<int32_t>(y)) + static_cast<size_t>(first) * step;
+    size_t bytes = static_cast<size_t>(last - first + 1) * step;
+    for (; bytes >= chunk; bytes -= chunk, p += chunk) std::memcpy(p, pattern, chunk);
+    std::memcpy(p, pattern, bytes);
 }
 
 void PixelCanvas::PutRunPlain(int64_t y, int64_t first, int64_t last, VokColor colour) {

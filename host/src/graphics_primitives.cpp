@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace vok::host {
@@ -53,34 +54,81 @@ Quotient MulDiv(uint64_t i, uint64_t b, uint64_t m) {
 }
 }  // namespace
 
+namespace {
+// A line's steps along its major axis M (x when |dx| >= |dy|) and minor
+// axis m: step i lies at M1 + sM * i, m1 + sm * offset(i), where offset(i)
+// is i * a / n to the nearest, halves up, i.e. floor((2ia + n) / 2n).
+struct LineSteps {
+    bool xMajor;
+    int64_t M1, m1, sM, sm;
+    int64_t n, a;         // |dM|, |dm| (a <= n)
+    int64_t first, last;  // the steps whose major coordinate lies on the canvas
+};
+LineSteps StepsOf(const PixelCanvas &canvas, int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+    LineSteps l;
+    l.xMajor = std::llabs(x2 - x1) >= std::llabs(y2 - y1);
+    l.M1 = l.xMajor ? x1 : y1;
+    l.m1 = l.xMajor ? y1 : x1;
+    const int64_t dM = l.xMajor ? x2 - x1 : y2 - y1, dm = l.xMajor ? y2 - y1 : x2 - x1;
+    l.n = std::llabs(dM);
+    l.a = std::llabs(dm);
+    l.sM = dM < 0 ? -1 : 1;
+    l.sm = dm < 0 ? -1 : 1;
+    const int32_t majorSize = l.xMajor ? canvas.width() : canvas.height();
+    l.first = std::max<int64_t>(l.sM > 0 ? -l.M1 : l.M1 - (majorSize - 1), 0);
+    l.last = std::min(l.sM > 0 ? int64_t{majorSize} - 1 - l.M1 : l.M1, l.n);
+    return l;
+}
+void PutStep(PixelCanvas &canvas, const LineSteps &l, int64_t i, int64_t offset, VokColor colour) {
+    const int64_t M = l.M1 + l.sM * i, m = l.m1 + l.sm * offset;
+    if (l.xMajor)
+        canvas.Put(M, m, colour);
+    else
+        canvas.Put(m, M, colour);
+}
+}  // namespace
+
+// Lines of fewer than 2^31 steps carry floor((2ia + n) / 2n) from step to
+// step as a quotient and a remainder below 2n (the first step's numerator
+// fits in 64 bits); a horizontal line is one run. Longer lines (coordinates
+// far beyond 32 bits) take the plain steps.
 void DrawLinePixels(PixelCanvas &canvas, int64_t x1, int64_t y1, int64_t x2, int64_t y2,
                     VokColor colour) {
-    const bool xMajor = std::llabs(x2 - x1) >= std::llabs(y2 - y1);
-    // Major axis M, minor axis m.
-    const int64_t M1 = xMajor ? x1 : y1, m1 = xMajor ? y1 : x1;
-    const int64_t dM = xMajor ? x2 - x1 : y2 - y1, dm = xMajor ? y2 - y1 : x2 - x1;
-    const int64_t n = std::llabs(dM), a = std::llabs(dm);
-    const int64_t sM = dM < 0 ? -1 : 1, sm = dm < 0 ? -1 : 1;
-    const int32_t majorSize = xMajor ? canvas.width() : canvas.height();
-    // Steps i whose major coordinate M1 + sM * i lies on the canvas.
-    int64_t first = sM > 0 ? -M1 : M1 - (majorSize - 1);
-    int64_t last = sM > 0 ? int64_t{majorSize} - 1 - M1 : M1;
-    first = std::max<int64_t>(first, 0);
-    last = std::min(last, n);
-    for (int64_t i = first; i <= last; ++i) {
-        int64_t offset = 0;
-        if (n != 0) {
-            // Nearest to i * a / n, halves up: floor((2 * i * a + n) / (2 * n)).
-            const Quotient d = MulDiv(static_cast<uint64_t>(i), 2 * static_cast<uint64_t>(a),
-                                      2 * static_cast<uint64_t>(n));
-            offset = static_cast<int64_t>(d.q) +
-                     (d.r + static_cast<uint64_t>(n) >= 2 * static_cast<uint64_t>(n) ? 1 : 0);
+    const LineSteps l = StepsOf(canvas, x1, y1, x2, y2);
+    if (l.n >= (int64_t{1} << 31)) return DrawLinePixelsPlain(canvas, x1, y1, x2, y2, colour);
+    if (l.first > l.last) return;
+    if (l.a == 0 && l.xMajor) {
+        const int64_t from = l.M1 + l.sM * l.first, to = l.M1 + l.sM * l.last;
+        return canvas.PutRun(l.m1, std::min(from, to), std::max(from, to), colour);
+    }
+    const auto n = static_cast<uint64_t>(l.n), a = static_cast<uint64_t>(l.a);
+    const uint64_t twoN = 2 * n, twoA = 2 * a;
+    const uint64_t start = static_cast<uint64_t>(l.first) * twoA + n;
+    auto offset = static_cast<int64_t>(n != 0 ? start / twoN : 0);
+    uint64_t remainder = n != 0 ? start % twoN : 0;
+    for (int64_t i = l.first; i <= l.last; ++i) {
+        PutStep(canvas, l, i, offset, colour);
+        remainder += twoA;  // a <= n: the offset grows by at most one a step
+        if (remainder >= twoN) {
+            remainder -= twoN;
+            ++offset;
         }
-        const int64_t M = M1 + sM * i, m = m1 + sm * offset;
-        if (xMajor)
-            canvas.Put(M, m, colour);
-        else
-            canvas.Put(m, M, colour);
+    }
+}
+
+void DrawLinePixelsPlain(PixelCanvas &canvas, int64_t x1, int64_t y1, int64_t x2, int64_t y2,
+                         VokColor colour) {
+    const LineSteps l = StepsOf(canvas, x1, y1, x2, y2);
+    for (int64_t i = l.first; i <= l.last; ++i) {
+        int64_t offset = 0;
+        if (l.n != 0) {
+            // Nearest to i * a / n, halves up: floor((2 * i * a + n) / (2 * n)).
+            const Quotient d = MulDiv(static_cast<uint64_t>(i), 2 * static_cast<uint64_t>(l.a),
+                                      2 * static_cast<uint64_t>(l.n));
+            offset = static_cast<int64_t>(d.q) +
+                     (d.r + static_cast<uint64_t>(l.n) >= 2 * static_cast<uint64_t>(l.n) ? 1 : 0);
+        }
+        PutStep(canvas, l, i, offset, colour);
     }
 }
 
@@ -128,11 +176,25 @@ namespace {
 // Target columns first to last of a row from source column first + shift
 // on: blue, green, red copied, a 32-bit target's fourth byte 0 (what PutIn
 // of AtIn writes).
+// 32 to 32 bits goes four pixels at a time as words with the fourth byte
+// masked off.
 template <size_t SourceBytes, size_t TargetBytes>
 void CopyRow(uint8_t *target, const uint8_t *source, int64_t first, int64_t last, int64_t shift) {
     const uint8_t *s = source + static_cast<size_t>(first + shift) * SourceBytes;
     uint8_t *t = target + static_cast<size_t>(first) * TargetBytes;
-    for (int64_t n = last - first + 1; n > 0; --n, s += SourceBytes, t += TargetBytes) {
+    int64_t n = last - first + 1;
+    if constexpr (SourceBytes == 4 && TargetBytes == 4) {
+        static const uint8_t kKept[4] = {0xFF, 0xFF, 0xFF, 0};
+        uint32_t mask;
+        std::memcpy(&mask, kKept, 4);
+        for (; n >= 4; n -= 4, s += 16, t += 16) {
+            uint32_t words[4];
+            std::memcpy(words, s, 16);
+            for (uint32_t &w : words) w &= mask;
+            std::memcpy(t, words, 16);
+        }
+    }
+    for (; n > 0; --n, s += SourceBytes, t += TargetBytes) {
         t[0] = s[0];
         t[1] = s[1];
         t[2] = s[2];
@@ -190,16 +252,29 @@ namespace {
 // `colour` blended over the 24- or 32-bit pixel at `p` with `coverage`, as
 // BlendIn then PutIn do: BlendChannel per channel, the colour itself at 255,
 // a 32-bit fourth byte 0.
+// Eight columns of coverage 0 are passed over at once (most of a text's
+// image is empty).
 template <size_t Bytes>
 void BlendRow(uint8_t *p, const uint8_t *coverage, int32_t count, VokColor colour) {
     const uint32_t over[3] = {colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF};
-    for (int32_t column = 0; column < count; ++column, p += Bytes) {
-        const uint32_t c = coverage[column];
-        if (c == 0) continue;
-        for (int k = 0; k < 3; ++k)
-            p[k] = c == 255 ? static_cast<uint8_t>(over[k])
-                            : static_cast<uint8_t>(BlendChannel(over[k], p[k], c));
-        if constexpr (Bytes == 4) p[3] = 0;
+    for (int32_t column = 0; column < count;) {
+        if (count - column >= 8) {
+            uint64_t eight;
+            std::memcpy(&eight, coverage + column, 8);
+            if (eight == 0) {
+                column += 8;
+                p += 8 * Bytes;
+                continue;
+            }
+        }
+        if (const uint32_t c = coverage[column]; c != 0) {
+            for (int k = 0; k < 3; ++k)
+                p[k] = c == 255 ? static_cast<uint8_t>(over[k])
+                                : static_cast<uint8_t>(BlendChannel(over[k], p[k], c));
+            if constexpr (Bytes == 4) p[3] = 0;
+        }
+        ++column;
+        p += Bytes;
     }
 }
 // The part of the canvas seen from a text's origin (x, y), which bounds

@@ -13,8 +13,13 @@ namespace vok::host {
 // The line from (x1, y1) to (x2, y2), both ends included: one pixel per step
 // along the longer axis (x when both are equal), the other coordinate the
 // nearest to the exact line, a tie going away from (x1, y1) (Bresenham).
+// Each step's minor coordinate is carried from the last, and a horizontal
+// line is written as one run; DrawLinePixelsPlain, their oracle, finds each
+// step's by an exact 64-bit division (the same pixels).
 void DrawLinePixels(PixelCanvas &canvas, int64_t x1, int64_t y1, int64_t x2, int64_t y2,
                     VokColor colour);
+void DrawLinePixelsPlain(PixelCanvas &canvas, int64_t x1, int64_t y1, int64_t x2, int64_t y2,
+                         VokColor colour);
 // The one-pixel outline of columns x to x + width - 1 and rows y to
 // y + height - 1.
 void DrawRectPixels(PixelCanvas &canvas, int64_t x, int64_t y, int32_t width, int32_t height,

@@ -369,21 +369,29 @@ void AddInk(Edges &ink, const GlyphBitmap &glyph, int32_t originX, const PixelBo
 }
 
 // Lays one glyph, its pen at originX, into the image, keeping the larger
-// coverage where glyphs overlap.
-void Compose(TextImage &image, const GlyphBitmap &glyph, int32_t originX) {
+// coverage where glyphs overlap. With `zeroFrom` (the image column from which
+// every row is still 0, moved past the glyph on return), the glyph's columns
+// there are copied rather than compared: the same bytes, as max(0, c) = c.
+// Without it every column is compared (the plain composition).
+void Compose(TextImage &image, const GlyphBitmap &glyph, int32_t originX, int64_t *zeroFrom) {
     const PixelBox &box = image.box;
     const int64_t x = int64_t{originX} + glyph.left, y = -int64_t{glyph.top};
     const int64_t firstRow = std::max<int64_t>(0, int64_t{box.top} - y);
     const int64_t lastRow = std::min<int64_t>(glyph.rows, int64_t{box.top} + box.height - y);
     const int64_t firstColumn = std::max<int64_t>(0, int64_t{box.left} - x);
     const int64_t lastColumn = std::min<int64_t>(glyph.width, int64_t{box.left} + box.width - x);
+    if (firstRow >= lastRow || firstColumn >= lastColumn) return;
+    const int64_t shift = x - box.left;  // image column of glyph column 0
+    const int64_t copied =
+        zeroFrom != nullptr ? std::clamp(*zeroFrom - shift, firstColumn, lastColumn) : lastColumn;
     for (int64_t row = firstRow; row < lastRow; ++row) {
         const uint8_t *line = glyph.coverage + row * glyph.width;
-        uint8_t *out = image.coverage.data() + (y + row - box.top) * box.width;
-        const int64_t shift = x - box.left;  // image column of glyph column 0
-        for (int64_t column = firstColumn; column < lastColumn; ++column)
-            out[shift + column] = std::max(out[shift + column], line[column]);
+        uint8_t *out = image.coverage.data() + (y + row - box.top) * box.width + shift;
+        for (int64_t column = firstColumn; column < copied; ++column)
+            out[column] = std::max(out[column], line[column]);
+        std::memcpy(out + copied, line + copied, static_cast<size_t>(lastColumn - copied));
     }
+    if (zeroFrom != nullptr) *zeroFrom = std::max(*zeroFrom, shift + lastColumn);
 }
 
 // An image of `box`, every coverage 0, in the memory `image` already has.
@@ -441,8 +449,10 @@ const TextImage &RenderText(const FontRequest &font, const std::string &text,
     Clear(image,
           {static_cast<int32_t>(ink.left), static_cast<int32_t>(ink.top),
            static_cast<int32_t>(ink.right - ink.left), static_cast<int32_t>(ink.bottom - ink.top)});
+    int64_t zeroFrom = 0;
     ForGlyphsMeeting(engine.advances, reach, image.box, [&](size_t k, int32_t originX) {
-        if (engine.Rendered(face, engine.characters[k], &glyph)) Compose(image, glyph, originX);
+        if (engine.Rendered(face, engine.characters[k], &glyph))
+            Compose(image, glyph, originX, &zeroFrom);
     });
     return image;
 }
@@ -471,7 +481,7 @@ TextImage RenderTextPlain(const FontRequest &font, const std::string &text,
             !CopyBitmap(*face.face->glyph, coverage, 0, &glyph))
             return;
         glyph.coverage = coverage.data();
-        Compose(image, glyph, originX);
+        Compose(image, glyph, originX, nullptr);
     });
     return image;
 }

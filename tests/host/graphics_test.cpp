@@ -1046,6 +1046,60 @@ const char *const kTestTexts[] = {"1",
                                   "",
                                   "\xE2\x82\xAC\xF0\x9F\x98\x80"};
 
+// Lines of every slope, points, lines clipped at any side or far off the
+// canvas, and coordinates beyond 32 bits (which the fast line hands to the
+// plain one).
+TEST_F(HostGraphics, FastLineWritesThePlainLinesBytes) {
+    std::mt19937 rng(2512);
+    host::Host::State &s = H().state();
+    auto pick = [&](int64_t lo, int64_t hi) {
+        return std::uniform_int_distribution<int64_t>(lo, hi)(rng);
+    };
+    int drawn = 0;
+    for (int round = 0; round < 1500; ++round) {
+        VokPicture a = RandomPicture(H(), rng, 90, 70);
+        const PictureInfo info = H().Inspect(a);
+        VokPicture b = TwinOf(H(), a);
+        const int64_t reach = round % 10 == 0 ? int64_t{1} << 40 : round % 3 == 0 ? 4000 : 100;
+        // One end near the canvas, so that most lines cross it.
+        int64_t x1 = pick(-20, 110), y1 = pick(-20, 90);
+        int64_t x2 = pick(-reach, reach), y2 = pick(-reach, reach);
+        switch (rng() % 5) {  // horizontal, vertical, diagonal, a point, any
+            case 0:
+                y2 = y1;
+                break;
+            case 1:
+                x2 = x1;
+                break;
+            case 2:
+                y2 = y1 + (x2 - x1) * (rng() % 2 ? 1 : -1);
+                break;
+            case 3:
+                x2 = x1, y2 = y1;
+                break;
+            default:
+                break;
+        }
+        const auto colour = static_cast<VokColor>(rng() & 0xFFFFFF);
+        {
+            host::PixelCanvas canvas(s.Find(a)->picture);
+            host::DrawLinePixels(canvas, x1, y1, x2, y2, colour);
+        }
+        {
+            host::PixelCanvas canvas(s.Find(b)->picture);
+            host::DrawLinePixelsPlain(canvas, x1, y1, x2, y2, colour);
+        }
+        const PictureInfo after = H().Inspect(a);
+        ASSERT_EQ(after.pixels, H().Inspect(b).pixels)
+            << "round " << round << " (" << x1 << ", " << y1 << ") to (" << x2 << ", " << y2
+            << ") depth " << info.depth;
+        if (after.pixels != info.pixels) ++drawn;
+        H().Release(b);
+        H().Release(a);
+    }
+    EXPECT_GT(drawn, 300);  // lines did cross the pictures
+}
+
 TEST_F(HostGraphics, FastTextBlendWritesThePlainBlendsBytes) {
     std::mt19937 rng(2412);
     host::Host::State &s = H().state();
