@@ -726,25 +726,78 @@ VOK_AVX2_INLINE __m256d InterpolateConverted(const double *row, const ColumnTap 
         _mm256_mul_pd(_mm256_set1_pd(tap.complement), _mm256_loadu_pd(row + tap.offset0)));
 }
 
-VOK_AVX2 void InterpolateConvertedToBytes(const double *row, const ColumnTap *taps, int32_t count,
-                                          size_t bytesPerPixel, uint8_t *out) {
-#define VOK_PIXEL(x) _mm256_cvttpd_epi32(InterpolateConverted(row, taps[x]))
+namespace {
+
+// InterpolateConvertedToBytes at one depth, for kRows rows that share the
+// taps (each tap and weight is read once for all of them). Four 24-bit
+// pixels are stored as one vector while the four bytes past them belong to
+// pixels of this call, stored after them.
+// Four pixels from pixel x of each of kRows rows as bytes, B, G, R, x each:
+// trunc(wx × p1 + (1 − wx) × p0) of their lanes. Past the first `valid`
+// pixels the first is made again.
+template <int32_t kRows>
+VOK_AVX2_INLINE void FourConvertedPixels(const double *const rows[kRows], const ColumnTap *taps,
+                                         int32_t x, int32_t valid, __m128i bytes[kRows]) {
+    __m128i lanes[kRows][4];
+    for (int32_t k = 0; k < 4; ++k) {
+        const ColumnTap &tap = taps[k < valid ? x + k : x];
+        const __m256d weight = _mm256_set1_pd(tap.weight);
+        const __m256d complement = _mm256_set1_pd(tap.complement);
+        for (int32_t r = 0; r < kRows; ++r)
+            lanes[r][k] = _mm256_cvttpd_epi32(
+                _mm256_add_pd(_mm256_mul_pd(weight, _mm256_loadu_pd(rows[r] + tap.offset1)),
+                              _mm256_mul_pd(complement, _mm256_loadu_pd(rows[r] + tap.offset0))));
+    }
+    for (int32_t r = 0; r < kRows; ++r)
+        bytes[r] = _mm_packus_epi16(_mm_packs_epi32(lanes[r][0], lanes[r][1]),
+                                    _mm_packs_epi32(lanes[r][2], lanes[r][3]));
+}
+
+template <size_t bytesPerPixel, int32_t kRows>
+VOK_AVX2 void InterpolateConvertedToBytesOf(const double *const rows[kRows], const ColumnTap *taps,
+                                            int32_t count, uint8_t *const outs[kRows]) {
     int32_t x = 0;
     for (; x + 4 <= count; x += 4) {
-        const __m128i p01 = _mm_packs_epi32(VOK_PIXEL(x), VOK_PIXEL(x + 1));
-        const __m128i p23 = _mm_packs_epi32(VOK_PIXEL(x + 2), VOK_PIXEL(x + 3));
-        if (bytesPerPixel == 4) PrefetchResult(out + static_cast<size_t>(x) * 4);
-        StorePixels(out + static_cast<size_t>(x) * bytesPerPixel, _mm_packus_epi16(p01, p23), 4,
-                    bytesPerPixel);
+        __m128i bytes[kRows];
+        FourConvertedPixels<kRows>(rows, taps, x, 4, bytes);
+        const size_t at = static_cast<size_t>(x) * bytesPerPixel;
+        for (int32_t r = 0; r < kRows; ++r) {
+            if (bytesPerPixel == 4) PrefetchResult(outs[r] + at);
+            StorePixels(outs[r] + at, bytes[r], 4, bytesPerPixel, x + 6 <= count);
+        }
     }
     if (x < count) {
-        __m128i last[4];
-        for (int32_t k = 0; k < 4; ++k) last[k] = x + k < count ? VOK_PIXEL(x + k) : last[0];
-        const __m128i bytes =
-            _mm_packus_epi16(_mm_packs_epi32(last[0], last[1]), _mm_packs_epi32(last[2], last[3]));
-        StorePixels(out + static_cast<size_t>(x) * bytesPerPixel, bytes, count - x, bytesPerPixel);
+        __m128i bytes[kRows];
+        FourConvertedPixels<kRows>(rows, taps, x, count - x, bytes);
+        for (int32_t r = 0; r < kRows; ++r)
+            StorePixels(outs[r] + static_cast<size_t>(x) * bytesPerPixel, bytes[r], count - x,
+                        bytesPerPixel);
     }
-#undef VOK_PIXEL
+}
+
+template <int32_t kRows>
+void InterpolateConvertedRows(const double *const rows[kRows], const ColumnTap *taps, int32_t count,
+                              size_t bytesPerPixel, uint8_t *const outs[kRows]) {
+    if (bytesPerPixel == 4)
+        InterpolateConvertedToBytesOf<4, kRows>(rows, taps, count, outs);
+    else
+        InterpolateConvertedToBytesOf<3, kRows>(rows, taps, count, outs);
+}
+
+}  // namespace
+
+VOK_AVX2 void InterpolateConvertedToBytes(const double *row, const ColumnTap *taps, int32_t count,
+                                          size_t bytesPerPixel, uint8_t *out) {
+    InterpolateConvertedRows<1>(&row, taps, count, bytesPerPixel, &out);
+}
+
+VOK_AVX2 void InterpolateConvertedPairToBytes(const double *first, const double *second,
+                                              const ColumnTap *taps, int32_t count,
+                                              size_t bytesPerPixel, uint8_t *firstOut,
+                                              uint8_t *secondOut) {
+    const double *const rows[2] = {first, second};
+    uint8_t *const outs[2] = {firstOut, secondOut};
+    InterpolateConvertedRows<2>(rows, taps, count, bytesPerPixel, outs);
 }
 
 // ---- Rows of colour lanes -----------------------------------------------------------------

@@ -49,6 +49,11 @@ void ConvertColors(const uint8_t *row, size_t bytesPerPixel, size_t count, doubl
 // its pixels.
 void InterpolateConvertedToBytes(const double *row, const ColumnTap *taps, int32_t count,
                                  size_t bytesPerPixel, uint8_t *out);
+// The same for two converted rows at once, `first` into `firstOut` and
+// `second` into `secondOut`, each tap read once for both.
+void InterpolateConvertedPairToBytes(const double *first, const double *second,
+                                     const ColumnTap *taps, int32_t count, size_t bytesPerPixel,
+                                     uint8_t *firstOut, uint8_t *secondOut);
 
 // Rows of colour lanes: three doubles a pixel at both depths (the fourth
 // bytes of 32-bit pixels are never converted or interpolated), so that

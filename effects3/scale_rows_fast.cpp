@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "color_store.h"
@@ -185,22 +186,43 @@ constexpr int32_t kChunkColumns = 256;
 // count − 1 four lanes from each tap's offset, the fourth being the next
 // pixel's first (offsets never fall as columns rise). `converted` holds
 // four lanes past the row that stay zero.
+//
+// `next`, when not null, is the source row that the following call will
+// convert: the part of it under each chunk is asked for (prefetched) as the
+// chunk is converted, so that its bytes are on their way from memory a
+// whole row ahead of their use.
+//
+// With `rowCount` 2, rows[0] and rows[1] are converted side by side, into
+// converted[0] and converted[1], and `next` is the row after rows[1].
 template <typename Interpolate>
-void ConvertAhead(const uint8_t *row, size_t bytesPerPixel, int32_t width, const ColumnMap &map,
-                  double *converted, Interpolate &&interpolate) {
+void ConvertAhead(const uint8_t *const *rows, double *const *converted, int32_t rowCount,
+                  const uint8_t *next, size_t bytesPerPixel, int32_t width, const ColumnMap &map,
+                  Interpolate &&interpolate) {
     const int32_t count = static_cast<int32_t>(map.taps.size());
     size_t made = 0;  // pixels converted
     for (int32_t x = 0; x < count; x += kChunkColumns) {
         const int32_t n = count - x < kChunkColumns ? count - x : kChunkColumns;
         const size_t needed = map.taps[x + n - 1].offset1 / 3 + 2;
         const size_t end = needed < static_cast<size_t>(width) ? needed : width;
+        if (next != nullptr)
+            for (size_t at = made * bytesPerPixel; at < end * bytesPerPixel; at += 64)
+                __builtin_prefetch(next + at);
         if (end > made) {
-            avx2::ConvertColors(row + made * bytesPerPixel, bytesPerPixel, end - made,
-                                converted + 3 * made);
+            for (int32_t r = 0; r < rowCount; ++r)
+                avx2::ConvertColors(rows[r] + made * bytesPerPixel, bytesPerPixel, end - made,
+                                    converted[r] + 3 * made);
             made = end;
         }
         interpolate(x, n);
     }
+}
+
+// The same for one row.
+template <typename Interpolate>
+void ConvertAhead(const uint8_t *row, const uint8_t *next, size_t bytesPerPixel, int32_t width,
+                  const ColumnMap &map, double *converted, Interpolate &&interpolate) {
+    ConvertAhead(&row, &converted, 1, next, bytesPerPixel, width, map,
+                 std::forward<Interpolate>(interpolate));
 }
 
 // Two interpolated source rows, kept while result rows read them. With
@@ -228,7 +250,8 @@ public:
         const int s = held_[0] == keep ? 1 : 0;
         if (converted_ != nullptr) {
             double *const colors = Slot(s);
-            ConvertAhead(source_.Row(sy), source_.bytesPerPixel, source_.width, map_, converted_,
+            ConvertAhead(source_.Row(sy), sy + 1 < source_.height ? source_.Row(sy + 1) : nullptr,
+                         source_.bytesPerPixel, source_.width, map_, converted_,
                          [&](int32_t first, int32_t count) {
                              avx2::InterpolateConvertedColors(converted_, map_.taps.data() + first,
                                                               count, colors + 3 * first);
@@ -375,9 +398,41 @@ void BilinearResampleFast(const pixels::RowLayout &source, const pixels::RowLayo
     // result's bytes, no interpolated row kept.
     // With AVX2 the kept rows are rows of colour lanes, three a pixel.
     const size_t cached = avx2 && dH == sH ? 0 : avx2 ? static_cast<size_t>(dW) * 3 : lanes;
-    std::vector<double> converted(convert ? 3 * static_cast<size_t>(sW) + 4 + kLineDoubles : 0,
-                                  0.0);
+    // Source rows as colour lanes: two of them at equal heights (below).
+    const size_t convertedSlot = RoundToLine(3 * static_cast<size_t>(sW) + 4);
+    std::vector<double> converted(
+        convert ? (cached == 0 ? 2 : 1) * convertedSlot + kLineDoubles : 0, 0.0);
     double *const rowDoubles = converted.empty() ? nullptr : AlignToLine(converted.data());
+    // At equal heights (with AVX2, from a source no wider than the result)
+    // every result row is its source row interpolated straight into bytes;
+    // rows are taken two at a time, so that each column's taps and weights
+    // are read once for both.
+    if (avx2 && cached == 0 && rowDoubles != nullptr) {
+        double *const pair[2] = {rowDoubles, rowDoubles + convertedSlot};
+        for (int32_t y = 0; y < dH; y += 2) {
+            const int32_t count = dH - y < 2 ? 1 : 2;
+            const uint8_t *rows[2];
+            uint8_t *outs[2];
+            for (int32_t r = 0; r < count; ++r) {
+                rows[r] = source.Row(MapRow(y + r, yr, sH).y0);
+                outs[r] = result.Row(y + r);
+            }
+            const int32_t after = MapRow(y + count - 1, yr, sH).y0 + 1;
+            ConvertAhead(rows, pair, count, after < sH ? source.Row(after) : nullptr, bytesPerPixel,
+                         sW, map, [&](int32_t first, int32_t n) {
+                             const size_t at = static_cast<size_t>(first) * bytesPerPixel;
+                             if (count == 2)
+                                 avx2::InterpolateConvertedPairToBytes(
+                                     pair[0], pair[1], map.taps.data() + first, n, bytesPerPixel,
+                                     outs[0] + at, outs[1] + at);
+                             else
+                                 avx2::InterpolateConvertedToBytes(pair[0], map.taps.data() + first,
+                                                                   n, bytesPerPixel, outs[0] + at);
+                         });
+            for (int32_t r = 0; r < count; ++r) pixels::ReportRowProgress(sink, y + r, dH);
+        }
+        return;
+    }
     RowCache cache(source, map, cached, avx2, rowDoubles);
     std::vector<uint8_t> colors(avx2 ? 0 : cached);
     for (int32_t y = 0; y < dH; ++y) {
@@ -385,18 +440,8 @@ void BilinearResampleFast(const pixels::RowLayout &source, const pixels::RowLayo
         const int32_t y0 = m.y0, y1 = m.y1;
         const double wy = m.wy;
         if (avx2 && cached == 0) {
-            if (rowDoubles != nullptr) {
-                uint8_t *const out = result.Row(y);
-                ConvertAhead(source.Row(y0), bytesPerPixel, sW, map, rowDoubles,
-                             [&](int32_t first, int32_t count) {
-                                 avx2::InterpolateConvertedToBytes(
-                                     rowDoubles, map.taps.data() + first, count, bytesPerPixel,
-                                     out + static_cast<size_t>(first) * bytesPerPixel);
-                             });
-            } else {
-                avx2::InterpolateRowToBytes(source.Row(y0), source.rowBytes, map.taps.data(), dW,
-                                            bytesPerPixel, result.Row(y));
-            }
+            avx2::InterpolateRowToBytes(source.Row(y0), source.rowBytes, map.taps.data(), dW,
+                                        bytesPerPixel, result.Row(y));
             pixels::ReportRowProgress(sink, y, dH);
             continue;
         }
