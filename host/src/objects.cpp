@@ -172,7 +172,7 @@ void Host::State::Destroy(ObjectRecord &record) {
     live.Remove(&record);
     if (record.kind == ObjectKind::Graphics)
         contexts.Erase(reinterpret_cast<uintptr_t>(&record.graphics.context));
-    died.push_back(reinterpret_cast<uintptr_t>(record.block));
+    died.push_back(&record);
     record.refCount = 0;
     if (record.kind == ObjectKind::Instance) record.control.handlers.clear();
     if (record.kind == ObjectKind::Picture) {
@@ -198,11 +198,9 @@ void Host::State::Destroy(ObjectRecord &record) {
 }
 
 void Host::State::ForgetDead() {
-    for (uintptr_t handle : died) {
-        ObjectRecord *record = objects.Find(handle);
-        if (record == nullptr || record->alive) continue;
+    for (ObjectRecord *record : died) {
+        objects.Erase(reinterpret_cast<uintptr_t>(record->block));
         arena.Recycle(record->block, ArenaBytes(record->blockSize));
-        objects.Erase(handle);
         records.Give(record);
     }
     died.clear();

@@ -169,9 +169,10 @@ struct Host::State {
     // REALGraphicsDC gives out and drawPicturePrimitive takes back): a
     // context is found without following the address a plug-in passes.
     HandleIndex<ObjectRecord> contexts;
-    // The handles of the objects that died since the last ForgetDead, whose
-    // records it drops.
-    std::vector<uintptr_t> died;
+    // The records of the objects that died since the last ForgetDead, which
+    // drops them (each is listed once: an object dies once, and its record
+    // stays until then).
+    std::vector<ObjectRecord *> died;
     int64_t nextId = 1;
 
     std::vector<PluginLibrary> plugins;
