@@ -899,12 +899,16 @@ void Session::CheckControl(Control &c) {
         c.gridFirstDay = firstDay;
     }
     const std::array<int32_t, 42> &want = c.grid;
-    for (int k = 0; k < 42; ++k)
-        if (Word(block, at::kDayCells + 4 * k) != want[static_cast<size_t>(k)])
-            Failed(Name(c) + ": cell " + std::to_string(k + 1) + " of " + std::to_string(month) +
-                   "/" + std::to_string(year) + " (first weekday " + std::to_string(firstDay) +
-                   ") holds " + std::to_string(Word(block, at::kDayCells + 4 * k)) + ", expected " +
-                   std::to_string(want[static_cast<size_t>(k)]));
+    // The 42 cells compared as one block (the words as Word reads them); a
+    // difference is then looked for cell by cell, to name the first one.
+    if (std::memcmp(block + at::kDayCells, want.data(), sizeof want) != 0)
+        for (int k = 0; k < 42; ++k)
+            if (Word(block, at::kDayCells + 4 * k) != want[static_cast<size_t>(k)])
+                Failed(Name(c) + ": cell " + std::to_string(k + 1) + " of " +
+                       std::to_string(month) + "/" + std::to_string(year) + " (first weekday " +
+                       std::to_string(firstDay) + ") holds " +
+                       std::to_string(Word(block, at::kDayCells + 4 * k)) + ", expected " +
+                       std::to_string(want[static_cast<size_t>(k)]));
     for (const auto &limit : c.limits)
         if (limit && *limit != nullptr && host_.KindOf(*limit) != "Date")
             Failed(Name(c) + " holds a limit that is no Date");
