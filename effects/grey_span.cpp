@@ -10,11 +10,39 @@
 namespace vok::effects {
 namespace {
 
+// 24-bit pixels in a 128-bit lane: four pixels' 12 bytes in the lane's
+// bytes 0 to 11 (At) or 4 to 15 (Behind, loaded from four bytes before
+// them). A lane's shuffle takes byte Base(lane) + 3 k + c of pixel k's
+// channel c.
+enum class LaneBytes { At, Behind };
+
+constexpr int Base(LaneBytes lane) { return lane == LaneBytes::At ? 0 : 4; }
+
+// The 16 bytes of a lane's shuffle: for each of its four 32-bit words,
+// channel c of (c0, c1, c2, c3) (-1: zero) of its pixel.
+VOK_TARGET("ssse3") inline __m128i LaneShuffle(LaneBytes lane, int c0, int c1, int c2, int c3) {
+    alignas(16) int8_t bytes[16];
+    for (int k = 0; k < 4; ++k) {
+        const int channels[4] = {c0, c1, c2, c3};
+        for (int j = 0; j < 4; ++j)
+            bytes[4 * k + j] =
+                static_cast<int8_t>(channels[j] < 0 ? -1 : Base(lane) + 3 * k + channels[j]);
+    }
+    return _mm_load_si128(reinterpret_cast<const __m128i *>(bytes));
+}
+
+VOK_TARGET("avx2")
+inline __m256i LaneShuffles(LaneBytes low, LaneBytes high, int c0, int c1, int c2, int c3) {
+    return _mm256_set_m128i(LaneShuffle(high, c0, c1, c2, c3), LaneShuffle(low, c0, c1, c2, c3));
+}
+
 // Each grey as a formula struct: Plain is the formula of tone_arithmetic.h;
 // Grey4 and Grey8 give it for four and eight pixels held as 32-bit words
-// (blue in the low byte; the high byte is ignored), as 32-bit numbers. The
-// words' even bytes are the 16-bit pairs (blue, red), their odd bytes
-// (green, high byte), whose multiply-adds give each pixel's weighted sums.
+// (blue in the low byte; the high byte is ignored), as 32-bit numbers;
+// Grey8Lanes for eight 24-bit pixels in two lanes, by the shuffles that
+// LanesOf makes once per span. Unless a formula says otherwise, the words'
+// even bytes are the 16-bit pairs (blue, red), their odd bytes (green, high
+// byte), whose multiply-adds give each pixel's weighted sums.
 
 // Types 0 and 1: S and E of each pixel (see grey_span.h), S - [E < 0]
 // times 0.001f truncated.
@@ -36,22 +64,44 @@ struct Luminance {
         return _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(n), _mm_set1_ps(0.001f)));
     }
 
-    VOK_TARGET("avx2") static __m256i Grey8(__m256i pixels) {
-        return Grey8Pairs(_mm256_and_si256(pixels, _mm256_set1_epi32(0x00FF00FF)),
-                          _mm256_srli_epi16(pixels, 8));
-    }
-
-    // The same from the words' even bytes (blue, red) and odd bytes (green,
-    // 0) apart: each as 16-bit pairs.
-    VOK_TARGET("avx2") static __m256i Grey8Pairs(__m256i even, __m256i odd) {
+    // AVX2: each pixel's word laid out as the bytes (blue, green, red,
+    // green), whose byte pairs one unsigned-by-signed multiply-add and one
+    // multiply-add of the two sums take to
+    //     S = 6 (19 B + 2 G) + 23 (13 R + 25 G),
+    //     E = (37 B + 0 G) + 4 (-27 R - 76 G):
+    // the pair sums lie within -26265 .. 9690, so none saturates, and both
+    // are exact. One shuffle and four multiplies, where the pairs (blue,
+    // red) and (green, 0) take two splits and six steps.
+    VOK_TARGET("avx2") static __m256i Grey8Spread(__m256i bgrg) {
+        auto bytes = [](int b0, int b1, int b2, int b3) {
+            return static_cast<int32_t>(static_cast<uint32_t>(b0 & 255) | (b1 & 255) << 8 |
+                                        (b2 & 255) << 16 | static_cast<uint32_t>(b3 & 255) << 24);
+        };
         const __m256i s =
-            _mm256_add_epi32(_mm256_madd_epi16(even, _mm256_set1_epi32((299 << 16) | 114)),
-                             _mm256_madd_epi16(odd, _mm256_set1_epi32(587)));
-        const __m256i e = _mm256_add_epi32(
-            _mm256_madd_epi16(even, _mm256_set1_epi32(static_cast<int32_t>((-108 * 65536) + 37))),
-            _mm256_madd_epi16(odd, _mm256_set1_epi32(0xFFFF & -304)));
+            _mm256_madd_epi16(_mm256_maddubs_epi16(bgrg, _mm256_set1_epi32(bytes(19, 2, 13, 25))),
+                              _mm256_set1_epi32((23 << 16) | 6));
+        const __m256i e =
+            _mm256_madd_epi16(_mm256_maddubs_epi16(bgrg, _mm256_set1_epi32(bytes(37, 0, -27, -76))),
+                              _mm256_set1_epi32((4 << 16) | 1));
         const __m256i n = _mm256_add_epi32(s, _mm256_srai_epi32(e, 31));
         return _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(n), _mm256_set1_ps(0.001f)));
+    }
+
+    VOK_TARGET("avx2") static __m256i Grey8(__m256i pixels) {
+        const __m256i bgrg = _mm256_setr_epi8(0, 1, 2, 1, 4, 5, 6, 5, 8, 9, 10, 9, 12, 13, 14, 13,
+                                              0, 1, 2, 1, 4, 5, 6, 5, 8, 9, 10, 9, 12, 13, 14, 13);
+        return Grey8Spread(_mm256_shuffle_epi8(pixels, bgrg));
+    }
+
+    // 24-bit lanes: one shuffle to the (blue, green, red, green) words.
+    struct Lanes {
+        __m256i bgrg;
+    };
+    VOK_TARGET("avx2") static Lanes LanesOf(LaneBytes low, LaneBytes high) {
+        return {LaneShuffles(low, high, 0, 1, 2, 1)};
+    }
+    VOK_TARGET("avx2") static __m256i Grey8Lanes(__m256i v, const Lanes &lanes) {
+        return Grey8Spread(_mm256_shuffle_epi8(v, lanes.bgrg));
     }
 };
 
@@ -72,6 +122,17 @@ struct DividedSum {
     VOK_TARGET("avx2") static __m256i Grey8(__m256i pixels) {
         return Grey8Pairs(_mm256_and_si256(pixels, _mm256_set1_epi32(0x00FF00FF)),
                           _mm256_srli_epi16(pixels, 8));
+    }
+
+    // 24-bit lanes: two shuffles to the (blue, red) and (green, 0) pairs.
+    struct Lanes {
+        __m256i even, odd;
+    };
+    VOK_TARGET("avx2") static Lanes LanesOf(LaneBytes low, LaneBytes high) {
+        return {LaneShuffles(low, high, 0, -1, 2, -1), LaneShuffles(low, high, 1, -1, -1, -1)};
+    }
+    VOK_TARGET("avx2") static __m256i Grey8Lanes(__m256i v, const Lanes &lanes) {
+        return Grey8Pairs(_mm256_shuffle_epi8(v, lanes.even), _mm256_shuffle_epi8(v, lanes.odd));
     }
 
     VOK_TARGET("avx2") static __m256i Grey8Pairs(__m256i even, __m256i odd) {
@@ -164,9 +225,9 @@ VOK_TARGET("avx2") inline __m256i LoadU256(const uint8_t *p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
 }
 
-// Spans this long or longer first take the pixels up to a 32-byte boundary
-// of `out` by the narrower path, so no wide store splits a cache line.
-constexpr size_t kAlignFromPixels = 64;
+VOK_TARGET("avx2") inline void StoreU256(uint8_t *p, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), v);
+}
 
 // The grey of each word in its three low bytes, the high byte 0.
 VOK_TARGET("avx2") inline __m256i SpreadGrey8(__m256i grey) {
@@ -174,6 +235,10 @@ VOK_TARGET("avx2") inline __m256i SpreadGrey8(__m256i grey) {
                                             0, 0, 0, -1, 4, 4, 4, -1, 8, 8, 8, -1, 12, 12, 12, -1);
     return _mm256_shuffle_epi8(grey, spread);
 }
+
+// Spans this long or longer first take the pixels up to a 32-byte boundary
+// of `out` by the narrower path, so no wide store splits a cache line.
+constexpr size_t kAlignFromPixels = 64;
 
 template <typename F>
 VOK_TARGET("avx2")
@@ -187,50 +252,61 @@ void GreySpan32Avx2(const uint8_t *in, uint8_t *out, size_t pixels) {
     }
     for (; p + 8 <= pixels; p += 8) {
         const __m256i grey = SpreadGrey8(F::Grey8(LoadU256(in + p * 4)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + p * 4),
-                            _mm256_blendv_epi8(grey, LoadU256(out + p * 4), fourth));
+        StoreU256(out + p * 4, _mm256_blendv_epi8(grey, LoadU256(out + p * 4), fourth));
     }
     GreySpan32Sse2<F>(in + p * 4, out + p * 4, pixels - p);
 }
 
-// 24 bits: eight pixels, four in each lane, from one 32-byte load that
-// starts four bytes before them (so the first lane's pixels sit in its bytes
-// 4 to 15, the second's in bytes 0 to 11; the loop therefore starts at pixel
-// 2 or later). Two shuffles spread the pixels straight into their
-// (blue, red) and (green, 0) byte pairs. The greys, packed to 12 bytes at
-// the bottom of each lane, are joined by one dword permutation and stored
-// with one 32-byte store whose last eight bytes the next step (or the
-// narrower tail) writes again: 32 bytes must remain, p + 11 <= pixels.
+// 24 bits, eight pixels a step, four in each 128-bit lane (LaneBytes): the
+// formula's shuffles spread them into its 32-bit words; the greys, packed
+// to 12 bytes at the bottom of each lane, are joined by one dword
+// permutation into the step's 24 bytes, followed by 8 bytes of no meaning.
 template <typename F>
 VOK_TARGET("avx2")
-void GreySpan24Avx2(const uint8_t *in, uint8_t *out, size_t pixels) {
-    const __m256i even =
-        _mm256_setr_epi8(4, -1, 6, -1, 7, -1, 9, -1, 10, -1, 12, -1, 13, -1, 15, -1, 0, -1, 2, -1,
-                         3, -1, 5, -1, 6, -1, 8, -1, 9, -1, 11, -1);
-    const __m256i odd =
-        _mm256_setr_epi8(5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1, 14, -1, -1, -1, 1, -1, -1,
-                         -1, 4, -1, -1, -1, 7, -1, -1, -1, 10, -1, -1, -1);
+inline __m256i GreyStep24(__m256i v, const typename F::Lanes &lanes) {
     const __m256i pack = _mm256_setr_epi8(0, 0, 0, 4, 4, 4, 8, 8, 8, 12, 12, 12, -1, -1, -1, -1, 0,
                                           0, 0, 4, 4, 4, 8, 8, 8, 12, 12, 12, -1, -1, -1, -1);
     const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
-    // Two pixels at least before the loop, so its loads begin inside the
-    // span; long spans go on to a pixel whose bytes start on a 32-byte
-    // boundary of `out` (3 x 11 is 1 modulo 32; 32 pixels later is the next
-    // such pixel).
-    size_t p = pixels < 2 ? pixels : 2;
-    if (pixels >= kAlignFromPixels) {
-        p = (((0 - reinterpret_cast<uintptr_t>(out)) & 31) * 11) & 31;
-        if (p < 2) p += 32;
-    }
-    GreySpan24Ssse3<F>(in, out, p);
-    for (; p + 11 <= pixels; p += 8) {
-        const __m256i v = LoadU256(in + p * 3 - 4);
-        const __m256i grey =
-            F::Grey8Pairs(_mm256_shuffle_epi8(v, even), _mm256_shuffle_epi8(v, odd));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + p * 3),
-                            _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(grey, pack), join));
-    }
-    GreySpan24Ssse3<F>(in + p * 3, out + p * 3, pixels - p);
+    return _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(F::Grey8Lanes(v, lanes), pack), join);
+}
+
+// Two 16-byte loads as the low and high lane.
+VOK_TARGET("avx2") inline __m256i LoadLanes(const uint8_t *low, const uint8_t *high) {
+    return _mm256_set_m128i(LoadU(high), LoadU(low));
+}
+
+// Spans of kWide24Pixels or more, every load and store inside the span:
+//   - pixels 0 to 7 from two loads at their own bytes (At, At), stored
+//     whole (its last 8 bytes written again by the steps after it);
+//   - from pixel 8 while p + 11 <= pixels: one 32-byte load from four bytes
+//     before the pixels (Behind, At), stored whole;
+//   - the same step at pixels - 16, then the last eight pixels from two
+//     loads four bytes before their halves (Behind, Behind), of which
+//     exactly the 24 bytes are stored.
+// Each step's 8 bytes of no meaning are written again by a later step, and
+// overlapping steps write the same greys. (The 24-byte steps cross lines
+// whatever their start, so the stores are not aligned.)
+constexpr size_t kWide24Pixels = 18;
+
+template <typename F>
+VOK_TARGET("avx2")
+void GreySpan24Avx2(const uint8_t *in, uint8_t *out, size_t pixels) {
+    if (pixels < kWide24Pixels) return GreySpan24Ssse3<F>(in, out, pixels);
+    using Lanes = typename F::Lanes;
+    const Lanes first = F::LanesOf(LaneBytes::At, LaneBytes::At);
+    const Lanes inner = F::LanesOf(LaneBytes::Behind, LaneBytes::At);
+    const Lanes closing = F::LanesOf(LaneBytes::Behind, LaneBytes::Behind);
+    auto innerStep = [&](size_t p) VOK_TARGET("avx2") {
+        StoreU256(out + p * 3, GreyStep24<F>(LoadU256(in + p * 3 - 4), inner));
+    };
+    StoreU256(out, GreyStep24<F>(LoadLanes(in, in + 12), first));
+    for (size_t p = 8; p + 11 <= pixels; p += 8) innerStep(p);
+    innerStep(pixels - 16);
+    const size_t last = (pixels - 8) * 3;
+    const __m256i tail = GreyStep24<F>(LoadLanes(in + last - 4, in + last + 8), closing);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + last), _mm256_castsi256_si128(tail));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(out + last + 16),
+                     _mm256_extracti128_si256(tail, 1));
 }
 
 template <typename F>
