@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace vok::host {
 
@@ -31,9 +32,11 @@ void PixelCanvas::PutRun(int64_t y, int64_t first, int64_t last, VokColor colour
     if (depth != 24 && depth != 32) return PutRunPlain(y, first, last, colour);
     if (!ClipRun(y, &first, &last)) return;
     // Eight pixels' bytes, laid down eight pixels at a time and then as many
-    // as are left (a whole number of pixels from the pattern's start).
+    // as are left (a whole number of pixels from the pattern's start). Every
+    // copy has a fixed size, so none calls the library's memcpy (which the
+    // address sanitizer's interceptor checks on every call).
     constexpr size_t kPixels = 8;
-    const size_t step = static_cast<size_t>(depth) / 8, chunk = kPixels * step;
+    const size_t step = static_cast<size_t>(depth) / 8;
     uint8_t pattern[kPixels * 4];
     for (size_t k = 0; k < kPixels; ++k) {
         uint8_t *p = pattern + k * step;
@@ -44,8 +47,16 @@ void PixelCanvas::PutRun(int64_t y, int64_t first, int64_t last, VokColor colour
     }
     uint8_t *p = Row(static_cast<int32_t>(y)) + static_cast<size_t>(first) * step;
     size_t bytes = static_cast<size_t>(last - first + 1) * step;
-    for (; bytes >= chunk; bytes -= chunk, p += chunk) std::memcpy(p, pattern, chunk);
-    std::memcpy(p, pattern, bytes);
+    const auto lay = [&](auto bytesPerPixel) {
+        constexpr size_t kStep = decltype(bytesPerPixel)::value, kChunk = kPixels * kStep;
+        for (; bytes >= kChunk; bytes -= kChunk, p += kChunk) std::memcpy(p, pattern, kChunk);
+        for (size_t k = 0; bytes != 0; bytes -= kStep, p += kStep, k += kStep)
+            std::memcpy(p, pattern + k, kStep);
+    };
+    if (depth == 32)
+        lay(std::integral_constant<size_t, 4>());
+    else
+        lay(std::integral_constant<size_t, 3>());
 }
 
 void PixelCanvas::PutRunPlain(int64_t y, int64_t first, int64_t last, VokColor colour) {

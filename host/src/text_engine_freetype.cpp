@@ -389,7 +389,7 @@ void Compose(TextImage &image, const GlyphBitmap &glyph, int32_t originX, int64_
         uint8_t *out = image.coverage.data() + (y + row - box.top) * box.width + shift;
         for (int64_t column = firstColumn; column < copied; ++column)
             out[column] = std::max(out[column], line[column]);
-        std::memcpy(out + copied, line + copied, static_cast<size_t>(lastColumn - copied));
+        for (int64_t column = copied; column < lastColumn; ++column) out[column] = line[column];
     }
     if (zeroFrom != nullptr) *zeroFrom = std::max(*zeroFrom, shift + lastColumn);
 }
