@@ -269,9 +269,17 @@ VOK_AVX2_INLINE void StorePixels(uint8_t *out, __m128i pixels, int32_t count, si
 // pictures up to 2048 pixels wide take one strip and read their rows whole.
 constexpr size_t kStripLanes = 8192;
 
-VOK_AVX2 void AddRow(uint16_t *sum, const uint8_t *in, size_t lanes) {
+// The rows down the columns are read one after another, each as its own
+// stream: as a row is walked, the row to be read after it (`next`) is asked
+// for (prefetched) line by line at the same columns, a whole row ahead.
+VOK_AVX2_INLINE void PrefetchNextRow(const uint8_t *next, size_t j) {
+    if (j % 64 == 0) _mm_prefetch(reinterpret_cast<const char *>(next + j), _MM_HINT_T0);
+}
+
+VOK_AVX2 void AddRow(uint16_t *sum, const uint8_t *in, const uint8_t *next, size_t lanes) {
     size_t j = 0;
     for (; j + 16 <= lanes; j += 16) {
+        PrefetchNextRow(next, j);
         __m256i *lane = reinterpret_cast<__m256i *>(sum + j);
         const __m256i v =
             _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in + j)));
@@ -299,8 +307,8 @@ VOK_AVX2_INLINE __m256i BytesAt(const uint8_t *row, size_t j) {
 // for both rows). With kKeepFourth (32-bit rows) every fourth byte of `out`
 // keeps its value.
 template <bool kBefore, bool kKeepFourth>
-VOK_AVX2 void CloseRow(uint16_t *sum, const uint8_t *before, const uint8_t *in, size_t lanes,
-                       const CloseWeights &w, uint8_t *out) {
+VOK_AVX2 void CloseRow(uint16_t *sum, const uint8_t *before, const uint8_t *in, const uint8_t *next,
+                       size_t lanes, const CloseWeights &w, uint8_t *out) {
     // Everything the lanes need in locals: the stores through `out` may
     // alias any memory, `w` included.
     const __m256i multiplier = _mm256_set1_epi16(static_cast<int16_t>(w.quotient.multiplier));
@@ -313,6 +321,7 @@ VOK_AVX2 void CloseRow(uint16_t *sum, const uint8_t *before, const uint8_t *in, 
     const __m256i beyondLanes = _mm256_set1_epi16(static_cast<int16_t>(fittedBeyond));
     size_t j = 0;
     for (; j + 16 <= lanes; j += 16) {
+        PrefetchNextRow(next, j);
         __m256i *lane = reinterpret_cast<__m256i *>(sum + j);
         const __m256i v = BytesAt(in, j);
         __m256i open = _mm256_loadu_si256(lane);
@@ -959,6 +968,8 @@ bool BoxShrinkVertical(const pixels::RowLayout &source, const pixels::RowLayout 
         uint16_t *sum = sums.data();
         std::fill(sum, sum + lanes, uint16_t{0});
         int32_t o = 0;
+        // The row after row i at this strip's columns (row i itself at the end).
+        auto following = [&](int32_t i) { return source.Row(i + 1 < sH ? i + 1 : i) + offset; };
         for (int32_t i = 0; i < sH && o < dH; ++i) {
             const uint8_t *in = source.Row(i) + offset;
             if (!schedule.closes[i]) {
@@ -967,21 +978,22 @@ bool BoxShrinkVertical(const pixels::RowLayout &source, const pixels::RowLayout 
                 if (i + 1 < sH && schedule.closes[i + 1]) {
                     ++i;
                     const uint8_t *closing = source.Row(i) + offset;
+                    const uint8_t *next = following(i);
                     uint8_t *out = result.Row(o++) + offset;
                     if (keepFourth)
-                        CloseRow<true, true>(sum, in, closing, lanes, weights[i], out);
+                        CloseRow<true, true>(sum, in, closing, next, lanes, weights[i], out);
                     else
-                        CloseRow<true, false>(sum, in, closing, lanes, weights[i], out);
+                        CloseRow<true, false>(sum, in, closing, next, lanes, weights[i], out);
                     continue;
                 }
-                AddRow(sum, in, lanes);
+                AddRow(sum, in, following(i), lanes);
                 continue;
             }
             uint8_t *out = result.Row(o++) + offset;
             if (keepFourth)
-                CloseRow<false, true>(sum, nullptr, in, lanes, weights[i], out);
+                CloseRow<false, true>(sum, nullptr, in, following(i), lanes, weights[i], out);
             else
-                CloseRow<false, false>(sum, nullptr, in, lanes, weights[i], out);
+                CloseRow<false, false>(sum, nullptr, in, following(i), lanes, weights[i], out);
         }
         if (o < dH && schedule.last > 0.0) {
             uint8_t *out = result.Row(o) + offset;
