@@ -2,6 +2,7 @@
 // a path and the row routine.
 #include "motion_blur_rows.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -146,31 +147,47 @@ SamplePoint SamplePosition(const BlurPath &path, const PixelPath &pixel, int32_t
 }
 
 namespace {
+// Pixels of one block of PlaceUnturned.
+constexpr int32_t kUnturnedBlock = 32;
+
 // UnturnedSpinPositions for the pixels that `placed(j)` lets through; the
-// others get kUnturnedOutside.
+// others get kUnturnedOutside. A block's radii and arc tangents are all made
+// before any of its cosines and sines: no call depends on another pixel's,
+// so the processor runs the calls of neighbouring pixels side by side instead
+// of waiting for each pixel's arc tangent before its cosine and sine. Each
+// pixel's operations are those of StartPixelPath and SamplePosition, in
+// their order; a double kept in memory in between keeps its value.
 template <typename Placed>
 inline void PlaceUnturned(const BlurPath &path, int32_t r, int32_t c0, int32_t count,
                           Placed &&placed, int32_t *columns, int32_t *rows) {
     const int32_t dy = r - path.centreY;
     const double width = path.width, height = path.height;
-    for (int32_t j = 0; j < count; ++j) {
-        const int32_t c = c0 + j;
-        if (!placed(j)) {
-            columns[j] = kUnturnedOutside;
-            continue;
+    bool taken[kUnturnedBlock];
+    double radii[kUnturnedBlock], angles[kUnturnedBlock];
+    for (int32_t b0 = 0; b0 < count; b0 += kUnturnedBlock) {
+        const int32_t n = std::min(count - b0, kUnturnedBlock);
+        for (int32_t i = 0; i < n; ++i) {
+            taken[i] = placed(b0 + i);
+            if (taken[i]) SpinPolar(c0 + b0 + i - path.centreX, dy, &radii[i], &angles[i]);
         }
-        double radius, angle, x, y;
-        SpinPolar(c - path.centreX, dy, &radius, &angle);
-        // The step's turn, (k - half) x distance / divisor, is +0.0, added as
-        // SamplePosition adds it.
-        SpinCoordinates(path, angle + 0.0, radius, &x, &y);
-        // trunc(x) lies in [0, W) exactly when x lies in (-1, W), as W is a
-        // whole number; NaN lies in neither. The conversion truncates too.
-        if (x > -1.0 && x < width && y > -1.0 && y < height) {
-            columns[j] = static_cast<int32_t>(x);
-            rows[j] = static_cast<int32_t>(y);
-        } else {
-            columns[j] = kUnturnedOutside;
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t j = b0 + i;
+            if (!taken[i]) {
+                columns[j] = kUnturnedOutside;
+                continue;
+            }
+            double x, y;
+            // The step's turn, (k - half) x distance / divisor, is +0.0, added
+            // as SamplePosition adds it.
+            SpinCoordinates(path, angles[i] + 0.0, radii[i], &x, &y);
+            // trunc(x) lies in [0, W) exactly when x lies in (-1, W), as W is
+            // a whole number; NaN lies in neither. The conversion truncates too.
+            if (x > -1.0 && x < width && y > -1.0 && y < height) {
+                columns[j] = static_cast<int32_t>(x);
+                rows[j] = static_cast<int32_t>(y);
+            } else {
+                columns[j] = kUnturnedOutside;
+            }
         }
     }
 }

@@ -350,9 +350,11 @@ TEST(MotionBlurEquality, UnturnedSpinPositionsAreTheRulesPositions) {
     struct Picture {
         int32_t width, height, distance, repetitions;
     };
-    std::vector<Picture> pictures = {{301, 257, 0, 10},    {1, 1, 0, 2},     {1, 97, 4, 7},
-                                     {97, 1, -6, 9},       {2, 2, 2, 3},     {64, 64, 10, 10},
-                                     {255, 129, 2000, 24}, {33, 200, -40, 5}};
+    // Among them rows of about one and two blocks of placements (31 to 65).
+    std::vector<Picture> pictures = {{301, 257, 0, 10}, {1, 1, 0, 2},         {1, 97, 4, 7},
+                                     {97, 1, -6, 9},    {2, 2, 2, 3},         {64, 64, 10, 10},
+                                     {31, 9, 0, 4},     {32, 7, 0, 3},        {65, 6, 8, 5},
+                                     {64, 5, 0, 2},     {255, 129, 2000, 24}, {33, 200, -40, 5}};
     for (int run = 0; run < 40; ++run)
         pictures.push_back({pick(0, 3) == 0 ? pick(70000, 200000) : pick(1, 400),
                             pick(0, 3) == 0 ? pick(40000, 120000) : pick(1, 400),
