@@ -636,6 +636,8 @@ VOK_AVX2_INLINE __m128i InterpolatePixel(const uint8_t *p0, const uint8_t *p1, d
 
 // ---- Entry points -----------------------------------------------------------------------
 
+int32_t FitBoxWeight(double w) { return FitWeight(w); }
+
 VOK_AVX2 void BlendByteRows(const uint8_t *upper, const uint8_t *lower, double wy, size_t lanes,
                             bool keepFourth, uint8_t *out) {
     const double complement = 1.0 - wy;

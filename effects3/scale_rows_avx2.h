@@ -77,6 +77,13 @@ void ColorRowToBytes(const double *colors, int32_t count, size_t bytesPerPixel, 
 // kept.
 void CopyColorBytes(const uint8_t *in, int32_t count, size_t bytesPerPixel, uint8_t *out);
 
+// The 16-bit multiplier W that the box filters use for a weight w
+// (0 <= w <= 1): floor(v × W / 2^16) == trunc(v × w), the product in
+// doubles, for every byte v (65536 standing for v itself), or -1 when no
+// multiplier near w × 2^16 gives them all. Proven when it is made; the tests
+// hold it against the products of every byte.
+int32_t FitBoxWeight(double w);
+
 // The box shrinks of scale_rows.h. False, with nothing written or reported,
 // when a call is outside what these forms prove equal to the rule (boxes of
 // 255 pixels or more, quotients that no 16-bit multiplier and shift

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <utility>
 #include <vector>
 
 #include "scale_rows.h"
+#include "scale_rows_avx2.h"
+#include "scale_schedule.h"
 #include "vok/pixels/cpu_features.h"
 
 namespace vok::effects3 {
@@ -195,6 +198,54 @@ TEST(ScaleRowsEquality, EnlargementsByCommonFactorsEqualThePlainRule) {
             ExpectSame(&BilinearResample, &BilinearResamplePlain, source, result);
         }
     });
+}
+
+// The multiplier the AVX2 box filters take for a weight, found the slow
+// way: the first of floor(w × 2^16), its ceiling, floor − 1 and ceiling + 1
+// whose products floor(v × W / 2^16) are trunc(v × w) for all 256 bytes.
+int32_t FitWeightByEveryByte(double w) {
+    const int32_t low = static_cast<int32_t>(std::floor(w * 65536.0));
+    const int32_t high = static_cast<int32_t>(std::ceil(w * 65536.0));
+    for (int32_t m : {low, high, low - 1, high + 1}) {
+        if (m < 0 || m > 65536) continue;
+        bool fits = true;
+        for (int32_t v = 0; v < 256 && fits; ++v)
+            fits = (v * static_cast<int64_t>(m)) >> 16 == static_cast<int32_t>(v * w);
+        if (fits) return m;
+    }
+    return -1;
+}
+
+// The multipliers are proven against most bytes without their products (see
+// FitWeight): held here against every byte's product, for the weights of
+// every box schedule up to 300 pixels and for weights a few steps of a
+// double on either side of every fraction a/b with b < 256, where the
+// products lie next to whole numbers.
+TEST(ScaleRowsEquality, BoxWeightMultipliersGiveTheRulesProductForEveryByte) {
+    if (!pixels::CpuHas(pixels::CpuLevel::Avx2)) GTEST_SKIP() << "no AVX2";
+    std::vector<double> weights = {0.0, 1.0, 0.5, 0.25, 1.0 / 3.0, 2.0 / 3.0};
+    for (int32_t in = 1; in <= 300; ++in)
+        for (int32_t out = 1; out <= in; out += 1 + in / 40) {
+            const BoxSchedule schedule = ScheduleBoxes(in, out);
+            for (int32_t i = 0; i < in; ++i)
+                if (schedule.closes[i]) {
+                    weights.push_back(schedule.inside[i]);
+                    weights.push_back(schedule.beyond[i]);
+                }
+        }
+    for (int32_t b = 1; b < 256; ++b)
+        for (int32_t a = 0; a <= b; ++a) {
+            double w = static_cast<double>(a) / b;
+            for (int step = 0; step < 3; ++step) w = std::nextafter(w, 0.0);
+            for (int step = 0; step < 7; ++step, w = std::nextafter(w, 2.0))
+                if (w >= 0.0 && w <= 1.0) weights.push_back(w);
+        }
+    int32_t checked = 0;
+    for (double w : weights) {
+        ASSERT_EQ(avx2::FitBoxWeight(w), FitWeightByEveryByte(w)) << std::hexfloat << w;
+        ++checked;
+    }
+    EXPECT_GT(checked, 400000);
 }
 
 TEST(ScaleRowsEquality, TheProcessorsLevelsIncludeSse2) {
