@@ -234,6 +234,18 @@ VOK_AVX2_INLINE __m128i KeepFourth(__m128i fresh, __m128i kept) {
     return _mm_blendv_epi8(fresh, kept, _mm_set1_epi32(static_cast<int32_t>(0xFF000000u)));
 }
 
+// Four 24-bit pixels, the low 12 bytes of `packed`, at `out`; with `spill`
+// as one 16-byte vector (see StorePixels).
+VOK_AVX2_INLINE void StorePacked24(uint8_t *out, __m128i packed, bool spill) {
+    if (spill) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), packed);
+        return;
+    }
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(out), packed);
+    const int32_t high = _mm_cvtsi128_si32(_mm_srli_si128(packed, 8));
+    std::memcpy(out + 8, &high, 4);
+}
+
 // Four 32-bit lanes of bytes B, G, R, x as the colour bytes of `count` (1 to
 // 4) pixels at `out`; the fourth byte of 32-bit pixels is not written. With
 // `spill` four 24-bit pixels are stored as one 16-byte vector, whose last
@@ -246,15 +258,10 @@ VOK_AVX2_INLINE void StorePixels(uint8_t *out, __m128i pixels, int32_t count, si
         return;
     }
     if (count == 4) {
-        const __m128i packed = _mm_shuffle_epi8(
-            pixels, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
-        if (spill) {
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out), packed);
-            return;
-        }
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(out), packed);
-        const int32_t high = _mm_cvtsi128_si32(_mm_srli_si128(packed, 8));
-        std::memcpy(out + 8, &high, 4);
+        StorePacked24(out,
+                      _mm_shuffle_epi8(pixels, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14,
+                                                             -1, -1, -1, -1)),
+                      spill);
         return;
     }
     alignas(16) uint8_t bytes[16];
@@ -431,6 +438,18 @@ VOK_AVX2 void StoreBoxes(const uint16_t *sums, size_t stride, int32_t count,
         if (bytesPerPixel == 4)
             for (int32_t k = 0; k < 4; ++k) PrefetchResult(out[k] + at);
         const bool spill = first + g < spillBefore;
+        if (bytesPerPixel == 3 && n == 4) {
+            // Both halves' pixels packed to 24 bits with one shuffle a pair of rows.
+            const __m256i pack =
+                _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4,
+                                 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+            const __m256i e = _mm256_shuffle_epi8(even, pack), o = _mm256_shuffle_epi8(odd, pack);
+            StorePacked24(out[0] + at, _mm256_castsi256_si128(e), spill);
+            StorePacked24(out[1] + at, _mm256_castsi256_si128(o), spill);
+            StorePacked24(out[2] + at, _mm256_extracti128_si256(e, 1), spill);
+            StorePacked24(out[3] + at, _mm256_extracti128_si256(o, 1), spill);
+            continue;
+        }
         StorePixels(out[0] + at, _mm256_castsi256_si128(even), n, bytesPerPixel, spill);
         StorePixels(out[1] + at, _mm256_castsi256_si128(odd), n, bytesPerPixel, spill);
         StorePixels(out[2] + at, _mm256_extracti128_si256(even, 1), n, bytesPerPixel, spill);
