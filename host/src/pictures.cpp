@@ -12,7 +12,6 @@ namespace vok::host {
 
 namespace {
 constexpr int64_t kMaxPixelBytes = int64_t{1} << 30;  // refuse pictures above 1 GiB
-constexpr size_t kPageBytes = 4096;  // the smallest page of the systems the host runs on
 
 BITMAPINFOHEADER MakeHeader(int32_t width, int32_t height, int32_t depth, bool bottomUp,
                             int32_t stride) {
@@ -177,11 +176,11 @@ VokPicture CreateFilledPicture(Host::State &state, const PictureRecipe &recipe,
     uint8_t *pixels = nullptr;
     if (recipe.storage == PictureStorage::PackedDib) {
         size_t total = DibPixelOffset(recipe.depth) + static_cast<size_t>(pixelBytes);
-        // A zero fill comes with the allocation: memory the system maps
-        // afresh is zero already, so it is not written twice. One byte of
-        // every page is written then, so that each page is mapped writable
-        // at once: a plug-in that reads a row before writing it (the fourth
-        // bytes of 32-bit pixels) would otherwise fault once for the
+        // A zero fill comes with the allocation, in one pass: memory the
+        // system maps afresh is zero already, so it is not written twice,
+        // and the native GlobalAlloc hands a zero-filled block out with every
+        // page written, so that a plug-in that reads a row before writing it
+        // (the fourth bytes of 32-bit pixels) does not fault once for the
         // system's shared zero page and again for its own copy.
         const bool zeroFill = given == nullptr && recipe.fill == 0;
         data.global = GlobalAlloc(GMEM_MOVEABLE | (zeroFill ? GMEM_ZEROINIT : 0), total);
@@ -197,9 +196,6 @@ VokPicture CreateFilledPicture(Host::State &state, const PictureRecipe &recipe,
             std::memcpy(pixels, given, static_cast<size_t>(pixelBytes));
         else if (!zeroFill)
             std::memset(pixels, recipe.fill, static_cast<size_t>(pixelBytes));
-        else
-            for (size_t at = 0; at < static_cast<size_t>(pixelBytes); at += kPageBytes)
-                pixels[at] = 0;
         if (fill != nullptr) {
             try {
                 (*fill)(PictureRows{pixels, stride, recipe.height});

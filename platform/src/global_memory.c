@@ -7,6 +7,7 @@
  * that GlobalLock answers is the same for every lock of one block. */
 #include <stdint.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/mman.h>
 
 #include "handle_table.h"
@@ -52,9 +53,15 @@ static void advise_large_pages(void *memory, size_t bytes) {
  * may not start, and gives each one its own huge-page-less head.
  * Smaller blocks stay on the C heap, which hands a block freed a moment ago
  * out again (glibc raises its mapping threshold to the size of a large block
- * once one is freed, up to 32 MiB): calloc's memset over memory still in the
- * cache costs less than the system's clearing of fresh pages (a 16 MiB block
- * made and freed: 0.21 ms from the heap, 0.36 ms mapped afresh). */
+ * once one is freed, up to 32 MiB): clearing memory it already holds costs
+ * less than the system's clearing of fresh pages and their faults.
+ *
+ * A zero-filled block comes with every page written: a caller that reads a
+ * row before writing it (the fourth bytes of 32-bit pixels) would otherwise
+ * fault once for the system's shared zero page and again for its own copy.
+ * A mapped block has one byte of each page written; a heap block is cleared
+ * here rather than by calloc, which leaves memory fresh from the system
+ * unwritten, so that no caller has to go over the pages again. */
 enum { kMappedFrom = 32u << 20 };
 
 static void *map_block(size_t bytes, size_t *mapped) {
@@ -85,6 +92,14 @@ static void *map_block(size_t bytes, size_t *mapped) {
     return aligned;
 }
 
+/* Writes one byte of every page of a block that is zero already. */
+static void write_every_page(uint8_t *memory, size_t bytes) {
+    volatile uint8_t *page = memory;
+    for (size_t at = 0; at < bytes; at += kSmallPage) {
+        page[at] = 0;
+    }
+}
+
 static void release_memory(GlobalBlock *block) {
     if (block->mapped != 0) {
         munmap(block->memory, block->mapped);
@@ -109,12 +124,19 @@ HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
     }
     size_t reserved = bytes > 0 ? bytes : 1;
     block->mapped = 0;
+    const int zero = (flags & GMEM_ZEROINIT) != 0;
     if (bytes >= kMappedFrom) {
         block->memory = map_block(bytes, &block->mapped); /* zero either way */
+        if (block->memory != NULL && zero) {
+            write_every_page(block->memory, bytes);
+        }
     } else {
-        block->memory = (flags & GMEM_ZEROINIT) != 0 ? calloc(1, reserved) : malloc(reserved);
+        block->memory = malloc(reserved);
         if (block->memory != NULL) {
             advise_large_pages(block->memory, reserved);
+            if (zero) {
+                memset(block->memory, 0, reserved);
+            }
         }
     }
     block->bytes = bytes;

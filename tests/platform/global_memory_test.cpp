@@ -1,6 +1,8 @@
 // Global memory handles: lock counts, zero fill, unknown and freed handles,
 // handles never reused.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -110,7 +112,8 @@ TEST(GlobalMemory, LargeBlocksAreWholeZeroAndCounted) {
         for (int round = 0; round < 3; ++round) {
             SIZE_T blocksBefore = 0;
             const SIZE_T bytesBefore = VokGlobalMemoryInUse(&blocksBefore);
-            HGLOBAL memory = GlobalAlloc(round == 1 ? UINT(GMEM_FIXED | GMEM_ZEROINIT) : GHND, bytes);
+            HGLOBAL memory =
+                GlobalAlloc(round == 1 ? UINT(GMEM_FIXED | GMEM_ZEROINIT) : GHND, bytes);
             ASSERT_NE(memory, nullptr);
             SIZE_T blocks = 0;
             EXPECT_EQ(VokGlobalMemoryInUse(&blocks), bytesBefore + bytes);
@@ -142,6 +145,48 @@ TEST(GlobalMemory, LargeBlocksAreWholeZeroAndCounted) {
     EXPECT_EQ(bytes[33 * kMiB + 2], 0x5A);
     GlobalUnlock(plain);
     EXPECT_EQ(GlobalFree(plain), nullptr);
+}
+
+// How many of the pages that hold [memory, memory + bytes) are resident.
+size_t ResidentPages(const void *memory, size_t bytes, size_t *pages) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = reinterpret_cast<uintptr_t>(memory) & ~(page - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(memory) + bytes;
+    std::vector<unsigned char> in((end - start + page - 1) / page);
+    *pages = in.size();
+    if (mincore(reinterpret_cast<void *>(start), end - start, in.data()) != 0) return 0;
+    size_t resident = 0;
+    for (unsigned char v : in) resident += v & 1;
+    return resident;
+}
+
+// A zero-filled block is handed out with every page written, from the heap
+// (fresh from the system or freed a moment ago) and mapped alike, so that a
+// caller reading before it writes takes no fault for the system's zero page;
+// without a zero fill nothing is written.
+TEST(GlobalMemory, ZeroFilledBlocksComeWithEveryPageWritten) {
+    constexpr SIZE_T kMiB = SIZE_T{1} << 20;
+    for (SIZE_T bytes : {SIZE_T{3} * kMiB + 5, 16 * kMiB + 48, 40 * kMiB + 40}) {
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(testing::Message() << bytes << " bytes, round " << round);
+            HGLOBAL memory = GlobalAlloc(GHND, bytes);
+            ASSERT_NE(memory, nullptr);
+            const auto *first = static_cast<const unsigned char *>(GlobalLock(memory));
+            ASSERT_NE(first, nullptr);
+            size_t pages = 0;
+            EXPECT_EQ(ResidentPages(first, bytes, &pages), pages);
+            EXPECT_EQ(first[0], 0);
+            EXPECT_EQ(first[bytes - 1], 0);
+            GlobalUnlock(memory);
+            GlobalFree(memory);
+        }
+    }
+    HGLOBAL plain = GlobalAlloc(GMEM_MOVEABLE, 40 * kMiB);
+    ASSERT_NE(plain, nullptr);
+    size_t pages = 0;
+    EXPECT_EQ(ResidentPages(GlobalLock(plain), 40 * kMiB, &pages), 0u);
+    GlobalUnlock(plain);
+    GlobalFree(plain);
 }
 
 TEST(GlobalMemory, FixedMemoryIsAHandleToLockToo) {
