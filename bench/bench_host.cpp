@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <deque>
+#include <map>
 
 #include "pattern.h"
 
@@ -18,6 +20,25 @@ std::string PluginFolder() {
     return exe.substr(0, exe.find_last_of('/')) + "/../plugins";
 }
 
+// FreshPicture's pictures still held, oldest first, and their size, per host.
+struct FreshHeld {
+    int32_t width = 0, height = 0, depth = 0;
+    std::deque<VokPicture> pictures;
+};
+std::map<const BenchHost *, FreshHeld> freshHeld;
+
+// Pictures of the same size made since a fresh picture's memory was last
+// used, before it is given out again: two, as much memory as a call's source
+// and result take through the cache between two of its results.
+constexpr size_t kFreshHeld = 2;
+
+void ReleaseFreshPictures(BenchHost *h) {
+    auto held = freshHeld.find(h);
+    if (held == freshHeld.end()) return;
+    for (VokPicture p : held->second.pictures) h->host().Release(p);
+    held->second.pictures.clear();
+}
+
 }  // namespace
 
 BenchHost::BenchHost() : host_(std::make_unique<host::Host>()) {
@@ -25,6 +46,7 @@ BenchHost::BenchHost() : host_(std::make_unique<host::Host>()) {
 }
 
 BenchHost::~BenchHost() {
+    ReleaseFreshPictures(this);
     for (auto it = owned_.rbegin(); it != owned_.rend(); ++it) host_->Release(*it);
 }
 
@@ -61,16 +83,37 @@ VokObject BenchHost::Point(int32_t x, int32_t y) {
     return point;
 }
 
+// A call's result takes the memory of the result released by the call
+// before it (the heap hands it out again), but the call's own source and
+// result have gone through the cache since, so that memory is cold. Released
+// at once, a fresh picture would be cleared again while still in the cache,
+// cheaper than any call's; so each one is held until kFreshHeld more have
+// been made, and the memory given out is as cold as a call's. A change of
+// size releases what is held.
 void BenchHost::FreshPicture(int32_t width, int32_t height, int32_t depth) {
     host::PictureRecipe recipe;
     recipe.width = width;
     recipe.height = height;
     recipe.depth = depth;
-    host_->Release(host_->NewPicture(recipe));
+    FreshHeld &held = freshHeld[this];
+    if (held.width != width || held.height != height || held.depth != depth) {
+        ReleaseFreshPictures(this);
+        held.width = width;
+        held.height = height;
+        held.depth = depth;
+    }
+    held.pictures.push_back(host_->NewPicture(recipe));
+    if (held.pictures.size() > kFreshHeld) {
+        host_->Release(held.pictures.front());
+        held.pictures.pop_front();
+    }
 }
 
 bool BenchHost::CallAndRelease(const host::RegisteredMethod &method,
                                const std::vector<host::Value> &arguments) {
+    // The fresh pictures of the benchmark before are not left to change the
+    // heap that the calls take their results from.
+    ReleaseFreshPictures(this);
     host::Value result = host_->CallMethod(method, arguments);
     // The host logs every service call; a benchmark makes many.
     host_->ClearServiceCalls();
