@@ -910,9 +910,22 @@ VOK_AVX2 void CopyColorBytes(const uint8_t *in, int32_t count, size_t bytesPerPi
 
 VOK_AVX2 void InterpolateConvertedColors(const double *row, const ColumnTap *taps, int32_t count,
                                          double *colors) {
+    // Four pixels' twelve lanes as three vectors, stored whole.
+    int32_t x = 0;
+    for (; x + 4 <= count; x += 4, colors += 12) {
+        const __m256d a = InterpolateConverted(row, taps[x]);
+        const __m256d b = InterpolateConverted(row, taps[x + 1]);
+        const __m256d c = InterpolateConverted(row, taps[x + 2]);
+        const __m256d d = InterpolateConverted(row, taps[x + 3]);
+        _mm256_storeu_pd(colors, _mm256_blend_pd(a, _mm256_permute4x64_pd(b, 0x00), 0x8));
+        _mm256_storeu_pd(colors + 4, _mm256_blend_pd(_mm256_permute4x64_pd(b, 0x09),
+                                                     _mm256_permute4x64_pd(c, 0x40), 0xC));
+        _mm256_storeu_pd(colors + 8, _mm256_blend_pd(_mm256_permute4x64_pd(c, 0x02),
+                                                     _mm256_permute4x64_pd(d, 0x90), 0xE));
+    }
     // Four lanes are stored a pixel; the fourth is the next pixel's first,
     // written again after it (and the spare lane after the last pixel).
-    for (int32_t x = 0; x < count; ++x, colors += 3)
+    for (; x < count; ++x, colors += 3)
         _mm256_storeu_pd(colors, InterpolateConverted(row, taps[x]));
 }
 
