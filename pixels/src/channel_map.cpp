@@ -173,31 +173,37 @@ VOK_TARGET_AVX2 void MapShortAvx2(const PreparedChannelMap &m, const uint8_t *in
 template <int S, bool Keep>
 VOK_TARGET_AVX2 void MapStreamAvx2(const PreparedChannelMap &m, const uint8_t *in, uint8_t *out,
                                    size_t bytes) {
-    auto mapAt = [&](size_t at, const Avx2Steps &steps, size_t phase) VOK_TARGET_AVX2 {
+    auto mapAt = [&](size_t at, const Avx2Steps &steps, __m256i keep) VOK_TARGET_AVX2 {
         const __m256i mapped = MapAvx2<S>(LoadU256(in + at), steps);
         if (!Keep) return mapped;
-        return _mm256_blendv_epi8(mapped, LoadU256(out + at), LoadU256(m.keep + phase));
+        return _mm256_blendv_epi8(mapped, LoadU256(out + at), keep);
     };
+    auto keepAt = [&m](size_t phase) VOK_TARGET_AVX2 { return LoadU256(m.keep + phase); };
     const size_t last = bytes - 32, lastPhase = last % kPatternBytes;
-    const __m256i head = mapAt(0, LoadAvx2Steps(m, 0), 0);
-    const __m256i tail = mapAt(last, LoadAvx2Steps(m, lastPhase), lastPhase);
+    const __m256i head = mapAt(0, LoadAvx2Steps(m, 0), keepAt(0));
+    const __m256i tail = mapAt(last, LoadAvx2Steps(m, lastPhase), keepAt(lastPhase));
     size_t b = (0 - reinterpret_cast<uintptr_t>(out)) & 31;  // below 32: its own phase
-    const Avx2Steps s0 = LoadAvx2Steps(m, b), s1 = LoadAvx2Steps(m, b + 32),
-                    s2 = LoadAvx2Steps(m, b + 64);
-    const size_t p0 = b, p1 = b + 32, p2 = b + 64;
+    // 32 bytes hold whole 32-bit pixels, so with Keep every vector has the
+    // pattern of the first (one set of registers, which the 32-bit build
+    // has few of); 24-bit vectors take three patterns in turn.
+    const Avx2Steps s0 = LoadAvx2Steps(m, b);
+    const Avx2Steps s1 = Keep ? s0 : LoadAvx2Steps(m, b + 32);
+    const Avx2Steps s2 = Keep ? s0 : LoadAvx2Steps(m, b + 64);
+    const __m256i keep = keepAt(b);
     auto store = [out](size_t at, __m256i v) VOK_TARGET_AVX2 {
         _mm256_store_si256(reinterpret_cast<__m256i *>(out + at), v);
     };
     for (; b + 96 <= bytes; b += 96) {
-        const __m256i v0 = mapAt(b, s0, p0), v1 = mapAt(b + 32, s1, p1), v2 = mapAt(b + 64, s2, p2);
+        const __m256i v0 = mapAt(b, s0, keep), v1 = mapAt(b + 32, s1, keep),
+                      v2 = mapAt(b + 64, s2, keep);
         store(b, v0);
         store(b + 32, v1);
         store(b + 64, v2);
     }
     if (b + 32 <= bytes) {
-        store(b, mapAt(b, s0, p0));
+        store(b, mapAt(b, s0, keep));
         b += 32;
-        if (b + 32 <= bytes) store(b, mapAt(b, s1, p1));
+        if (b + 32 <= bytes) store(b, mapAt(b, s1, keep));
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), head);
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + last), tail);
