@@ -62,10 +62,11 @@ TEST(MirrorPixelRow32, EqualsThePlainMirrorOnRandomRowsOfEveryWidth) {
 // Rows of random pictures with padding, copied in reverse order over a range
 // of rows: exactly the range's mirrored rows are written, each with the
 // source row's pixels, and no padding byte. Small pictures are copied
-// through the cache, pictures of kStreamedRowOrderBytes or more streamed
-// (rows of every start alignment, widths around the 64-byte step); at each
-// processor level (AVX2, then SSE2 forced), since where the copy through the
-// cache is not memcpy it picks the string copy or its SSE2 loop by level.
+// through the cache (rows at every start alignment, short ones and ones of
+// 1 to 4.5 KiB), pictures of kStreamedRowOrderBytes or more streamed
+// (widths around the 64-byte step); at each processor level (AVX2, then SSE2
+// forced), since the copy through the cache takes the string copy only at
+// the AVX2 level.
 TEST(ReverseRowOrder, EachRowGoesToItsMirroredRowAndNothingElseIsWritten) {
     std::mt19937 random(11);
     for (int trial = 0; trial < 404; ++trial) {
@@ -74,7 +75,12 @@ TEST(ReverseRowOrder, EachRowGoesToItsMirroredRowAndNothingElseIsWritten) {
         const bool large = trial % 202 >= 200;
         const int32_t height = large ? static_cast<int32_t>(kStreamedRowOrderBytes / 1000) + 3
                                      : static_cast<int32_t>(random() % 40) + 1;
-        const int32_t width = large ? 250 + trial % 2 * 7 : static_cast<int32_t>(random() % 70) + 1;
+        // Every third small picture has rows of 1 to 4.5 KiB, around the
+        // length from which the copy through the cache may take the string
+        // copy.
+        const int32_t width = large            ? 250 + trial % 2 * 7
+                              : trial % 3 == 0 ? static_cast<int32_t>(random() % 900) + 200
+                                               : static_cast<int32_t>(random() % 70) + 1;
         const size_t rowBytes = static_cast<size_t>(width) * 4;
         const size_t sourceStride = rowBytes + random() % 9, resultStride = rowBytes + random() % 9;
         const int32_t first = static_cast<int32_t>(random() % height);
