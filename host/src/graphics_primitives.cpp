@@ -293,11 +293,11 @@ bool VisibleFromText(const PixelCanvas &canvas, int64_t x, int64_t y, PixelBox *
 
 // The image's coverage blended pixel by pixel (any depth), its origin at
 // (x, y). REQUIRES: the image lies within VisibleFromText's box.
-void BlendImagePlain(PixelCanvas &canvas, const TextImage &image, int64_t x, int64_t y,
+void BlendImagePlain(PixelCanvas &canvas, const TextView &image, int64_t x, int64_t y,
                      VokColor colour) {
     const PixelBox &b = image.box;
     for (int32_t row = 0; row < b.height; ++row) {
-        const uint8_t *coverage = image.coverage.data() + static_cast<size_t>(row) * b.width;
+        const uint8_t *coverage = image.coverage + static_cast<size_t>(row) * image.stride;
         uint8_t *target = canvas.Row(static_cast<int32_t>(y + b.top + row));
         const auto first = static_cast<size_t>(x + b.left);
         for (int32_t column = 0; column < b.width; ++column)
@@ -312,13 +312,13 @@ void DrawTextPixels(PixelCanvas &canvas, const FontRequest &font, const std::str
                     int64_t x, int64_t y, VokColor colour) {
     PixelBox visible;
     if (!VisibleFromText(canvas, x, y, &visible)) return;
-    const TextImage &image = RenderText(font, text, visible);
+    const TextView image = RenderText(font, text, visible);
     if (canvas.depth() != 24 && canvas.depth() != 32)
         return BlendImagePlain(canvas, image, x, y, colour);
     const PixelBox &b = image.box;
     const size_t bytes = static_cast<size_t>(canvas.depth()) / 8;
     for (int32_t row = 0; row < b.height; ++row) {
-        const uint8_t *coverage = image.coverage.data() + static_cast<size_t>(row) * b.width;
+        const uint8_t *coverage = image.coverage + static_cast<size_t>(row) * image.stride;
         uint8_t *target = canvas.Row(static_cast<int32_t>(y + b.top + row)) +
                           static_cast<size_t>(x + b.left) * bytes;
         if (bytes == 4)
@@ -332,7 +332,7 @@ void DrawTextPixelsPlain(PixelCanvas &canvas, const FontRequest &font, const std
                          int64_t x, int64_t y, VokColor colour) {
     PixelBox visible;
     if (VisibleFromText(canvas, x, y, &visible))
-        BlendImagePlain(canvas, RenderTextPlain(font, text, visible), x, y, colour);
+        BlendImagePlain(canvas, ViewOf(RenderTextPlain(font, text, visible)), x, y, colour);
 }
 
 }  // namespace vok::host

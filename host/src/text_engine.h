@@ -4,6 +4,7 @@
 // or an ascent always matches the text as drawn.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -59,19 +60,52 @@ struct TextImage {
 int32_t MeasureText(const FontRequest &font, const std::string &text);
 // The face's ascent above the baseline in whole pixels, rounded up.
 int32_t MeasureAscent(const FontRequest &font);
+// Coverage rows seen through a window: box.height rows of box.width bytes,
+// each `stride` bytes after the last.
+struct TextView {
+    PixelBox box;
+    const uint8_t *coverage = nullptr;
+    size_t stride = 0;
+};
+
 // The coverage of `text` drawn from (0, 0) on the baseline, limited to
-// `visible` (the part of the target a caller can see); an image of width 0
-// when nothing of it is visible or the engine has no face. The image is the
-// engine's own, reused by the next RenderText (no memory taken per call once
-// its buffer has grown): valid until then. Its box may be smaller than
-// RenderTextPlain's, never larger, and the two agree on every pixel of
-// RenderTextPlain's box (coverage 0 outside RenderText's).
-const TextImage &RenderText(const FontRequest &font, const std::string &text,
-                            const PixelBox &visible);
+// `visible` (the part of the target a caller can see); a view of width 0
+// when nothing of it is visible or the engine has no face. The view shows
+// the engine's own memory, valid until the next RenderText (no memory is
+// taken per call once the engine's buffers have grown). Its box may be
+// smaller than RenderTextPlain's, never larger, and the two agree on every
+// pixel of RenderTextPlain's box (coverage 0 outside RenderText's).
+TextView RenderText(const FontRequest &font, const std::string &text, const PixelBox &visible);
 // The oracle of RenderText: every glyph loaded anew from the engine and laid
 // into a fresh image around the whole text's reach (with GDI, the same
 // rendering into a fresh image).
 TextImage RenderTextPlain(const FontRequest &font, const std::string &text,
                           const PixelBox &visible);
+// The pixels two boxes share; a box of width and height 0 when none.
+inline PixelBox Intersect(const PixelBox &a, const PixelBox &b) {
+    const int64_t left = a.left > b.left ? a.left : b.left;
+    const int64_t top = a.top > b.top ? a.top : b.top;
+    const int64_t right = std::min(int64_t{a.left} + a.width, int64_t{b.left} + b.width);
+    const int64_t bottom = std::min(int64_t{a.top} + a.height, int64_t{b.top} + b.height);
+    if (right <= left || bottom <= top) return {};
+    return {static_cast<int32_t>(left), static_cast<int32_t>(top),
+            static_cast<int32_t>(right - left), static_cast<int32_t>(bottom - top)};
+}
+
+// The part within `visible` of `box`, whose coverage rows lie `stride` bytes
+// apart from `coverage` (the box's top-left pixel) on.
+inline TextView ViewWithin(const PixelBox &box, const uint8_t *coverage, size_t stride,
+                           const PixelBox &visible) {
+    const PixelBox seen = Intersect(box, visible);
+    if (seen.width == 0) return {};
+    return {seen,
+            coverage + static_cast<size_t>(int64_t{seen.top} - box.top) * stride +
+                static_cast<size_t>(int64_t{seen.left} - box.left),
+            stride};
+}
+// All of `image`.
+inline TextView ViewOf(const TextImage &image) {
+    return {image.box, image.coverage.data(), static_cast<size_t>(image.box.width)};
+}
 
 }  // namespace vok::host

@@ -167,6 +167,64 @@ public:
     std::vector<FT_Pos> advances;
     TextImage image;
 
+    // Whole texts as drawn, kept so that the calendar's texts, the same at
+    // every paint, cost one lookup: texts of at most kCachedTextBytes bytes
+    // whose reach covers at most kMaxCachedTextArea pixels (others are drawn
+    // each time within the visible part). Their coverage is that of the
+    // whole text, unclipped. Bounded like the glyphs: when the table holds
+    // kMaxTexts texts or the coverage would pass kMaxTextBytes, every text
+    // is dropped.
+    static constexpr size_t kCachedTextBytes = 40;
+    static constexpr int64_t kMaxCachedTextArea = 16384;
+    struct CachedText {
+        FT_Face face = nullptr;  // null: an empty slot
+        int32_t pixels = 0;
+        uint32_t length = 0;
+        char bytes[kCachedTextBytes] = {};
+        PixelBox box;  // of the coverage; width 0 when no glyph has any
+        size_t offset = 0;
+    };
+    // The text kept for `text` in `face`, or null.
+    const CachedText *FindText(const SizedFace &face, const std::string &text) const {
+        for (size_t slot = TextSlot(face, text);; slot = (slot + 1) & (kTextSlots - 1)) {
+            const CachedText &t = texts_[slot];
+            if (t.face == nullptr) return nullptr;
+            if (t.face == face.face && t.pixels == face.pixels && t.length == text.size() &&
+                std::memcmp(t.bytes, text.data(), text.size()) == 0)
+                return &t;
+        }
+    }
+    // Keeps `image` as the coverage of `text` (not kept yet) in `face`.
+    // REQUIRES: text.size() <= kCachedTextBytes.
+    const CachedText &KeepText(const SizedFace &face, const std::string &text,
+                               const TextImage &image) {
+        const size_t bytes = image.coverage.size();
+        if (textCount_ >= kMaxTexts || textBytesUsed_ + bytes > kMaxTextBytes) {
+            std::fill(texts_.begin(), texts_.end(), CachedText{});
+            textCount_ = 0;
+            textBytesUsed_ = 0;
+        }
+        size_t slot = TextSlot(face, text);
+        while (texts_[slot].face != nullptr) slot = (slot + 1) & (kTextSlots - 1);
+        CachedText &t = texts_[slot];
+        ++textCount_;
+        t.face = face.face;
+        t.pixels = face.pixels;
+        t.length = static_cast<uint32_t>(text.size());
+        std::memcpy(t.bytes, text.data(), text.size());
+        t.box = image.box;
+        t.offset = textBytesUsed_;
+        if (textCoverage_.size() < textBytesUsed_ + bytes)
+            textCoverage_.resize(textBytesUsed_ + bytes);
+        std::copy(image.coverage.begin(), image.coverage.end(),
+                  textCoverage_.begin() + static_cast<ptrdiff_t>(textBytesUsed_));
+        textBytesUsed_ += bytes;
+        return t;
+    }
+    const uint8_t *TextCoverage(const CachedText &t) const {
+        return textCoverage_.data() + t.offset;
+    }
+
 private:
     // Every face file opened so far (at most the ten DejaVu files FontFile
     // names) with the pixel size it is set to.
@@ -252,7 +310,19 @@ private:
         arenaUsed_ = 0;
     }
 
-    Engine() : slots_(kSlots) {
+    static constexpr size_t kTextSlots = 1024;  // a power of two
+    static constexpr size_t kMaxTexts = kTextSlots / 2;
+    static constexpr size_t kMaxTextBytes = 256u << 10;
+    static size_t TextSlot(const SizedFace &face, const std::string &text) {
+        uint64_t h = 0xCBF29CE484222325ull;  // FNV-1a over the bytes, then the face
+        for (char c : text) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+        h ^= (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(face.face)) >> 4) ^
+             (static_cast<uint64_t>(static_cast<uint32_t>(face.pixels)) << 40);
+        h *= 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(h >> 54) & (kTextSlots - 1);
+    }
+
+    Engine() : slots_(kSlots), texts_(kTextSlots) {
         if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
         faces_.reserve(std::size(kDejaVuFaces) * 2);
         requests_.reserve(kMaxRequests);
@@ -264,6 +334,10 @@ private:
     size_t glyphCount_ = 0;
     std::vector<uint8_t> arena_;  // grows to the largest fill, never shrinks
     size_t arenaUsed_ = 0;
+    std::vector<CachedText> texts_;
+    size_t textCount_ = 0;
+    std::vector<uint8_t> textCoverage_;  // as arena_
+    size_t textBytesUsed_ = 0;
 };
 
 // The code points of valid UTF-8 (shortest forms, no surrogates, at most
@@ -304,16 +378,6 @@ void CodePoints(const std::string &text, std::vector<uint32_t> &out) {
 
 int32_t CeilPixels(FT_Pos value26_6) { return static_cast<int32_t>((value26_6 + 63) >> 6); }
 int32_t FloorPixels(FT_Pos value26_6) { return static_cast<int32_t>(value26_6 >> 6); }
-
-PixelBox Intersect(const PixelBox &a, const PixelBox &b) {
-    const int64_t left = std::max<int64_t>(a.left, b.left);
-    const int64_t top = std::max<int64_t>(a.top, b.top);
-    const int64_t right = std::min<int64_t>(int64_t{a.left} + a.width, int64_t{b.left} + b.width);
-    const int64_t bottom = std::min<int64_t>(int64_t{a.top} + a.height, int64_t{b.top} + b.height);
-    if (right <= left || bottom <= top) return {};
-    return {static_cast<int32_t>(left), static_cast<int32_t>(top),
-            static_cast<int32_t>(right - left), static_cast<int32_t>(bottom - top)};
-}
 
 // How far the glyphs of a face at its size can reach around their origins:
 // the face's bounding box, two pixels more for hinting.
@@ -417,34 +481,22 @@ int32_t MeasureAscent(const FontRequest &font) {
     return CeilPixels(FT_MulFix(face.face->ascender, face.face->size->metrics.y_scale));
 }
 
-// Two passes over the glyphs whose reach meets the visible part: the first
-// finds the box their bitmaps cover, the second lays them into an image of
-// that box alone (the reach around a whole text is mostly empty, and every
-// pixel of the image is blended by the caller).
-const TextImage &RenderText(const FontRequest &font, const std::string &text,
-                            const PixelBox &visible) {
-    Engine &engine = Engine::Get();
+namespace {
+// The image of `text` (laid out in engine.characters and engine.advances)
+// within `box`, in engine.image: two passes over the glyphs whose reach
+// meets the box, the first finding the box their bitmaps cover, the second
+// laying them into an image of that box alone (the reach around a whole
+// text is mostly empty, and every pixel of the image is blended).
+void Draw(Engine &engine, const SizedFace &face, const Reach &reach, const PixelBox &box) {
     TextImage &image = engine.image;
     Clear(image, {});
-    const SizedFace face = engine.Face(font);
-    if (face.face == nullptr || text.empty()) return image;
-    CodePoints(text, engine.characters);
-    engine.advances.clear();
-    FT_Pos width = 0;
-    for (uint32_t c : engine.characters) {
-        engine.advances.push_back(engine.Advance(face, c));
-        width += engine.advances.back();
-    }
-    const Reach reach = ReachOf(face.face);
-    const PixelBox box = Intersect(TextReach(reach, width), visible);
-    if (box.width == 0) return image;
-
+    if (box.width == 0) return;
     Edges ink;
     GlyphBitmap glyph;
     ForGlyphsMeeting(engine.advances, reach, box, [&](size_t k, int32_t originX) {
         if (engine.Rendered(face, engine.characters[k], &glyph)) AddInk(ink, glyph, originX, box);
     });
-    if (ink.left >= ink.right) return image;
+    if (ink.left >= ink.right) return;
     // Within `box`, so every edge fits in 32 bits.
     Clear(image,
           {static_cast<int32_t>(ink.left), static_cast<int32_t>(ink.top),
@@ -454,7 +506,34 @@ const TextImage &RenderText(const FontRequest &font, const std::string &text,
         if (engine.Rendered(face, engine.characters[k], &glyph))
             Compose(image, glyph, originX, &zeroFrom);
     });
-    return image;
+}
+}  // namespace
+
+TextView RenderText(const FontRequest &font, const std::string &text, const PixelBox &visible) {
+    Engine &engine = Engine::Get();
+    const SizedFace face = engine.Face(font);
+    if (face.face == nullptr || text.empty()) return {};
+    const bool cacheable = text.size() <= Engine::kCachedTextBytes;
+    if (cacheable)
+        if (const Engine::CachedText *t = engine.FindText(face, text))
+            return ViewWithin(t->box, engine.TextCoverage(*t), static_cast<size_t>(t->box.width),
+                              visible);
+    CodePoints(text, engine.characters);
+    engine.advances.clear();
+    FT_Pos width = 0;
+    for (uint32_t c : engine.characters) {
+        engine.advances.push_back(engine.Advance(face, c));
+        width += engine.advances.back();
+    }
+    const Reach reach = ReachOf(face.face);
+    const PixelBox whole = TextReach(reach, width);
+    if (cacheable && int64_t{whole.width} * whole.height <= Engine::kMaxCachedTextArea) {
+        Draw(engine, face, reach, whole);
+        const Engine::CachedText &t = engine.KeepText(face, text, engine.image);
+        return ViewWithin(t.box, engine.TextCoverage(t), static_cast<size_t>(t.box.width), visible);
+    }
+    Draw(engine, face, reach, Intersect(whole, visible));
+    return ViewOf(engine.image);
 }
 
 TextImage RenderTextPlain(const FontRequest &font, const std::string &text,

@@ -63,15 +63,6 @@ private:
     HGDIOBJ previous_ = nullptr;
 };
 
-PixelBox Intersect(const PixelBox &a, const PixelBox &b) {
-    const int64_t left = std::max<int64_t>(a.left, b.left);
-    const int64_t top = std::max<int64_t>(a.top, b.top);
-    const int64_t right = std::min<int64_t>(int64_t{a.left} + a.width, int64_t{b.left} + b.width);
-    const int64_t bottom = std::min<int64_t>(int64_t{a.top} + a.height, int64_t{b.top} + b.height);
-    if (right <= left || bottom <= top) return {};
-    return {static_cast<int32_t>(left), static_cast<int32_t>(top),
-            static_cast<int32_t>(right - left), static_cast<int32_t>(bottom - top)};
-}
 }  // namespace
 
 int32_t MeasureText(const FontRequest &font, const std::string &text) {
@@ -143,11 +134,10 @@ void RenderInto(const FontRequest &font, const std::string &text, const PixelBox
 }  // namespace
 
 // Not thread-safe: the host serves its plug-ins on one thread.
-const TextImage &RenderText(const FontRequest &font, const std::string &text,
-                            const PixelBox &visible) {
+TextView RenderText(const FontRequest &font, const std::string &text, const PixelBox &visible) {
     static TextImage image;
     RenderInto(font, text, visible, image);
-    return image;
+    return ViewOf(image);
 }
 
 TextImage RenderTextPlain(const FontRequest &font, const std::string &text,

@@ -1134,42 +1134,31 @@ TEST_F(HostGraphics, FastTextBlendWritesThePlainBlendsBytes) {
     EXPECT_GT(blended, 60);  // texts did land on the pictures
 }
 
-// RenderText (cached glyphs, an image of the box their bitmaps cover, the
-// engine's own image) against RenderTextPlain (every glyph loaded anew, an
-// image of the whole text's reach): the same coverage at every pixel of the
-// plain image, 0 wherever RenderText's image does not reach, which lies
-// within the plain one. The rounds run through enough faces, sizes and
-// characters to fill the glyph cache's table and its coverage bound many
-// times, so that texts are compared across dropped and refilled caches.
+// RenderText (cached glyphs, an image of the box their bitmaps cover, whole
+// texts kept and seen through the visible part) against RenderTextPlain
+// (every glyph loaded anew, an image of the whole text's reach within the
+// visible part): the same coverage at every pixel of the plain image, 0
+// wherever RenderText's view does not reach, which lies within the plain
+// one. Half the rounds draw a text of the rounds before again through
+// another visible part; the rounds run through enough faces, sizes, texts
+// and characters to fill the glyph and text caches' tables and coverage
+// bounds several times, so that texts are compared across dropped and
+// refilled caches; long texts and large sizes take the path that keeps no
+// text.
 TEST(HostTextEngine, CachedRenderingHasThePlainRenderingsCoverage) {
     std::mt19937 rng(122526);
     auto pick = [&](int32_t lo, int32_t hi) {
         return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
     };
     int inked = 0, clipped = 0;
-    for (int round = 0; round < 1500; ++round) {
-        const bool large = round % 10 == 0;
-        const int32_t size = large ? pick(300, 1200) : pick(-2, 140);
-        const host::FontRequest font{kTestFonts[rng() % std::size(kTestFonts)], size,
-                                     rng() % 2 != 0};
-        std::string text;
-        if (rng() % 4 == 0) {
-            text = kTestTexts[rng() % std::size(kTestTexts)];
-        } else {
-            // Printable ASCII and Latin-1 bytes: new glyphs for every size.
-            for (int32_t n = large ? pick(1, 3) : pick(1, 12); n > 0; --n)
-                text.push_back(static_cast<char>(rng() % 3 ? pick(0x21, 0x7E) : pick(0xA1, 0xFF)));
-        }
-        // Around the text, clipped on any side, or far from it.
-        const int32_t reach = large ? 1400 : 200;
-        const host::PixelBox visible{pick(-reach, reach / 2), pick(-reach, reach / 4),
-                                     pick(0, 2 * reach), pick(0, 2 * reach)};
+    const auto check = [&](const host::FontRequest &font, const std::string &text,
+                           const host::PixelBox &visible, int round) {
         const host::TextImage plain = host::RenderTextPlain(font, text, visible);
-        const host::TextImage &fast = host::RenderText(font, text, visible);
+        const host::TextView fast = host::RenderText(font, text, visible);
         const host::PixelBox &p = plain.box, &f = fast.box;
         ASSERT_EQ(plain.coverage.size(), size_t(p.width) * p.height);
-        ASSERT_EQ(fast.coverage.size(), size_t(f.width) * f.height);
         if (f.width != 0) {
+            ASSERT_GE(fast.stride, size_t(f.width));
             ASSERT_TRUE(f.left >= p.left && f.top >= p.top &&
                         f.left + f.width <= p.left + p.width &&
                         f.top + f.height <= p.top + p.height)
@@ -1177,18 +1166,79 @@ TEST(HostTextEngine, CachedRenderingHasThePlainRenderingsCoverage) {
             ++inked;
         }
         if (p.width != 0 && (p.left == visible.left || p.top == visible.top)) ++clipped;
-        for (int32_t y = 0; y < p.height; ++y)
-            for (int32_t x = 0; x < p.width; ++x) {
-                const int32_t fx = p.left + x - f.left, fy = p.top + y - f.top;
-                const uint8_t got = fx >= 0 && fy >= 0 && fx < f.width && fy < f.height
-                                        ? fast.coverage[size_t(fy) * f.width + fx]
-                                        : 0;
-                ASSERT_EQ(got, plain.coverage[size_t(y) * p.width + x])
-                    << "round " << round << " at " << x << ", " << y << " size " << size;
+        // The fast view laid into an image of the plain box.
+        std::vector<uint8_t> seen(plain.coverage.size(), 0);
+        for (int32_t y = 0; y < f.height; ++y)
+            std::copy_n(
+                fast.coverage + size_t(y) * fast.stride, f.width,
+                seen.begin() + (ptrdiff_t(f.top - p.top) + y) * p.width + (f.left - p.left));
+        const auto wrong = std::mismatch(seen.begin(), seen.end(), plain.coverage.begin()).first;
+        ASSERT_TRUE(wrong == seen.end())
+            << "round " << round << " size " << font.size << " at pixel "
+            << (wrong - seen.begin()) % std::max(p.width, 1) << ", "
+            << (wrong - seen.begin()) / std::max(p.width, 1);
+    };
+
+    struct Drawn {
+        host::FontRequest font;
+        std::string text;
+        bool large;
+    };
+    std::vector<Drawn> recent;
+    int again = 0;
+    for (int round = 0; round < 3000; ++round) {
+        Drawn d;
+        if (!recent.empty() && rng() % 2 == 0) {
+            d = recent[rng() % recent.size()];
+            ++again;
+        } else {
+            d.large = rng() % 10 == 0;
+            d.font = {kTestFonts[rng() % std::size(kTestFonts)],
+                      d.large         ? pick(300, 1200)
+                      : rng() % 5 < 3 ? pick(0, 24)
+                                      : pick(-2, 140),
+                      rng() % 2 != 0};
+            if (rng() % 4 == 0) {
+                d.text = kTestTexts[rng() % std::size(kTestTexts)];
+            } else {
+                // Printable ASCII and Latin-1 bytes: new glyphs for every
+                // size; now and then longer than a kept text.
+                const int32_t length = d.large     ? pick(1, 3)
+                                       : rng() % 8 ? pick(1, 12)
+                                                   : pick(30, 60);
+                for (int32_t n = length; n > 0; --n)
+                    d.text.push_back(
+                        static_cast<char>(rng() % 3 ? pick(0x21, 0x7E) : pick(0xA1, 0xFF)));
             }
+            recent.push_back(d);
+            if (recent.size() > 16) recent.erase(recent.begin());
+        }
+        // Around the text, clipped on any side, or far from it.
+        const int32_t reach = d.large ? 1400 : 200;
+        check(d.font, d.text,
+              {pick(-reach, reach / 2), pick(-reach, reach / 4), pick(0, 2 * reach),
+               pick(0, 2 * reach)},
+              round);
+        if (HasFatalFailure()) return;
     }
-    EXPECT_GT(inked, 500);
-    EXPECT_GT(clipped, 100);
+    EXPECT_GT(inked, 1200);
+    EXPECT_GT(clipped, 250);
+    EXPECT_GT(again, 1200);
+
+    // Forty large glyphs in a row, more coverage than the glyph cache keeps,
+    // then six hundred small texts, more than the text cache keeps; each
+    // drawn twice.
+    const host::PixelBox all{-100, -1000, 1300, 1300};
+    for (int pass = 0; pass < 2; ++pass) {
+        for (char c = 'A'; c < 'A' + 40; ++c) {
+            check({"DejaVu Serif", 1000, pass != 0}, std::string(1, c), all, c);
+            if (HasFatalFailure()) return;
+        }
+        for (int k = 0; k < 600; ++k) {
+            check({"System", 9, false}, std::to_string(k), all, k);
+            if (HasFatalFailure()) return;
+        }
+    }
 }
 
 }  // namespace
