@@ -4,8 +4,6 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <deque>
-#include <map>
 
 #include "pattern.h"
 
@@ -20,24 +18,10 @@ std::string PluginFolder() {
     return exe.substr(0, exe.find_last_of('/')) + "/../plugins";
 }
 
-// FreshPicture's pictures still held, oldest first, and their size, per host.
-struct FreshHeld {
-    int32_t width = 0, height = 0, depth = 0;
-    std::deque<VokPicture> pictures;
-};
-std::map<const BenchHost *, FreshHeld> freshHeld;
-
 // Pictures of the same size made since a fresh picture's memory was last
 // used, before it is given out again: two, as much memory as a call's source
 // and result take through the cache between two of its results.
 constexpr size_t kFreshHeld = 2;
-
-void ReleaseFreshPictures(BenchHost *h) {
-    auto held = freshHeld.find(h);
-    if (held == freshHeld.end()) return;
-    for (VokPicture p : held->second.pictures) h->host().Release(p);
-    held->second.pictures.clear();
-}
 
 }  // namespace
 
@@ -46,7 +30,7 @@ BenchHost::BenchHost() : host_(std::make_unique<host::Host>()) {
 }
 
 BenchHost::~BenchHost() {
-    ReleaseFreshPictures(this);
+    ReleaseFreshPictures();
     for (auto it = owned_.rbegin(); it != owned_.rend(); ++it) host_->Release(*it);
 }
 
@@ -95,25 +79,29 @@ void BenchHost::FreshPicture(int32_t width, int32_t height, int32_t depth) {
     recipe.width = width;
     recipe.height = height;
     recipe.depth = depth;
-    FreshHeld &held = freshHeld[this];
-    if (held.width != width || held.height != height || held.depth != depth) {
-        ReleaseFreshPictures(this);
-        held.width = width;
-        held.height = height;
-        held.depth = depth;
+    if (freshWidth_ != width || freshHeight_ != height || freshDepth_ != depth) {
+        ReleaseFreshPictures();
+        freshWidth_ = width;
+        freshHeight_ = height;
+        freshDepth_ = depth;
     }
-    held.pictures.push_back(host_->NewPicture(recipe));
-    if (held.pictures.size() > kFreshHeld) {
-        host_->Release(held.pictures.front());
-        held.pictures.pop_front();
+    freshHeld_.push_back(host_->NewPicture(recipe));
+    if (freshHeld_.size() > kFreshHeld) {
+        host_->Release(freshHeld_.front());
+        freshHeld_.pop_front();
     }
+}
+
+void BenchHost::ReleaseFreshPictures() {
+    for (VokPicture p : freshHeld_) host_->Release(p);
+    freshHeld_.clear();
 }
 
 bool BenchHost::CallAndRelease(const host::RegisteredMethod &method,
                                const std::vector<host::Value> &arguments) {
     // The fresh pictures of the benchmark before are not left to change the
     // heap that the calls take their results from.
-    ReleaseFreshPictures(this);
+    ReleaseFreshPictures();
     host::Value result = host_->CallMethod(method, arguments);
     // The host logs every service call; a benchmark makes many.
     host_->ClearServiceCalls();

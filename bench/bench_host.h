@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,7 +35,9 @@ public:
 
     // What a call pays for its result's fresh memory: a new picture of
     // width x height at `depth` made as newPicture makes it (allocated, its
-    // default zero fill, its pages mapped) and released again.
+    // default zero fill, its pages mapped) and released once two more of its
+    // size have been made, so that its memory comes back as cold as a
+    // call's result gets.
     void FreshPicture(int32_t width, int32_t height, int32_t depth);
 
     // Calls the method once and releases its result; false when it gave nil.
@@ -42,8 +45,13 @@ public:
                         const std::vector<host::Value> &arguments);
 
 private:
+    void ReleaseFreshPictures();
+
     std::unique_ptr<host::Host> host_;
     std::vector<VokObject> owned_;
+    // FreshPicture's pictures still held, oldest first, and their size.
+    std::deque<VokPicture> freshHeld_;
+    int32_t freshWidth_ = 0, freshHeight_ = 0, freshDepth_ = 0;
 };
 
 }  // namespace vok::bench

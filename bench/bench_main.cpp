@@ -7,9 +7,10 @@
 //           result in fresh memory, as the methods return new pictures
 //   memcpy  of the result's bytes between buffers written beforehand: the
 //           memory bandwidth floor
-//   fresh   a new picture of the result's size and depth made and released
-//           through the host as newPicture makes one: what a call pays for
-//           its result's fresh memory
+//   fresh   a new picture of the result's size and depth made through the
+//           host as newPicture makes one, and released once two more are
+//           made (so that its memory is as cold as a call's result's): what
+//           a call pays for its result's fresh memory
 //   pixman, opencv  the nearest operation of each library, result in fresh
 //           memory (OpenCV with one thread)
 // A table of medians and ratios follows the benchmark output.
