@@ -406,11 +406,15 @@ void BilinearResampleFast(const pixels::RowLayout &source, const pixels::RowLayo
     // At equal heights (with AVX2, from a source no wider than the result)
     // every result row is its source row interpolated straight into bytes;
     // rows are taken two at a time, so that each column's taps and weights
-    // are read once for both.
+    // are read once for both. On 32-bit x86, whose eight vector registers
+    // do not hold two rows of 32-bit pixels with the result bytes they keep,
+    // 32-bit rows are taken one at a time (measured under wine: about 8 %
+    // faster that way, while 24-bit rows gain from pairs there too).
     if (avx2 && cached == 0 && rowDoubles != nullptr) {
         double *const pair[2] = {rowDoubles, rowDoubles + convertedSlot};
-        for (int32_t y = 0; y < dH; y += 2) {
-            const int32_t count = dH - y < 2 ? 1 : 2;
+        const int32_t rowsAtOnce = sizeof(void *) == 4 && bytesPerPixel == 4 ? 1 : 2;
+        for (int32_t y = 0; y < dH; y += rowsAtOnce) {
+            const int32_t count = dH - y < rowsAtOnce ? 1 : rowsAtOnce;
             const uint8_t *rows[2];
             uint8_t *outs[2];
             for (int32_t r = 0; r < count; ++r) {
