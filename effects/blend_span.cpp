@@ -221,23 +221,15 @@ VOK_TARGET_AVX2 void BlendSpanAvx2T(const uint8_t *fill, const uint8_t *in, uint
         }
         const __m256i fourth = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
         const bool stream = Streamed && (reinterpret_cast<uintptr_t>(out + p * 4) & 31) == 0;
-        auto step = [&](size_t at) VOK_TARGET_AVX2 {
+        for (; p + 8 <= pixels; p += 8) {
+            const size_t at = p * 4;
+            PrefetchAhead(fill + at);
+            PrefetchAhead(in + at);
             const __m256i source = LoadU256(in + at);
             const __m256i blended = blend(LoadU256(fill + at), source);
             StoreResult(
                 stream, out + at,
                 _mm256_blendv_epi8(blended, FourthFromIn ? source : LoadU256(out + at), fourth));
-        };
-        // One prefetch of each row a 64-byte line.
-        for (; p + 16 <= pixels; p += 16) {
-            PrefetchAhead(fill + p * 4);
-            PrefetchAhead(in + p * 4);
-            step(p * 4);
-            step(p * 4 + 32);
-        }
-        if (p + 8 <= pixels) {
-            step(p * 4);
-            p += 8;
         }
         BlendSpanSse2T<FourthFromIn>(fill + p * 4, in + p * 4, out + p * 4, pixels - p, 4, take,
                                      keep);
@@ -253,18 +245,10 @@ VOK_TARGET_AVX2 void BlendSpanAvx2T(const uint8_t *fill, const uint8_t *in, uint
         BlendBytesSse2(fill, in, out, b, take, keep);
     }
     const bool stream = Streamed && (reinterpret_cast<uintptr_t>(out + b) & 31) == 0;
-    auto step = [&](size_t at) VOK_TARGET_AVX2 {
-        StoreResult(stream, out + at, blend(LoadU256(fill + at), LoadU256(in + at)));
-    };
-    for (; b + 64 <= bytes; b += 64) {
+    for (; b + 32 <= bytes; b += 32) {
         PrefetchAhead(fill + b);
         PrefetchAhead(in + b);
-        step(b);
-        step(b + 32);
-    }
-    if (b + 32 <= bytes) {
-        step(b);
-        b += 32;
+        StoreResult(stream, out + b, blend(LoadU256(fill + b), LoadU256(in + b)));
     }
     BlendBytesSse2(fill + b, in + b, out + b, bytes - b, take, keep);
 }
