@@ -29,13 +29,10 @@ inline bool HasFastStringCopy() {
     return fast;
 }
 
-// `bytes` from `from` to `to` by the string copy instruction, from `to`'s
-// first 64-byte boundary (the bytes before it copied as they are), where it
-// writes whole lines from its first store. REQUIRES: bytes >= 64.
+// `bytes` from `from` to `to` by the string copy instruction. (Taking the
+// bytes before `to`'s first 64-byte boundary apart first made 8 KiB rows
+// slower, not faster.)
 inline void CopyRowByString(const uint8_t *from, uint8_t *to, size_t bytes) {
-    const size_t head = (0 - reinterpret_cast<uintptr_t>(to)) & 63;
-    std::memcpy(to, from, head);
-    from += head, to += head, bytes -= head;
     __asm__ volatile("rep movsb" : "+D"(to), "+S"(from), "+c"(bytes) : : "memory");
 }
 #endif
