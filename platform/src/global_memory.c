@@ -111,6 +111,12 @@ static void release_memory(GlobalBlock *block) {
     }
 }
 
+/* The clearing of a zero-filled heap block, called through a pointer the
+ * compiler cannot see through: it would otherwise turn malloc followed by a
+ * clearing memset into calloc, which leaves pages fresh from the system
+ * unwritten. */
+static void *(*volatile clear_block)(void *, int, size_t) = memset;
+
 static HandleTable global_handles = HANDLE_TABLE_INIT;
 /* What VokGlobalMemoryInUse answers; kept under the table's lock. */
 static SIZE_T live_blocks = 0;
@@ -137,7 +143,7 @@ HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
         block->memory = malloc(reserved);
         if (block->memory != NULL) {
             if (zero) {
-                memset(block->memory, 0, reserved);
+                clear_block(block->memory, 0, reserved);
             }
         }
     }
