@@ -22,6 +22,8 @@ std::string PluginFolder() {
 // used, before it is given out again: two, as much memory as a call's source
 // and result take through the cache between two of its results.
 constexpr size_t kFreshHeld = 2;
+// The size from which the host's GlobalAlloc maps a block of its own.
+constexpr int64_t kMappedPictureBytes = int64_t{32} << 20;
 
 }  // namespace
 
@@ -73,12 +75,22 @@ VokObject BenchHost::Point(int32_t x, int32_t y) {
 // at once, a fresh picture would be cleared again while still in the cache,
 // cheaper than any call's; so each one is held until kFreshHeld more have
 // been made, and the memory given out is as cold as a call's. A change of
-// size releases what is held.
+// size releases what is held. Pictures of kMappedPictureBytes and more are
+// new memory from the system every time (the host's GlobalAlloc maps them
+// afresh and unmaps them when freed): holding those would only make the
+// system find several times a call's new pages at once, so they are released
+// at once, as a call's result is.
 void BenchHost::FreshPicture(int32_t width, int32_t height, int32_t depth) {
     host::PictureRecipe recipe;
     recipe.width = width;
     recipe.height = height;
     recipe.depth = depth;
+    const int64_t rowBytes = (int64_t{width} * depth / 8 + 3) / 4 * 4;
+    if (rowBytes * height >= kMappedPictureBytes) {
+        ReleaseFreshPictures();
+        host_->Release(host_->NewPicture(recipe));
+        return;
+    }
     if (freshWidth_ != width || freshHeight_ != height || freshDepth_ != depth) {
         ReleaseFreshPictures();
         freshWidth_ = width;

@@ -20,21 +20,25 @@ typedef struct GlobalBlock {
     uint32_t lock_count;
 } GlobalBlock;
 
-/* Asks the system to back the whole 2 MiB spans of a mapped block with huge
- * pages before its first write: the block then takes a page fault per 2 MiB
- * instead of one per 4 KiB, which is most of what a large new picture costs
- * (64 MiB: about 3 ms against 40 to 150 ms on a virtual machine whose 4 KiB
- * faults are slow). A hint only; nothing changes where the system has no
- * such pages.
- * Heap blocks get no hint: measured, a hint on the heap's memory made some
- * processes take every new picture of 8 to 32 MiB some twenty times slower
- * (each fault of memory the heap had given back and taken again tried to
- * make a huge page for spans the heap does not align), while a heap block
- * freed a moment ago comes back without faults anyway. */
-enum { kLargePage = 2u << 20, kSmallPage = 4096 };
+/* Asks the system to back the whole 2 MiB spans of a block of at least
+ * kAdvisedFrom bytes with huge pages before its first write: a block the
+ * system maps afresh then takes a page fault per 2 MiB instead of one per
+ * 4 KiB, which is most of what a large new picture costs (64 MiB: about 3 ms
+ * against 40 to 150 ms on a virtual machine whose 4 KiB faults are slow).
+ * Heap blocks of that size get the hint too: glibc maps a block afresh when
+ * it is at least its mapping threshold, which it raises only to the size of
+ * a larger mapped block freed (up to 32 MiB), so a block of the same size
+ * as the last can come fresh from the system each time (measured: without
+ * the hint, a 2048 turn by 30 degrees, a 31 MB result, took 39 ms a call
+ * against its kernel's 17). A hint only; nothing changes where the system
+ * has no such pages. */
+enum { kAdvisedFrom = 8u << 20, kLargePage = 2u << 20, kSmallPage = 4096 };
 
 static void advise_large_pages(void *memory, size_t bytes) {
 #if defined(MADV_HUGEPAGE)
+    if (bytes < kAdvisedFrom) {
+        return;
+    }
     uintptr_t start = (uintptr_t)memory;
     uintptr_t first = (start + kLargePage - 1) & ~(uintptr_t)(kLargePage - 1);
     uintptr_t end = (start + bytes) & ~(uintptr_t)(kLargePage - 1);
@@ -142,6 +146,7 @@ HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
     } else {
         block->memory = malloc(reserved);
         if (block->memory != NULL) {
+            advise_large_pages(block->memory, reserved);
             if (zero) {
                 clear_block(block->memory, 0, reserved);
             }
