@@ -60,11 +60,25 @@ struct GlyphBitmap {
     const uint8_t *coverage = nullptr;
 };
 
+// Coverage bytes laid one block after another; its memory grows to the
+// largest fill and is reused once it is emptied.
+struct CoverageArena {
+    std::vector<uint8_t> bytes;
+    size_t used = 0;
+
+    // Room for `n` bytes at `used`, which the caller counts in when it keeps
+    // them.
+    uint8_t *Room(size_t n) {
+        if (bytes.size() < used + n) bytes.resize(used + n);
+        return bytes.data() + used;
+    }
+};
+
 // The bitmap FreeType left in `slot` as coverage bytes (mono as 0 or 255)
-// appended to `out`; false, with nothing appended, for a bitmap of rows
-// stored upwards (pitch <= 0) or of another pixel mode, which is not drawn.
-bool CopyBitmap(const FT_GlyphSlotRec &slot, std::vector<uint8_t> &out, size_t at,
-                GlyphBitmap *glyph) {
+// written at `into`'s room (not counted in); false, with nothing written, for
+// a bitmap of rows stored upwards (pitch <= 0) or of another pixel mode,
+// which is not drawn.
+bool CopyBitmap(const FT_GlyphSlotRec &slot, CoverageArena &into, GlyphBitmap *glyph) {
     const FT_Bitmap &bitmap = slot.bitmap;
     const bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
     if (bitmap.pitch <= 0 || (!mono && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)) return false;
@@ -72,11 +86,10 @@ bool CopyBitmap(const FT_GlyphSlotRec &slot, std::vector<uint8_t> &out, size_t a
     glyph->top = slot.bitmap_top;
     glyph->width = static_cast<int32_t>(bitmap.width);
     glyph->rows = static_cast<int32_t>(bitmap.rows);
-    const size_t bytes = static_cast<size_t>(glyph->width) * static_cast<size_t>(glyph->rows);
-    if (out.size() < at + bytes) out.resize(at + bytes);
+    uint8_t *out = into.Room(static_cast<size_t>(glyph->width) * static_cast<size_t>(glyph->rows));
     for (int32_t row = 0; row < glyph->rows; ++row) {
         const unsigned char *line = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
-        uint8_t *to = out.data() + at + static_cast<size_t>(row) * glyph->width;
+        uint8_t *to = out + static_cast<size_t>(row) * glyph->width;
         for (int32_t column = 0; column < glyph->width; ++column)
             to[column] =
                 mono ? ((line[column / 8] >> (7 - column % 8)) & 1 ? 255 : 0) : line[column];
@@ -146,18 +159,18 @@ public:
             // The coverage is bounded: once it would pass kMaxCachedBytes the
             // whole cache is dropped (a glyph larger than the bound is kept
             // alone), and this glyph becomes the first entry of a new one.
-            if (arenaUsed_ > 0 && arenaUsed_ + bytes > kMaxCachedBytes) {
+            if (arena_.used > 0 && arena_.used + bytes > kMaxCachedBytes) {
                 Drop();
                 g = &Entry(face, c);
             }
             g->rendered = true;
-            g->offset = arenaUsed_;
-            g->drawable = loaded && CopyBitmap(*face.face->glyph, arena_, arenaUsed_, &g->bitmap);
-            if (g->drawable) arenaUsed_ += static_cast<size_t>(g->bitmap.width) * g->bitmap.rows;
+            g->offset = arena_.used;
+            g->drawable = loaded && CopyBitmap(*face.face->glyph, arena_, &g->bitmap);
+            if (g->drawable) arena_.used += static_cast<size_t>(g->bitmap.width) * g->bitmap.rows;
         }
         if (!g->drawable) return false;
         *bitmap = g->bitmap;
-        bitmap->coverage = arena_.data() + g->offset;
+        bitmap->coverage = arena_.bytes.data() + g->offset;
         return true;
     }
 
@@ -199,10 +212,10 @@ public:
     const CachedText &KeepText(const SizedFace &face, const std::string &text,
                                const TextImage &image) {
         const size_t bytes = image.coverage.size();
-        if (textCount_ >= kMaxTexts || textBytesUsed_ + bytes > kMaxTextBytes) {
+        if (textCount_ >= kMaxTexts || textCoverage_.used + bytes > kMaxTextBytes) {
             std::fill(texts_.begin(), texts_.end(), CachedText{});
             textCount_ = 0;
-            textBytesUsed_ = 0;
+            textCoverage_.used = 0;
         }
         size_t slot = TextSlot(face, text);
         while (texts_[slot].face != nullptr) slot = (slot + 1) & (kTextSlots - 1);
@@ -213,16 +226,13 @@ public:
         t.length = static_cast<uint32_t>(text.size());
         std::memcpy(t.bytes, text.data(), text.size());
         t.box = image.box;
-        t.offset = textBytesUsed_;
-        if (textCoverage_.size() < textBytesUsed_ + bytes)
-            textCoverage_.resize(textBytesUsed_ + bytes);
-        std::copy(image.coverage.begin(), image.coverage.end(),
-                  textCoverage_.begin() + static_cast<ptrdiff_t>(textBytesUsed_));
-        textBytesUsed_ += bytes;
+        t.offset = textCoverage_.used;
+        std::copy(image.coverage.begin(), image.coverage.end(), textCoverage_.Room(bytes));
+        textCoverage_.used += bytes;
         return t;
     }
     const uint8_t *TextCoverage(const CachedText &t) const {
-        return textCoverage_.data() + t.offset;
+        return textCoverage_.bytes.data() + t.offset;
     }
 
 private:
@@ -307,7 +317,7 @@ private:
     void Drop() {
         std::fill(slots_.begin(), slots_.end(), Glyph{});
         glyphCount_ = 0;
-        arenaUsed_ = 0;
+        arena_.used = 0;
     }
 
     static constexpr size_t kTextSlots = 1024;  // a power of two
@@ -332,12 +342,10 @@ private:
     std::vector<Request> requests_;  // the faces of the requests seen last
     std::vector<Glyph> slots_;
     size_t glyphCount_ = 0;
-    std::vector<uint8_t> arena_;  // grows to the largest fill, never shrinks
-    size_t arenaUsed_ = 0;
+    CoverageArena arena_;  // the glyphs' coverage
     std::vector<CachedText> texts_;
     size_t textCount_ = 0;
-    std::vector<uint8_t> textCoverage_;  // as arena_
-    size_t textBytesUsed_ = 0;
+    CoverageArena textCoverage_;  // the kept texts' coverage
 };
 
 // The code points of valid UTF-8 (shortest forms, no surrogates, at most
@@ -552,14 +560,14 @@ TextImage RenderTextPlain(const FontRequest &font, const std::string &text,
     const Reach reach = ReachOf(face.face);
     Clear(image, Intersect(TextReach(reach, width), visible));
     if (image.box.width == 0) return image;
-    std::vector<uint8_t> coverage;
+    CoverageArena coverage;  // one glyph at a time
     ForGlyphsMeeting(advances, reach, image.box, [&](size_t k, int32_t originX) {
         GlyphBitmap glyph;
         if (FT_Load_Glyph(face.face, FT_Get_Char_Index(face.face, characters[k]), FT_LOAD_RENDER) !=
                 0 ||
-            !CopyBitmap(*face.face->glyph, coverage, 0, &glyph))
+            !CopyBitmap(*face.face->glyph, coverage, &glyph))
             return;
-        glyph.coverage = coverage.data();
+        glyph.coverage = coverage.bytes.data();
         Compose(image, glyph, originX, nullptr);
     });
     return image;

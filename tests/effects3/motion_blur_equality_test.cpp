@@ -226,6 +226,41 @@ TEST(MotionBlurEquality, SpinEstimatesEqualThePlainRule) {
     }
 }
 
+// Which walks a random spin is compared in: the estimated walk at AVX2 and
+// SSE2 always; the exact-only walk; the dispatched walk at both levels too.
+enum class SpinForms { Estimated, AndExact, AndExactAndDispatched };
+
+// A random spin of this shape (source, result and mask drawn from `rng`): the
+// walks `forms` names give the plain rule's bytes and reports, which land in
+// *plain.
+void ExpectSpinsEqualThePlainRule(std::mt19937 &rng, int run, int32_t width, int32_t height,
+                                  size_t bytesPerPixel, bool bottomUp, int32_t repetitions,
+                                  int32_t distance, SpinForms forms,
+                                  std::pair<std::vector<uint8_t>, Reports> *plain) {
+    const BlurPath path = MakeBlurPath(BlurKind::Spin, repetitions, 0.0, distance, width, height);
+    const BlurCase blurCase = RandomCase(rng, width, height, bytesPerPixel, bottomUp, 3, 3);
+    const pixels::MaskBits *bits = blurCase.Bits();
+    SCOPED_TRACE(::testing::Message()
+                 << "run " << run << ": " << width << "x" << height << "x" << bytesPerPixel
+                 << (bottomUp ? " bottom-up" : "") << ", repetitions " << repetitions
+                 << ", distance " << distance << (blurCase.masked ? ", masked" : ""));
+    *plain = RunForm(Form::Dispatched, path, blurCase.source, blurCase.result, bits, true);
+    for (pixels::CpuLevel level : {pixels::CpuLevel::Avx2, pixels::CpuLevel::Sse2}) {
+        pixels::ScopedCpuLevelLimit limit(level);
+        if (forms == SpinForms::AndExactAndDispatched) {
+            ASSERT_EQ(
+                RunForm(Form::Dispatched, path, blurCase.source, blurCase.result, bits, false),
+                *plain);
+        }
+        ASSERT_EQ(RunForm(Form::SpinEstimated, path, blurCase.source, blurCase.result, bits, false),
+                  *plain);
+    }
+    if (forms != SpinForms::Estimated) {
+        ASSERT_EQ(RunForm(Form::SpinExact, path, blurCase.source, blurCase.result, bits, false),
+                  *plain);
+    }
+}
+
 // Spins whose steps never turn (distance 0, or 1 before the even rule, or
 // -1, which becomes -2 and does turn): every pixel's one position, a row at
 // a time, against the plain rule, with and without masks, in both row orders,
@@ -240,53 +275,10 @@ TEST(MotionBlurEquality, SpinsThatDoNotTurnEqualThePlainRule) {
         const bool bottomUp = pick(0, 1) != 0;
         const int32_t distance = pick(-1, 1);
         const int32_t repetitions = pick(0, 4) == 0 ? pick(-2, 1) : pick(2, 40);
-        const BlurPath path =
-            MakeBlurPath(BlurKind::Spin, repetitions, 0.0, distance, width, height);
-        const BlurCase blurCase = RandomCase(rng, width, height, bytesPerPixel, bottomUp, 3, 3);
-        const pixels::MaskBits *bits = blurCase.Bits();
-        SCOPED_TRACE(::testing::Message()
-                     << "run " << run << ": " << width << "x" << height << "x" << bytesPerPixel
-                     << (bottomUp ? " bottom-up" : "") << ", repetitions " << repetitions
-                     << ", distance " << distance << (blurCase.masked ? ", masked" : ""));
-        const auto plain =
-            RunForm(Form::Dispatched, path, blurCase.source, blurCase.result, bits, true);
-        for (pixels::CpuLevel level : {pixels::CpuLevel::Avx2, pixels::CpuLevel::Sse2}) {
-            pixels::ScopedCpuLevelLimit limit(level);
-            ASSERT_EQ(
-                RunForm(Form::Dispatched, path, blurCase.source, blurCase.result, bits, false),
-                plain);
-            ASSERT_EQ(
-                RunForm(Form::SpinEstimated, path, blurCase.source, blurCase.result, bits, false),
-                plain);
-        }
-        ASSERT_EQ(RunForm(Form::SpinExact, path, blurCase.source, blurCase.result, bits, false),
-                  plain);
-    }
-}
-
-// A random spin of this shape (source, result and mask drawn from `rng`):
-// the estimated walk at AVX2 and SSE2, and with `exactToo` the exact-only
-// walk, give the plain rule's bytes and reports, which land in *plain.
-void ExpectSpinsEqualThePlainRule(std::mt19937 &rng, int run, int32_t width, int32_t height,
-                                  size_t bytesPerPixel, bool bottomUp, int32_t repetitions,
-                                  int32_t distance, bool exactToo,
-                                  std::pair<std::vector<uint8_t>, Reports> *plain) {
-    const BlurPath path = MakeBlurPath(BlurKind::Spin, repetitions, 0.0, distance, width, height);
-    const BlurCase blurCase = RandomCase(rng, width, height, bytesPerPixel, bottomUp, 3, 3);
-    const pixels::MaskBits *bits = blurCase.Bits();
-    SCOPED_TRACE(::testing::Message()
-                 << "run " << run << ": " << width << "x" << height << "x" << bytesPerPixel
-                 << (bottomUp ? " bottom-up" : "") << ", repetitions " << repetitions
-                 << ", distance " << distance << (blurCase.masked ? ", masked" : ""));
-    *plain = RunForm(Form::Dispatched, path, blurCase.source, blurCase.result, bits, true);
-    for (pixels::CpuLevel level : {pixels::CpuLevel::Avx2, pixels::CpuLevel::Sse2}) {
-        pixels::ScopedCpuLevelLimit limit(level);
-        ASSERT_EQ(RunForm(Form::SpinEstimated, path, blurCase.source, blurCase.result, bits, false),
-                  *plain);
-    }
-    if (exactToo) {
-        ASSERT_EQ(RunForm(Form::SpinExact, path, blurCase.source, blurCase.result, bits, false),
-                  *plain);
+        std::pair<std::vector<uint8_t>, Reports> plain;
+        ExpectSpinsEqualThePlainRule(rng, run, width, height, bytesPerPixel, bottomUp, repetitions,
+                                     distance, SpinForms::AndExactAndDispatched, &plain);
+        if (HasFatalFailure()) return;
     }
 }
 
@@ -307,7 +299,7 @@ TEST(MotionBlurEquality, SpinsEqualThePlainRuleWhereverTheUnturnedStepFalls) {
             const bool bottomUp = pick(0, 1) != 0;
             std::pair<std::vector<uint8_t>, Reports> plain;
             ExpectSpinsEqualThePlainRule(rng, run++, width, height, bytesPerPixel, bottomUp,
-                                         repetitions, distance, false, &plain);
+                                         repetitions, distance, SpinForms::Estimated, &plain);
             if (HasFatalFailure()) return;
         }
 }
@@ -331,7 +323,7 @@ TEST(MotionBlurEquality, SpinBandsOfEveryHeightEqualThePlainRule) {
             const int32_t repetitions = pick(0, 3) == 0 ? pick(60, 90) : pick(2, 12);
             std::pair<std::vector<uint8_t>, Reports> plain;
             ExpectSpinsEqualThePlainRule(rng, run++, width, height, bytesPerPixel, bottomUp,
-                                         repetitions, distance, true, &plain);
+                                         repetitions, distance, SpinForms::AndExact, &plain);
             if (HasFatalFailure()) return;
             // Rows 0, 20, 40, ... reported.
             ASSERT_EQ(plain.second.size(), static_cast<size_t>((height + 19) / 20));
