@@ -13,6 +13,17 @@
 #include "handle_table.h"
 #include "vok/win32.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VOK_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VOK_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef VOK_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
+
 typedef struct GlobalBlock {
     void *memory; /* at least one byte, so even a 0-byte block has an address */
     size_t bytes;
@@ -61,7 +72,8 @@ static void advise_large_pages(void *memory, size_t bytes) {
  * Smaller blocks stay on the C heap, which hands a block freed a moment ago
  * out again (glibc raises its mapping threshold to the size of a large block
  * once one is freed, up to 32 MiB): clearing memory it already holds costs
- * less than the system's clearing of fresh pages and their faults.
+ * less than the system's clearing of fresh pages and their faults. The
+ * smallest of them are kept here for their next use (keep, below).
  *
  * A zero-filled block comes with every page written: a caller that reads a
  * row before writing it (the fourth bytes of 32-bit pixels) would otherwise
@@ -107,6 +119,91 @@ static void write_every_page(uint8_t *memory, size_t bytes) {
     }
 }
 
+/* Freed heap blocks of up to kKeptUpTo bytes (small pictures, a control's
+ * surface, made and freed on every paint) are kept, kKeptBytes at most in
+ * all, and handed out again for a block of exactly their size: their pages
+ * are resident and mostly cached, where the C heap may hand out memory it has
+ * never touched (the address sanitizer's quarantine keeps every freed block
+ * out of use for 256 MiB of frees, so each new block took a fault a page).
+ * A kept block is given a new handle, so a stale handle is refused as ever;
+ * the oldest kept block of the size goes out first, and under the address
+ * sanitizer a kept block is poisoned until then, so that a caller still
+ * writing through the address of a freed block is reported. Larger blocks
+ * (whole pictures) go back to the C heap or the system at once, as before:
+ * holding them would keep megabytes resident for nothing. */
+enum { kKeptUpTo = 1u << 20, kKeptBytes = 4u << 20, kKeptBlocks = 32 };
+
+typedef struct KeptBlock {
+    void *memory;
+    size_t reserved;
+} KeptBlock;
+
+/* Oldest first. Kept under the handle table's lock. */
+static KeptBlock kept[kKeptBlocks];
+static size_t kept_count = 0;
+static size_t kept_bytes = 0;
+
+static void poison(void *memory, size_t bytes) {
+#ifdef VOK_ADDRESS_SANITIZER
+    ASAN_POISON_MEMORY_REGION(memory, bytes);
+#else
+    (void)memory;
+    (void)bytes;
+#endif
+}
+
+static void unpoison(void *memory, size_t bytes) {
+#ifdef VOK_ADDRESS_SANITIZER
+    ASAN_UNPOISON_MEMORY_REGION(memory, bytes);
+#else
+    (void)memory;
+    (void)bytes;
+#endif
+}
+
+static void drop_kept(size_t index) {
+    KeptBlock dropped = kept[index];
+    memmove(&kept[index], &kept[index + 1], (kept_count - index - 1) * sizeof kept[0]);
+    kept_count--;
+    kept_bytes -= dropped.reserved;
+    unpoison(dropped.memory, dropped.reserved);
+    free(dropped.memory);
+}
+
+/* The oldest kept block of `reserved` bytes, taken out of the keeping; null
+ * when none is kept. REQUIRES: the handle table's lock. */
+static void *take_kept(size_t reserved) {
+    for (size_t i = 0; i < kept_count; ++i) {
+        if (kept[i].reserved == reserved) {
+            void *memory = kept[i].memory;
+            memmove(&kept[i], &kept[i + 1], (kept_count - i - 1) * sizeof kept[0]);
+            kept_count--;
+            kept_bytes -= reserved;
+            unpoison(memory, reserved);
+            return memory;
+        }
+    }
+    return NULL;
+}
+
+/* Keeps a freed heap block of `reserved` bytes when it is small enough,
+ * making room by freeing the oldest ones; false when it is not kept (the
+ * caller frees it). REQUIRES: the handle table's lock. */
+static int keep(void *memory, size_t reserved) {
+    if (reserved > kKeptUpTo) {
+        return 0;
+    }
+    while (kept_count == kKeptBlocks || kept_bytes + reserved > kKeptBytes) {
+        drop_kept(0);
+    }
+    poison(memory, reserved);
+    kept[kept_count].memory = memory;
+    kept[kept_count].reserved = reserved;
+    kept_count++;
+    kept_bytes += reserved;
+    return 1;
+}
+
 static void release_memory(GlobalBlock *block) {
     if (block->mapped != 0) {
         munmap(block->memory, block->mapped);
@@ -144,12 +241,17 @@ HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
             write_every_page(block->memory, bytes);
         }
     } else {
-        block->memory = malloc(reserved);
-        if (block->memory != NULL) {
-            advise_large_pages(block->memory, reserved);
-            if (zero) {
-                clear_block(block->memory, 0, reserved);
+        handle_table_lock(&global_handles);
+        block->memory = take_kept(reserved);
+        handle_table_unlock(&global_handles);
+        if (block->memory == NULL) {
+            block->memory = malloc(reserved);
+            if (block->memory != NULL) {
+                advise_large_pages(block->memory, reserved);
             }
+        }
+        if (block->memory != NULL && zero) {
+            clear_block(block->memory, 0, reserved);
         }
     }
     block->bytes = bytes;
@@ -176,15 +278,21 @@ HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
 HGLOBAL WINAPI GlobalFree(HGLOBAL memory) {
     handle_table_lock(&global_handles);
     GlobalBlock *block = handle_table_remove(&global_handles, memory);
+    int kept_block = 0;
     if (block != NULL) {
         live_blocks--;
         live_bytes -= block->bytes;
+        if (block->mapped == 0) {
+            kept_block = keep(block->memory, block->bytes > 0 ? block->bytes : 1);
+        }
     }
     handle_table_unlock(&global_handles);
     if (block == NULL) {
         return memory;
     }
-    release_memory(block);
+    if (!kept_block) {
+        release_memory(block);
+    }
     free(block);
     return NULL;
 }

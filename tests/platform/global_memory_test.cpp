@@ -12,6 +12,17 @@
 
 #include "vok/win32.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VOK_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VOK_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef VOK_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
+
 extern "C" int vok_platform_header_round_trip_in_c(void);
 
 namespace {
@@ -166,7 +177,7 @@ size_t ResidentPages(const void *memory, size_t bytes, size_t *pages) {
 // without a zero fill nothing is written.
 TEST(GlobalMemory, ZeroFilledBlocksComeWithEveryPageWritten) {
     constexpr SIZE_T kMiB = SIZE_T{1} << 20;
-    for (SIZE_T bytes : {SIZE_T{3} * kMiB + 5, 16 * kMiB + 48, 40 * kMiB + 40}) {
+    for (SIZE_T bytes : {SIZE_T{300} * 1024 + 5, 3 * kMiB + 5, 16 * kMiB + 48, 40 * kMiB + 40}) {
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE(testing::Message() << bytes << " bytes, round " << round);
             HGLOBAL memory = GlobalAlloc(GHND, bytes);
@@ -188,6 +199,108 @@ TEST(GlobalMemory, ZeroFilledBlocksComeWithEveryPageWritten) {
     GlobalUnlock(plain);
     GlobalFree(plain);
 }
+
+// A small block freed is kept for the next block of its exact size: the same
+// memory comes back under a new handle, cleared by a zero fill however it was
+// written, while the old handle stays refused by every call. The oldest kept
+// block of the size goes first; other sizes never get it.
+TEST(GlobalMemory, FreedSmallBlocksComeBackUnderNewHandlesCleared) {
+    constexpr SIZE_T kBytes = 133 * 4 * 100 + 40;
+    HGLOBAL first = GlobalAlloc(GHND, kBytes);
+    HGLOBAL second = GlobalAlloc(GHND, kBytes);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    void *firstAddress = GlobalLock(first);
+    void *secondAddress = GlobalLock(second);
+    std::memset(firstAddress, 0xA5, kBytes);
+    std::memset(secondAddress, 0x5A, kBytes);
+    GlobalUnlock(first);
+    GlobalUnlock(second);
+    ASSERT_EQ(GlobalFree(first), nullptr);
+    ASSERT_EQ(GlobalFree(second), nullptr);
+
+    HGLOBAL other = GlobalAlloc(GHND, kBytes + 1);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(GlobalLock(other), firstAddress);
+    EXPECT_NE(GlobalLock(other), secondAddress);
+
+    const std::vector<unsigned char> zeros(kBytes, 0);
+    HGLOBAL again[2] = {GlobalAlloc(GHND, kBytes), GlobalAlloc(GMEM_MOVEABLE, kBytes)};
+    void *expected[2] = {firstAddress, secondAddress};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(again[i], nullptr);
+        EXPECT_NE(again[i], first);
+        EXPECT_NE(again[i], second);
+        EXPECT_EQ(GlobalSize(again[i]), kBytes);
+        void *address = GlobalLock(again[i]);
+        EXPECT_EQ(address, expected[i]) << i;
+        if (i == 0) EXPECT_EQ(std::memcmp(address, zeros.data(), kBytes), 0);
+        std::memset(address, 0x11, kBytes);
+        EXPECT_EQ(GlobalFlags(again[i]), 1u);
+        GlobalUnlock(again[i]);
+    }
+    for (HGLOBAL stale : {first, second}) {
+        EXPECT_EQ(GlobalLock(stale), nullptr);
+        EXPECT_EQ(GlobalSize(stale), 0u);
+        EXPECT_EQ(GlobalFlags(stale), UINT(GMEM_INVALID_HANDLE));
+        EXPECT_EQ(GlobalUnlock(stale), FALSE);
+        EXPECT_EQ(GlobalFree(stale), stale);
+    }
+    for (HGLOBAL h : {again[0], again[1], other}) EXPECT_EQ(GlobalFree(h), nullptr);
+}
+
+#ifdef VOK_ADDRESS_SANITIZER
+// What is kept is bounded: of forty 200 KiB blocks freed together, at most
+// 4 MiB come back, and none of a block above 1 MiB. Seen only under the
+// address sanitizer, whose quarantine keeps the C heap from handing a freed
+// block out again.
+TEST(GlobalMemory, KeptBlocksAreBoundedAndSmall) {
+    for (SIZE_T bytes : {SIZE_T{200} * 1024, SIZE_T{1} << 20, (SIZE_T{1} << 20) + 1}) {
+        SCOPED_TRACE(testing::Message() << bytes << " bytes");
+        constexpr int kBlocks = 40;
+        std::set<void *> freed;
+        std::vector<HGLOBAL> blocks;
+        for (int i = 0; i < kBlocks; ++i) {
+            blocks.push_back(GlobalAlloc(GHND, bytes));
+            ASSERT_NE(blocks.back(), nullptr);
+            freed.insert(GlobalLock(blocks.back()));
+            GlobalUnlock(blocks.back());
+        }
+        for (HGLOBAL h : blocks) ASSERT_EQ(GlobalFree(h), nullptr);
+        size_t back = 0;
+        std::vector<HGLOBAL> again;
+        for (int i = 0; i < kBlocks; ++i) {
+            again.push_back(GlobalAlloc(GHND, bytes));
+            ASSERT_NE(again.back(), nullptr);
+            back += freed.count(GlobalLock(again.back()));
+            GlobalUnlock(again.back());
+        }
+        for (HGLOBAL h : again) ASSERT_EQ(GlobalFree(h), nullptr);
+        const size_t bound = bytes > (SIZE_T{1} << 20) ? 0 : (SIZE_T{4} << 20) / bytes;
+        EXPECT_LE(back, bound);
+        if (bound > 0) EXPECT_GE(back, 1u);
+    }
+}
+
+// Under the address sanitizer a kept block is poisoned until it is handed
+// out again, so a write through a freed block's address is reported.
+TEST(GlobalMemory, KeptBlocksArePoisonedUntilHandedOut) {
+    constexpr SIZE_T kBytes = 4096 + 40;
+    HGLOBAL memory = GlobalAlloc(GHND, kBytes);
+    ASSERT_NE(memory, nullptr);
+    auto *address = static_cast<unsigned char *>(GlobalLock(memory));
+    GlobalUnlock(memory);
+    EXPECT_EQ(__asan_region_is_poisoned(address, kBytes), nullptr);
+    ASSERT_EQ(GlobalFree(memory), nullptr);
+    EXPECT_EQ(__asan_region_is_poisoned(address, kBytes), address);
+    EXPECT_EQ(__asan_address_is_poisoned(address + kBytes - 1), 1);
+    HGLOBAL again = GlobalAlloc(GHND, kBytes);
+    ASSERT_EQ(GlobalLock(again), address);
+    EXPECT_EQ(__asan_region_is_poisoned(address, kBytes), nullptr);
+    GlobalUnlock(again);
+    GlobalFree(again);
+}
+#endif
 
 TEST(GlobalMemory, FixedMemoryIsAHandleToLockToo) {
     HGLOBAL memory = GlobalAlloc(GMEM_FIXED, 32);
