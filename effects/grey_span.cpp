@@ -6,6 +6,13 @@
 #include "tone_arithmetic.h"
 
 #define VOK_TARGET(x) __attribute__((target(x)))
+#define VOK_TARGET_AVX512 VOK_TARGET("avx2,avx512f,avx512bw,avx512vl,avx512vbmi")
+
+// GCC 12's AVX-512 intrinsics start their results from a deliberately
+// undefined vector, which its flow analysis takes for an uninitialised read.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 namespace vok::effects {
 namespace {
@@ -36,11 +43,18 @@ inline __m256i LaneShuffles(LaneBytes low, LaneBytes high, int c0, int c1, int c
     return _mm256_set_m128i(LaneShuffle(high, c0, c1, c2, c3), LaneShuffle(low, c0, c1, c2, c3));
 }
 
+// Four signed bytes, b0 lowest, as one 32-bit word.
+constexpr int32_t SignedBytes(int b0, int b1, int b2, int b3) {
+    return static_cast<int32_t>(static_cast<uint32_t>(b0 & 255) | (b1 & 255) << 8 |
+                                (b2 & 255) << 16 | static_cast<uint32_t>(b3 & 255) << 24);
+}
+
 // Each grey as a formula struct: Plain is the formula of tone_arithmetic.h;
 // Grey4 and Grey8 give it for four and eight pixels held as 32-bit words
 // (blue in the low byte; the high byte is ignored), as 32-bit numbers;
 // Grey8Lanes for eight 24-bit pixels in two lanes, by the shuffles that
-// LanesOf makes once per span. Unless a formula says otherwise, the words'
+// LanesOf makes once per span; Grey16Spread for sixteen pixels as the
+// words (blue, green, red, green). Unless a formula says otherwise, the words'
 // even bytes are the 16-bit pairs (blue, red), their odd bytes (green, high
 // byte), whose multiply-adds give each pixel's weighted sums.
 
@@ -73,16 +87,12 @@ struct Luminance {
     // are exact. One shuffle and four multiplies, where the pairs (blue,
     // red) and (green, 0) take two splits and six steps.
     VOK_TARGET("avx2") static __m256i Grey8Spread(__m256i bgrg) {
-        auto bytes = [](int b0, int b1, int b2, int b3) {
-            return static_cast<int32_t>(static_cast<uint32_t>(b0 & 255) | (b1 & 255) << 8 |
-                                        (b2 & 255) << 16 | static_cast<uint32_t>(b3 & 255) << 24);
-        };
-        const __m256i s =
-            _mm256_madd_epi16(_mm256_maddubs_epi16(bgrg, _mm256_set1_epi32(bytes(19, 2, 13, 25))),
-                              _mm256_set1_epi32((23 << 16) | 6));
-        const __m256i e =
-            _mm256_madd_epi16(_mm256_maddubs_epi16(bgrg, _mm256_set1_epi32(bytes(37, 0, -27, -76))),
-                              _mm256_set1_epi32((4 << 16) | 1));
+        const __m256i s = _mm256_madd_epi16(
+            _mm256_maddubs_epi16(bgrg, _mm256_set1_epi32(SignedBytes(19, 2, 13, 25))),
+            _mm256_set1_epi32((23 << 16) | 6));
+        const __m256i e = _mm256_madd_epi16(
+            _mm256_maddubs_epi16(bgrg, _mm256_set1_epi32(SignedBytes(37, 0, -27, -76))),
+            _mm256_set1_epi32((4 << 16) | 1));
         const __m256i n = _mm256_add_epi32(s, _mm256_srai_epi32(e, 31));
         return _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(n), _mm256_set1_ps(0.001f)));
     }
@@ -102,6 +112,18 @@ struct Luminance {
     }
     VOK_TARGET("avx2") static __m256i Grey8Lanes(__m256i v, const Lanes &lanes) {
         return Grey8Spread(_mm256_shuffle_epi8(v, lanes.bgrg));
+    }
+
+    // Grey8Spread for sixteen words.
+    VOK_TARGET_AVX512 static __m512i Grey16Spread(__m512i bgrg) {
+        const __m512i s = _mm512_madd_epi16(
+            _mm512_maddubs_epi16(bgrg, _mm512_set1_epi32(SignedBytes(19, 2, 13, 25))),
+            _mm512_set1_epi32((23 << 16) | 6));
+        const __m512i e = _mm512_madd_epi16(
+            _mm512_maddubs_epi16(bgrg, _mm512_set1_epi32(SignedBytes(37, 0, -27, -76))),
+            _mm512_set1_epi32((4 << 16) | 1));
+        const __m512i n = _mm512_add_epi32(s, _mm512_srai_epi32(e, 31));
+        return _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_cvtepi32_ps(n), _mm512_set1_ps(0.001f)));
     }
 };
 
@@ -133,6 +155,17 @@ struct DividedSum {
     }
     VOK_TARGET("avx2") static __m256i Grey8Lanes(__m256i v, const Lanes &lanes) {
         return Grey8Pairs(_mm256_shuffle_epi8(v, lanes.even), _mm256_shuffle_epi8(v, lanes.odd));
+    }
+
+    // The bytes (blue, green, red, green) of each word by the byte weights
+    // (wb, wg, wr, 0): one unsigned-by-signed multiply-add gives the pairs
+    // wb B + wg G and wr R, at most 6 x 255, and one multiply-add their sum t.
+    VOK_TARGET_AVX512 static __m512i Grey16Spread(__m512i bgrg) {
+        const __m512i t = _mm512_madd_epi16(
+            _mm512_maddubs_epi16(
+                bgrg, _mm512_set1_epi32(SignedBytes(WeightBlue, WeightGreen, WeightRed, 0))),
+            _mm512_set1_epi32((1 << 16) | 1));
+        return _mm512_srli_epi32(_mm512_mulhi_epu16(t, _mm512_set1_epi32(Multiplier)), Shift);
     }
 
     VOK_TARGET("avx2") static __m256i Grey8Pairs(__m256i even, __m256i odd) {
@@ -318,8 +351,51 @@ void GreySpanAvx2(const uint8_t *in, uint8_t *out, size_t pixels, size_t bytesPe
         GreySpan24Avx2<F>(in, out, pixels);
 }
 
+// AVX-512 for 24 bits, sixteen pixels (48 bytes) a step: one byte
+// permutation takes each pixel's bytes at 3 k to the word (blue, green,
+// red, green) of Grey16Spread, one more each grey from its word's low byte
+// to the pixel's three bytes. While a whole 64-byte load and store lie
+// within the span, a step stores 64 bytes, the last 16 of no meaning, which
+// the next step writes again; the steps after that load and store under
+// masks of their own bytes. (Masked stores into memory outside the cache
+// took half as long again as whole ones here, so they are kept for the
+// span's end; for the same reason 32-bit spans, whose fourth bytes would
+// need them, stay on the AVX2 path, which is as fast there.)
+template <typename F>
+VOK_TARGET_AVX512 void GreySpan24Avx512(const uint8_t *in, uint8_t *out, size_t pixels) {
+    uint8_t gather[64], scatter[64];
+    const int spread[4] = {0, 1, 2, 1};
+    for (int b = 0; b < 64; ++b) {
+        gather[b] = static_cast<uint8_t>(3 * (b / 4) + spread[b % 4]);
+        scatter[b] = static_cast<uint8_t>(4 * (b / 3));
+    }
+    const __m512i toWords = _mm512_loadu_si512(gather), toBytes = _mm512_loadu_si512(scatter);
+    auto grey = [&](__m512i v) VOK_TARGET_AVX512 {
+        return _mm512_permutexvar_epi8(toBytes,
+                                       F::Grey16Spread(_mm512_permutexvar_epi8(toWords, v)));
+    };
+    const size_t bytes = pixels * 3;
+    size_t b = 0;
+    for (; b + 64 <= bytes; b += 48) _mm512_storeu_si512(out + b, grey(_mm512_loadu_si512(in + b)));
+    for (; b < bytes; b += 48) {
+        const size_t left = bytes - b;
+        const __mmask64 own = left >= 48 ? 0xFFFFFFFFFFFFull : (uint64_t{1} << left) - 1;
+        _mm512_mask_storeu_epi8(out + b, own, grey(_mm512_maskz_loadu_epi8(own, in + b)));
+    }
+}
+
+template <typename F>
+VOK_TARGET_AVX512 void GreySpanAvx512(const uint8_t *in, uint8_t *out, size_t pixels,
+                                      size_t bytesPerPixel) {
+    if (bytesPerPixel == 4)
+        GreySpan32Avx2<F>(in, out, pixels);
+    else
+        GreySpan24Avx512<F>(in, out, pixels);
+}
+
 template <typename F>
 GreySpanFn SpanOf(pixels::CpuLevel level) {
+    if (level >= pixels::CpuLevel::Avx512) return GreySpanAvx512<F>;
     if (level >= pixels::CpuLevel::Avx2) return GreySpanAvx2<F>;
     if (level >= pixels::CpuLevel::Ssse3) return GreySpanSsse3<F>;
     return GreySpanSse2<F>;

@@ -25,7 +25,7 @@ namespace vok::effects {
 using GreySpanFn = void (*)(const uint8_t *in, uint8_t *out, size_t pixels, size_t bytesPerPixel);
 
 // SSE2 for 32 bits (24 bits one pixel at a time), SSSE3 for 24 bits, AVX2
-// for both, by `level`.
+// for both, AVX-512 for 24 bits, by `level`.
 GreySpanFn GreySpanFor(pixels::CpuLevel level);
 
 // One pixel at a time by WeightedGrey: the reference of the tests.

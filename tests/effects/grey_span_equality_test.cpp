@@ -20,7 +20,8 @@ using pixels::CpuLevel;
 
 std::vector<CpuLevel> RunnableLevels() {
     std::vector<CpuLevel> levels;
-    for (CpuLevel level : {CpuLevel::Sse2, CpuLevel::Ssse3, CpuLevel::Sse41, CpuLevel::Avx2})
+    for (CpuLevel level :
+         {CpuLevel::Sse2, CpuLevel::Ssse3, CpuLevel::Sse41, CpuLevel::Avx2, CpuLevel::Avx512})
         if (level <= pixels::DetectCpuLevel()) levels.push_back(level);
     return levels;
 }
@@ -107,7 +108,8 @@ namespace {
 
 using test::RandomBytes;
 
-// Long spans start their wide loops at a 32-byte boundary of the result:
+// Long spans start their wide loops at a 32-byte (AVX2) or 64-byte
+// (AVX-512) boundary of the result:
 // every offset of the result (and another of the source) against the plain
 // grey, with widths around the lengths at which the head is taken.
 TEST(GreySpanEquality, EveryResultAlignmentEqualsThePlainGrey) {
@@ -118,8 +120,8 @@ TEST(GreySpanEquality, EveryResultAlignmentEqualsThePlainGrey) {
             const GreySpanFn span = kind.spanFor(level);
             for (size_t bytesPerPixel : {size_t{3}, size_t{4}}) {
                 for (size_t pixels : widths) {
-                    for (size_t outLead = 0; outLead < 32; ++outLead) {
-                        const size_t inLead = random() % 32, bytes = pixels * bytesPerPixel + 64;
+                    for (size_t outLead = 0; outLead < 64; ++outLead) {
+                        const size_t inLead = random() % 64, bytes = pixels * bytesPerPixel + 128;
                         const std::vector<uint8_t> in = RandomBytes(random, bytes);
                         std::vector<uint8_t> fast = RandomBytes(random, bytes);
                         std::vector<uint8_t> plain = fast;
@@ -157,8 +159,8 @@ TEST(GreySpanEquality, SpansInBuffersOfExactlyTheirSize) {
                     std::vector<uint8_t> plain = fast;
                     span(in.data(), fast.data(), pixels, bytesPerPixel);
                     kind.plain(in.data(), plain.data(), pixels, bytesPerPixel);
-                    ASSERT_EQ(fast, plain) << kind.name << " " << int(level) << " " << pixels
-                                           << " " << bytesPerPixel;
+                    ASSERT_EQ(fast, plain)
+                        << kind.name << " " << int(level) << " " << pixels << " " << bytesPerPixel;
                 }
             }
         }
