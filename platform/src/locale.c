@@ -1,12 +1,18 @@
 /* GetLocaleInfoA: day and month names and the first day of the week, from the
  * LC_TIME locale that the environment names (LC_ALL, LC_TIME, LANG), or "C"
- * when that locale is not installed. The locale is opened afresh on every
- * call, so a change of the environment is seen at the next query. */
+ * when that locale is not installed. The locale opened for the user's
+ * settings is kept while those variables (and LOCPATH, where the C library
+ * looks for locales) read the same, and opened afresh at the first query
+ * after any of them changed, so a change of the environment is seen at the
+ * next query as ever; opening one costs some ten times a query (a calendar
+ * asks for its 19 names whenever a control is made). */
 #define _GNU_SOURCE
 #include <langinfo.h>
 #include <limits.h>
 #include <locale.h>
+#include <pthread.h>
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "vok/win32.h"
@@ -16,19 +22,82 @@
 #define LOCALE_SMONTHNAME12 (LOCALE_SMONTHNAME1 + 11)
 #define LOCALE_SABBREVMONTHNAME12 (LOCALE_SABBREVMONTHNAME1 + 11)
 
+/* The variables that choose the user's LC_TIME locale and where it is
+ * found. */
+enum { kChoosers = 4 };
+static const char *const kChooserNames[kChoosers] = {"LC_ALL", "LC_TIME", "LANG", "LOCPATH"};
+
+/* The kept locales and the values of the choosers the user's one was opened
+ * under (null: unset). Guarded by locale_mutex, which every query holds from
+ * finding its locale until its answer is copied out. */
+static pthread_mutex_t locale_mutex = PTHREAD_MUTEX_INITIALIZER;
+static locale_t invariant_locale = (locale_t)0;
+static locale_t user_locale = (locale_t)0;
+static char *user_choosers[kChoosers];
+
+static int same_text(const char *a, const char *b) {
+    return a == NULL ? b == NULL : b != NULL && strcmp(a, b) == 0;
+}
+
+/* The user's locale, reopened when a chooser changed since it was opened;
+ * when that locale is not installed, "C". REQUIRES: locale_mutex. */
+static locale_t user_default_locale(void) {
+    const char *now[kChoosers];
+    int same = user_locale != (locale_t)0;
+    for (int i = 0; i < kChoosers; ++i) {
+        now[i] = getenv(kChooserNames[i]);
+        same = same && same_text(now[i], user_choosers[i]);
+    }
+    if (same) {
+        return user_locale;
+    }
+    char *copies[kChoosers];
+    int copied = 1;
+    for (int i = 0; i < kChoosers; ++i) {
+        copies[i] = now[i] != NULL ? strdup(now[i]) : NULL;
+        copied = copied && (now[i] == NULL || copies[i] != NULL);
+    }
+    locale_t found = newlocale(LC_TIME_MASK, "", (locale_t)0);
+    if (found == (locale_t)0) {
+        found = newlocale(LC_TIME_MASK, "C", (locale_t)0);
+    }
+    if (found == (locale_t)0 || !copied) {
+        /* Nothing is kept: the next query tries again. */
+        for (int i = 0; i < kChoosers; ++i) {
+            free(copies[i]);
+        }
+        if (found != (locale_t)0 && !copied) {
+            freelocale(found);
+        }
+        return (locale_t)0;
+    }
+    if (user_locale != (locale_t)0) {
+        freelocale(user_locale);
+    }
+    user_locale = found;
+    for (int i = 0; i < kChoosers; ++i) {
+        free(user_choosers[i]);
+        user_choosers[i] = copies[i];
+    }
+    return user_locale;
+}
+
 /* The Win32 ids with no language of their own stand for the user's locale:
  * the system default reads the same environment, there being no separate
  * system setting to ask. Ids of particular languages are not mapped to
- * locale names and fail. */
-static locale_t open_locale(LCID id) {
+ * locale names and fail. The answer is kept for later queries; null when
+ * none can be opened. REQUIRES: locale_mutex. */
+static locale_t kept_locale(LCID id) {
     if (id == LOCALE_INVARIANT) {
-        return newlocale(LC_TIME_MASK, "C", (locale_t)0);
+        if (invariant_locale == (locale_t)0) {
+            invariant_locale = newlocale(LC_TIME_MASK, "C", (locale_t)0);
+        }
+        return invariant_locale;
     }
     if (id != LOCALE_USER_DEFAULT && id != LOCALE_SYSTEM_DEFAULT && id != 0) {
         return (locale_t)0;
     }
-    locale_t found = newlocale(LC_TIME_MASK, "", (locale_t)0);
-    return found != (locale_t)0 ? found : newlocale(LC_TIME_MASK, "C", (locale_t)0);
+    return user_default_locale();
 }
 
 /* Win32 counts Monday as day 1; the C library counts Sunday as day 1. */
@@ -94,8 +163,10 @@ int WINAPI GetLocaleInfoA(LCID locale, LCTYPE type, LPSTR data, int capacity) {
     if (!known) {
         return 0;
     }
-    locale_t opened = open_locale(locale);
+    pthread_mutex_lock(&locale_mutex);
+    locale_t opened = kept_locale(locale);
     if (opened == (locale_t)0) {
+        pthread_mutex_unlock(&locale_mutex);
         return 0;
     }
     const char *text = NULL;
@@ -113,6 +184,6 @@ int WINAPI GetLocaleInfoA(LCID locale, LCTYPE type, LPSTR data, int capacity) {
         text = number;
     }
     int written = text != NULL ? answer(text, data, capacity) : 0;
-    freelocale(opened);
+    pthread_mutex_unlock(&locale_mutex);
     return written;
 }

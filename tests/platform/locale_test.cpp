@@ -9,6 +9,8 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "vok/win32.h"
 
@@ -148,6 +150,58 @@ TEST_F(LocaleEnvironment, NamesComeFromTheEnvironmentsLocale) {
     // The invariant locale stays English whatever the environment says.
     EXPECT_EQ(Query(LOCALE_SDAYNAME1, LOCALE_INVARIANT), "Monday");
     EXPECT_EQ(Query(LOCALE_IFIRSTDAYOFWEEK, LOCALE_INVARIANT), "6");
+}
+
+// The locale kept between queries follows every variable that chooses it:
+// LC_ALL changed, changed back and unset for LC_TIME, and LOCPATH pointed
+// where the locale is not.
+TEST_F(LocaleEnvironment, AKeptLocaleFollowsTheEnvironmentAtTheNextQuery) {
+    if (!UseTestLocale("de_DE.UTF-8")) {
+        GTEST_SKIP() << "de_DE.UTF-8 was not compiled for the tests";
+    }
+    const char *savedTime = std::getenv("LC_TIME");
+    const std::optional<std::string> time =
+        savedTime != nullptr ? std::optional<std::string>(savedTime) : std::nullopt;
+    EXPECT_EQ(Query(LOCALE_SDAYNAME1), "Montag");
+    EXPECT_EQ(Query(LOCALE_SDAYNAME1 + 1), "Dienstag");
+    Use("C");
+    EXPECT_EQ(Query(LOCALE_SDAYNAME1), "Monday");
+    Use("de_DE.UTF-8");
+    EXPECT_EQ(Query(LOCALE_SMONTHNAME1 + 11), "Dezember");
+    unsetenv("LC_ALL");
+    setenv("LC_TIME", "C", 1);
+    EXPECT_EQ(Query(LOCALE_SMONTHNAME1 + 11), "December");
+    setenv("LC_TIME", "de_DE.UTF-8", 1);
+    EXPECT_EQ(Query(LOCALE_SABBREVDAYNAME1 + 2), "Mi");
+    Use("de_DE.UTF-8");
+    setenv("LOCPATH", "/nonexistent-vok-locales", 1);
+    EXPECT_EQ(Query(LOCALE_SDAYNAME1), "Monday");
+    if (time)
+        setenv("LC_TIME", time->c_str(), 1);
+    else
+        unsetenv("LC_TIME");
+}
+
+// Queries from several threads at once all get their own answers whole.
+TEST_F(LocaleEnvironment, ThreadsMayQueryAtOnce) {
+    const std::vector<std::string> days = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                           "Friday", "Saturday", "Sunday"};
+    std::vector<int> wrong(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            char buffer[32];
+            for (int i = 0; i < 2000; ++i) {
+                const int day = (i + t) % 7;
+                const LCID id = i % 3 == 0 ? LOCALE_INVARIANT : LOCALE_USER_DEFAULT;
+                const int n = GetLocaleInfoA(id, LOCALE_SDAYNAME1 + static_cast<LCTYPE>(day),
+                                             buffer, sizeof buffer);
+                if (n != static_cast<int>(days[day].size()) + 1 || days[day] != buffer) ++wrong[t];
+            }
+        });
+    }
+    for (auto &thread : threads) thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 TEST_F(LocaleEnvironment, MonthNamesAreTheFormsThatStandAlone) {
