@@ -3,8 +3,13 @@
 #include "motion_blur_rows.h"
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <new>
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 namespace vok::effects3 {
 
@@ -80,10 +85,15 @@ inline void SpinPolar(int32_t dx, int32_t dy, double *radius, double *angle) {
 
 // The spin's coordinates at `angle` on the circle of `radius`, before
 // truncation; shared by SamplePosition and UnturnedSpinPositions.
-inline void SpinCoordinates(const BlurPath &path, double angle, double radius, double *column,
-                            double *row) {
+// Answers the product sine x radius that the row is made from. (The cosine
+// and sine of one angle, side by side, are one sincos call wherever the
+// compiler has it.)
+inline double SpinCoordinates(const BlurPath &path, double angle, double radius, double *column,
+                              double *row) {
+    const double along = std::sin(angle) * radius;
     *column = std::cos(angle) * radius + path.centreX;
-    *row = std::sin(angle) * radius + path.centreY;
+    *row = along + path.centreY;
+    return along;
 }
 }  // namespace
 
@@ -150,63 +160,126 @@ namespace {
 // Pixels of one block of PlaceUnturned.
 constexpr int32_t kUnturnedBlock = 32;
 
-// UnturnedSpinPositions for the pixels that `placed(j)` lets through; the
-// others get kUnturnedOutside. A block's radii and arc tangents are all made
-// before any of its cosines and sines: no call depends on another pixel's,
-// so the processor runs the calls of neighbouring pixels side by side instead
-// of waiting for each pixel's arc tangent before its cosine and sine. Each
+// What PlaceUnturned places for pixel j of a run: its own row's sample, the
+// sample of the pixel at the same column of the mirror row, or both.
+constexpr unsigned kPlaceRow = 1, kPlaceMirror = 2;
+
+// UnturnedSpinPositions for the pixels whose `placed(j)` holds kPlaceRow, and,
+// where `mirrorColumns` is not null, the same for the pixels of mirror row
+// 2 centreY - r whose `placed(j)` holds kPlaceMirror; every other pixel gets
+// kUnturnedOutside. A block's radii and arc tangents are all made before any
+// of its cosines and sines: no call depends on another pixel's, so the
+// processor runs the calls of neighbouring pixels side by side instead of
+// waiting for each pixel's arc tangent before its cosine and sine. Each
 // pixel's operations are those of StartPixelPath and SamplePosition, in
 // their order; a double kept in memory in between keeps its value.
+//
+// The mirror pixel (dx, -dy) has the same squares, so the same radius; with
+// SpinMirrorsExact its angle atan2(-dy, dx) is the negated angle, the step's
+// +0.0 keeps it (dy is not 0, so neither is the angle), its cosine is the
+// same double and its sine the negated one. So its column is the pixel's own
+// column, and its row sums the negated product sine x radius (negation is
+// exact) with the centre: one arc tangent and one cosine and sine for both.
 template <typename Placed>
 inline void PlaceUnturned(const BlurPath &path, int32_t r, int32_t c0, int32_t count,
-                          Placed &&placed, int32_t *columns, int32_t *rows) {
+                          Placed &&placed, int32_t *columns, int32_t *rows, int32_t *mirrorColumns,
+                          int32_t *mirrorRows) {
     const int32_t dy = r - path.centreY;
     const double width = path.width, height = path.height;
-    bool taken[kUnturnedBlock];
+    unsigned taken[kUnturnedBlock];
     double radii[kUnturnedBlock], angles[kUnturnedBlock];
+    // trunc(x) lies in [0, W) exactly when x lies in (-1, W), as W is a whole
+    // number; NaN lies in neither. The conversion truncates too.
+    auto inside = [](double at, double end) { return at > -1.0 && at < end; };
     for (int32_t b0 = 0; b0 < count; b0 += kUnturnedBlock) {
         const int32_t n = std::min(count - b0, kUnturnedBlock);
         for (int32_t i = 0; i < n; ++i) {
             taken[i] = placed(b0 + i);
-            if (taken[i]) SpinPolar(c0 + b0 + i - path.centreX, dy, &radii[i], &angles[i]);
+            if (mirrorColumns == nullptr) taken[i] &= kPlaceRow;
+            if (taken[i] != 0) SpinPolar(c0 + b0 + i - path.centreX, dy, &radii[i], &angles[i]);
         }
         for (int32_t i = 0; i < n; ++i) {
             const int32_t j = b0 + i;
-            if (!taken[i]) {
-                columns[j] = kUnturnedOutside;
-                continue;
-            }
+            columns[j] = kUnturnedOutside;
+            if (mirrorColumns != nullptr) mirrorColumns[j] = kUnturnedOutside;
+            if (taken[i] == 0) continue;
             double x, y;
             // The step's turn, (k - half) x distance / divisor, is +0.0, added
             // as SamplePosition adds it.
-            SpinCoordinates(path, angles[i] + 0.0, radii[i], &x, &y);
-            // trunc(x) lies in [0, W) exactly when x lies in (-1, W), as W is
-            // a whole number; NaN lies in neither. The conversion truncates too.
-            if (x > -1.0 && x < width && y > -1.0 && y < height) {
+            const double along = SpinCoordinates(path, angles[i] + 0.0, radii[i], &x, &y);
+            if (!inside(x, width)) continue;
+            if ((taken[i] & kPlaceRow) != 0 && inside(y, height)) {
                 columns[j] = static_cast<int32_t>(x);
                 rows[j] = static_cast<int32_t>(y);
-            } else {
-                columns[j] = kUnturnedOutside;
+            }
+            if ((taken[i] & kPlaceMirror) != 0) {
+                const double mirrorY = -along + path.centreY;
+                if (inside(mirrorY, height)) {
+                    mirrorColumns[j] = static_cast<int32_t>(x);
+                    mirrorRows[j] = static_cast<int32_t>(mirrorY);
+                }
             }
         }
     }
+}
+
+inline unsigned MaskPlacement(const uint8_t *maskRow, int32_t c, unsigned placement) {
+    return maskRow == nullptr || pixels::MaskBitSet(maskRow, static_cast<size_t>(c)) ? placement
+                                                                                     : 0u;
 }
 }  // namespace
 
 void UnturnedSpinPositions(const BlurPath &path, int32_t r, int32_t c0, int32_t count,
                            const uint8_t *maskRow, int32_t *columns, int32_t *rows) {
     PlaceUnturned(
-        path, r, c0, count,
-        [&](int32_t j) {
-            return maskRow == nullptr || pixels::MaskBitSet(maskRow, static_cast<size_t>(c0 + j));
-        },
-        columns, rows);
+        path, r, c0, count, [&](int32_t j) { return MaskPlacement(maskRow, c0 + j, kPlaceRow); },
+        columns, rows, nullptr, nullptr);
 }
 
 void UnturnedSpinPositionsOf(const BlurPath &path, int32_t r, int32_t c0, int32_t count,
                              const bool *wanted, int32_t *columns, int32_t *rows) {
     PlaceUnturned(
-        path, r, c0, count, [&](int32_t j) { return wanted[j]; }, columns, rows);
+        path, r, c0, count, [&](int32_t j) { return wanted[j] ? kPlaceRow : 0u; }, columns, rows,
+        nullptr, nullptr);
+}
+
+void UnturnedSpinPositionsMirrored(const BlurPath &path, int32_t r, int32_t c0, int32_t count,
+                                   const uint8_t *maskRow, const uint8_t *mirrorMaskRow,
+                                   int32_t *columns, int32_t *rows, int32_t *mirrorColumns,
+                                   int32_t *mirrorRows) {
+    PlaceUnturned(
+        path, r, c0, count,
+        [&](int32_t j) {
+            return MaskPlacement(maskRow, c0 + j, kPlaceRow) |
+                   MaskPlacement(mirrorMaskRow, c0 + j, kPlaceMirror);
+        },
+        columns, rows, mirrorColumns, mirrorRows);
+}
+
+// The mirror relies on the libraries' symmetry in the Windows DLLs as well
+// as natively: mingw-w64's atan2 is the x87 FPATAN and its sincos FSINCOS,
+// which take the magnitudes of their operands and give the sign back (the
+// tests prove it for every offset pair up to 2048 under wine, on the
+// processor they run on), so the DLLs halve their slowest calls like the
+// native libraries. What a host can change is the rounding mode, both the
+// SSE one (the arithmetic, glibc's functions) and the x87 one (mingw's
+// functions): rounding upward or downward is not symmetric, so only the
+// default rounding to nearest mirrors.
+bool SpinMirrorsExact() {
+#if defined(__SSE2__)
+    if ((_mm_getcsr() & 0x6000u) != 0) return false;  // MXCSR rounding control
+#endif
+    return std::fegetround() == FE_TONEAREST;
+}
+
+UnturnedSpinValues UnturnedSpinValuesOf(int32_t dx, int32_t dy) {
+    UnturnedSpinValues values;
+    double radius;
+    SpinPolar(dx, dy, &radius, &values.angle);
+    const double angle = values.angle + 0.0;
+    values.cosine = std::cos(angle);
+    values.sine = std::sin(angle);
+    return values;
 }
 
 bool IsInside(const BlurPath &path, const SamplePoint &point) {

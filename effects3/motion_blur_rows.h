@@ -106,6 +106,35 @@ void UnturnedSpinPositions(const BlurPath &path, int32_t r, int32_t c0, int32_t 
 void UnturnedSpinPositionsOf(const BlurPath &path, int32_t r, int32_t c0, int32_t count,
                              const bool *wanted, int32_t *columns, int32_t *rows);
 
+// UnturnedSpinPositions for row r and, at once, for its mirror row
+// m = 2 centreY - r (the pixels at the same dx and the opposite dy), whose
+// mask row is `mirrorMaskRow` (null for none): one arc tangent and one
+// cosine and sine a column for both rows.
+// REQUIRES: SpinMirrorsExact(), a spin path, 0 <= r < centreY, m < H,
+// 0 <= c0 <= c0 + count <= W.
+void UnturnedSpinPositionsMirrored(const BlurPath &path, int32_t r, int32_t c0, int32_t count,
+                                   const uint8_t *maskRow, const uint8_t *mirrorMaskRow,
+                                   int32_t *columns, int32_t *rows, int32_t *mirrorColumns,
+                                   int32_t *mirrorRows);
+
+// True when the mirrored placement gives the rule's positions: the C
+// library's atan2(-y, x) is -atan2(y, x), cos(-a) is cos(a) and sin(-a) is
+// -sin(a), bit for bit. The libraries this suite is built with (glibc; the
+// x87 instructions that mingw-w64's atan2 and sincos are) work on
+// magnitudes and restore the sign, which the tests check over every pair of
+// offsets up to 2048; that holds while they round to nearest, so this
+// answers false under any other rounding mode, and the callers place every
+// pixel on its own.
+bool SpinMirrorsExact();
+
+// The library values a spin pixel at (dx, dy) takes its step that does not
+// turn from, made as StartPixelPath and SamplePosition make them: the angle
+// atan2(dy, dx), and the cosine and sine of that angle plus the turn +0.0.
+struct UnturnedSpinValues {
+    double angle = 0.0, cosine = 0.0, sine = 0.0;
+};
+UnturnedSpinValues UnturnedSpinValuesOf(int32_t dx, int32_t dy);
+
 // True when the point lies in the picture. A coordinate between -1 and 0 has
 // been truncated to (-)0 and counts as inside; NaN counts as outside.
 bool IsInside(const BlurPath &path, const SamplePoint &point);

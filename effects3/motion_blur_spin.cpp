@@ -15,6 +15,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "color_store.h"
@@ -318,6 +319,96 @@ inline uint8_t AverageOf(int32_t sum, int32_t n, const std::vector<SampleDivisor
     return static_cast<uint8_t>(sum / n);
 }
 
+// A spin of distance 0, all of whose pixels are stationary: each takes the
+// one position of every step (none of which turns) `steps` times, so its
+// average is the source pixel there; a row at a time. With no step at all
+// every pixel keeps its source bytes.
+//
+// Rows r < centreY whose mirror row m = 2 centreY - r lies in the picture
+// place m's samples with their own (UnturnedSpinPositionsMirrored), where
+// SpinMirrorsExact holds and the sampling is Estimated (Exact places every
+// row on its own). m's positions wait in `mirrorCodes` until its turn, one
+// byte a pixel, a sixth of the picture's bytes at most: the unturned sample
+// of pixel (m, c) lies where the rounded cosine and sine put (dx, dy), so
+// its column is c or c - 1 and its row m or m - 1, two bits (kept only
+// where that holds; any other place is placed again at row m).
+constexpr uint8_t kMirrorOutside = 4, kMirrorElsewhere = 8;
+
+void StillSpinRows(const BlurPath &path, const pixels::RowLayout &source,
+                   const pixels::RowLayout &result, const pixels::MaskBits *mask,
+                   const pixels::ProgressSink &sink, SpinSampling sampling) {
+    const size_t bytesPerPixel = source.bytesPerPixel;
+    const int32_t W = source.width, H = source.height, cy = path.centreY;
+    const bool steps = path.repetitions > 1;
+    const size_t rowLanes = static_cast<size_t>(W) * bytesPerPixel;
+    std::vector<uint8_t> rowColors(rowLanes);
+    const size_t width = static_cast<size_t>(W);
+    std::vector<int32_t> columns(width), rows(width), mirrorColumns(width), mirrorRows(width);
+    // Mirror rows cy + 1 .. lastMirror (2 cy <= H fits, as cy = H div 2).
+    int32_t lastMirror = cy;
+    std::vector<uint8_t> mirrorCodes;
+    if (steps && sampling == SpinSampling::Estimated && SpinMirrorsExact()) {
+        try {
+            const int32_t last = std::min(H - 1, 2 * cy);
+            mirrorCodes.resize(static_cast<size_t>(last - cy) * width);
+            lastMirror = last;
+        } catch (const std::bad_alloc &) {  // every row on its own
+        }
+    }
+    auto maskRowOf = [&](int32_t r) -> const uint8_t * {
+        return mask == nullptr ? nullptr : mask->Row(source.bottomUp ? mask->height - 1 - r : r);
+    };
+
+    pixels::WalkRows(H, sink, H, [&](int32_t r) {
+        const uint8_t *maskRow = maskRowOf(r);
+        std::memcpy(rowColors.data(), source.Row(r), rowLanes);
+        if (steps) {
+            const int32_t m = 2 * cy - r;
+            if (r < cy && m <= lastMirror) {
+                UnturnedSpinPositionsMirrored(path, r, 0, W, maskRow, maskRowOf(m), columns.data(),
+                                              rows.data(), mirrorColumns.data(), mirrorRows.data());
+                uint8_t *codes = mirrorCodes.data() + static_cast<size_t>(m - cy - 1) * width;
+                for (int32_t c = 0; c < W; ++c) {
+                    const int32_t column = mirrorColumns[static_cast<size_t>(c)];
+                    const int32_t left = c - column, up = m - mirrorRows[static_cast<size_t>(c)];
+                    codes[c] = column == kUnturnedOutside ? kMirrorOutside
+                               : (left == 0 || left == 1) && (up == 0 || up == 1)
+                                   ? static_cast<uint8_t>(left | up << 1)
+                                   : kMirrorElsewhere;
+                }
+            } else if (r > cy && r <= lastMirror) {
+                const uint8_t *codes = mirrorCodes.data() + static_cast<size_t>(r - cy - 1) * width;
+                for (int32_t c = 0; c < W; ++c) {
+                    const uint8_t code = codes[c];
+                    if (code == kMirrorElsewhere) {
+                        UnturnedSpinPositions(path, r, c, 1, maskRow,
+                                              &columns[static_cast<size_t>(c)],
+                                              &rows[static_cast<size_t>(c)]);
+                    } else if (code == kMirrorOutside) {
+                        columns[static_cast<size_t>(c)] = kUnturnedOutside;
+                    } else {
+                        columns[static_cast<size_t>(c)] = c - (code & 1);
+                        rows[static_cast<size_t>(c)] = r - (code >> 1);
+                    }
+                }
+            } else {
+                UnturnedSpinPositions(path, r, 0, W, maskRow, columns.data(), rows.data());
+            }
+            for (int32_t c = 0; c < W; ++c) {
+                const int32_t column = columns[static_cast<size_t>(c)];
+                if (column == kUnturnedOutside) continue;
+                const uint8_t *sample = source.Row(rows[static_cast<size_t>(c)]) +
+                                        static_cast<size_t>(column) * bytesPerPixel;
+                uint8_t *color = rowColors.data() + static_cast<size_t>(c) * bytesPerPixel;
+                color[0] = sample[0];
+                color[1] = sample[1];
+                color[2] = sample[2];
+            }
+        }
+        StoreColorBytes(rowColors.data(), result.Row(r), width, bytesPerPixel);
+    });
+}
+
 }  // namespace
 
 bool FitsSpinEstimates(const BlurPath &path) {
@@ -327,6 +418,7 @@ bool FitsSpinEstimates(const BlurPath &path) {
 void MotionBlurRowsSpin(const BlurPath &path, const pixels::RowLayout &source,
                         const pixels::RowLayout &result, const pixels::MaskBits *mask,
                         const pixels::ProgressSink &sink, SpinSampling sampling) {
+    if (path.distance == 0) return StillSpinRows(path, source, result, mask, sink, sampling);
     const size_t bytesPerPixel = source.bytesPerPixel;
     const int32_t W = source.width;
     const int32_t H = source.height;
@@ -388,35 +480,6 @@ void MotionBlurRowsSpin(const BlurPath &path, const pixels::RowLayout &source,
     std::vector<uint8_t> colors(rowLanes * static_cast<size_t>(bandRows));
     std::vector<const uint8_t *> maskRows(static_cast<size_t>(bandRows));
 
-    if (path.distance == 0) {
-        // Every pixel is stationary: one position each (that of every step,
-        // none of which turns), a row at a time. With no step at all every
-        // pixel keeps its source bytes.
-        std::vector<int32_t> unturnedColumns(static_cast<size_t>(W)),
-            unturnedRows(static_cast<size_t>(W));
-        pixels::WalkRows(H, sink, H, [&](int32_t r) {
-            const uint8_t *maskRow =
-                mask == nullptr ? nullptr : mask->Row(source.bottomUp ? mask->height - 1 - r : r);
-            uint8_t *rowColors = colors.data();
-            std::memcpy(rowColors, source.Row(r), rowLanes);
-            if (steps > 0) {
-                UnturnedSpinPositions(path, r, 0, W, maskRow, unturnedColumns.data(),
-                                      unturnedRows.data());
-                for (int32_t c = 0; c < W; ++c) {
-                    const int32_t column = unturnedColumns[static_cast<size_t>(c)];
-                    if (column == kUnturnedOutside) continue;
-                    const uint8_t *sample = source.Row(unturnedRows[static_cast<size_t>(c)]) +
-                                            static_cast<size_t>(column) * bytesPerPixel;
-                    uint8_t *color = rowColors + static_cast<size_t>(c) * bytesPerPixel;
-                    color[0] = sample[0];
-                    color[1] = sample[1];
-                    color[2] = sample[2];
-                }
-            }
-            StoreColorBytes(rowColors, result.Row(r), static_cast<size_t>(W), bytesPerPixel);
-        });
-        return;
-    }
     // The index among the turns of step `half`, whose turn is (half - half) x
     // distance = 0 (1 <= half <= steps whenever there is a step).
     const int32_t unturnedStep = path.half - 1;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfenv>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <random>
@@ -351,7 +353,7 @@ TEST(MotionBlurEquality, UnturnedSpinPositionsAreTheRulesPositions) {
         pictures.push_back({pick(0, 3) == 0 ? pick(70000, 200000) : pick(1, 400),
                             pick(0, 3) == 0 ? pick(40000, 120000) : pick(1, 400),
                             pick(0, 2) == 0 ? 0 : pick(-3000, 3000), pick(2, 30)});
-    int32_t placed = 0, heldBack = 0;
+    int32_t placed = 0, heldBack = 0, mirrored = 0;
     for (const Picture &picture : pictures) {
         const BlurPath path = MakeBlurPath(BlurKind::Spin, picture.repetitions, 0.0,
                                            picture.distance, picture.width, picture.height);
@@ -386,6 +388,39 @@ TEST(MotionBlurEquality, UnturnedSpinPositionsAreTheRulesPositions) {
                                     wantedRows.data());
             ASSERT_EQ(wantedColumns, columns);
             ASSERT_EQ(wantedRows, rows);
+            // Rows above the centre row whose mirror lies in the picture:
+            // the mirrored form gives the row's own positions and, with a
+            // mask row of its own, the mirror row's as the plain form
+            // places them.
+            const int32_t mirror = 2 * path.centreY - r;
+            if (r < path.centreY && mirror < picture.height) {
+                std::vector<uint8_t> mirrorMaskRow(maskRow.size());
+                for (uint8_t &b : mirrorMaskRow) b = static_cast<uint8_t>(rng());
+                const bool mirrorMasked = pick(0, 2) == 0;
+                const uint8_t *mirrorBits = mirrorMasked ? mirrorMaskRow.data() : nullptr;
+                std::vector<int32_t> ownColumns(count + 1, 77), ownRows(count + 1, 77);
+                std::vector<int32_t> mirroredColumns(count + 1, 77), mirroredRows(count + 1, 77);
+                UnturnedSpinPositionsMirrored(path, r, c0, count, masked ? maskRow.data() : nullptr,
+                                              mirrorBits, ownColumns.data(), ownRows.data(),
+                                              mirroredColumns.data(), mirroredRows.data());
+                ASSERT_EQ(ownColumns, columns);
+                for (int32_t j = 0; j < count; ++j) {
+                    if (columns[j] != kUnturnedOutside) {
+                        ASSERT_EQ(ownRows[j], rows[j]) << j;
+                    }
+                }
+                ASSERT_EQ(ownRows[count], 77);
+                std::vector<int32_t> plainColumns(count + 1, 77), plainRows(count + 1, 77);
+                UnturnedSpinPositions(path, mirror, c0, count, mirrorBits, plainColumns.data(),
+                                      plainRows.data());
+                ASSERT_EQ(mirroredColumns, plainColumns);
+                for (int32_t j = 0; j < count; ++j) {
+                    if (plainColumns[j] == kUnturnedOutside) continue;
+                    ASSERT_EQ(mirroredRows[j], plainRows[j]) << j;
+                    ++mirrored;
+                }
+                ASSERT_EQ(mirroredRows[count], 77);
+            }
             for (int32_t j = 0; j < count; ++j) {
                 const int32_t c = c0 + j;
                 SCOPED_TRACE(::testing::Message()
@@ -411,6 +446,81 @@ TEST(MotionBlurEquality, UnturnedSpinPositionsAreTheRulesPositions) {
     }
     EXPECT_GT(placed, 100000);
     EXPECT_GT(heldBack, 1000);
+    EXPECT_GT(mirrored, 30000);
+}
+
+// What the mirrored placement of the spin rests on, for every offset pair
+// (dx, dy) with |dx|, |dy| <= 2048 (every pixel of a picture up to 4096 on a
+// side) and for random pairs of pictures up to 200000 on a side: the
+// library's arc tangent of (-dy, dx) is the negated arc tangent of (dy, dx),
+// and the cosine and sine of that negated angle (plus the turn +0.0) are the
+// same cosine and the negated sine, bit for bit; under the default rounding
+// SpinMirrorsExact holds.
+TEST(MotionBlurEquality, SpinLibraryIsSymmetricForMirroredPixels) {
+    ASSERT_TRUE(SpinMirrorsExact());
+    auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    int64_t failures = 0;
+    auto check = [&](int32_t dx, int32_t dy) {
+        const UnturnedSpinValues up = UnturnedSpinValuesOf(dx, dy);
+        const UnturnedSpinValues down = UnturnedSpinValuesOf(dx, -dy);
+        if (same(down.angle, -up.angle) && same(down.cosine, up.cosine) &&
+            same(down.sine, -up.sine))
+            return;
+        if (++failures <= 5)
+            ADD_FAILURE() << "(" << dx << ", " << dy << "): angle " << up.angle << " / "
+                          << down.angle << ", cosine " << up.cosine << " / " << down.cosine
+                          << ", sine " << up.sine << " / " << down.sine;
+    };
+    for (int32_t dy = 1; dy <= 2048; ++dy)
+        for (int32_t dx = -2048; dx <= 2048; ++dx) check(dx, dy);
+    std::mt19937 rng(4107);
+    std::uniform_int_distribution<int32_t> offset(-100000, 100000);
+    for (int run = 0; run < 200000; ++run) {
+        const int32_t dy = offset(rng);
+        if (dy != 0) check(offset(rng), dy);
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+// Still spins (distance 0 and 1) on pictures of every small height, odd and
+// even, so that the centre row, the rows without a mirror (row 0 of an even
+// height) and the rows placed from their mirror all occur, with widths
+// around the blocks of placements, with and without masks: the walk gives
+// the plain rule's bytes and reports. Under the other rounding modes
+// SpinMirrorsExact fails, every row is placed on its own, and the bytes are
+// still the plain rule's (made under the same mode).
+TEST(MotionBlurEquality, MirroredStillSpinsEqualThePlainRule) {
+    std::mt19937 rng(4108);
+    const int32_t heights[] = {1, 2, 3, 4, 5, 6, 7, 8, 20, 21, 40, 41, 64, 65};
+    const int32_t widths[] = {1, 2, 3, 31, 33, 65};
+    int run = 0;
+    for (int32_t height : heights)
+        for (int32_t width : widths) {
+            const bool bottomUp = run % 2 != 0;
+            const size_t bytesPerPixel = run % 3 != 0 ? 4 : 3;
+            const int32_t repetitions = run % 5 == 0 ? 2 : 3 + run % 7;
+            const int32_t distance = (run / 2) % 2;
+            std::pair<std::vector<uint8_t>, Reports> plain;
+            ExpectSpinsEqualThePlainRule(rng, run++, width, height, bytesPerPixel, bottomUp,
+                                         repetitions, distance, SpinForms::AndExactAndDispatched,
+                                         &plain);
+            if (HasFatalFailure()) return;
+        }
+    const int modes[] = {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
+    for (int mode : modes) {
+        SCOPED_TRACE(::testing::Message() << "rounding mode " << mode);
+        ASSERT_EQ(std::fesetround(mode), 0);
+        const bool exact = SpinMirrorsExact();
+        for (int32_t height : {7, 40, 65}) {
+            std::pair<std::vector<uint8_t>, Reports> plain;
+            ExpectSpinsEqualThePlainRule(rng, run++, 67, height, 4, height % 2 != 0, 6, 0,
+                                         SpinForms::AndExactAndDispatched, &plain);
+        }
+        std::fesetround(FE_TONEAREST);
+        EXPECT_FALSE(exact);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_TRUE(SpinMirrorsExact());
 }
 
 // Every sum that k samples of bytes can reach, for every count the tables
