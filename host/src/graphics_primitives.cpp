@@ -1,5 +1,7 @@
 #include "graphics_primitives.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -277,6 +279,65 @@ void BlendRow(uint8_t *p, const uint8_t *coverage, int32_t count, VokColor colou
         p += Bytes;
     }
 }
+
+// Four 32-bit pixels at `p` blended with the four coverage bytes in the low
+// bytes of `cover`, as BlendRow<4> does: each channel in 16 bits as
+// over * c + under * (255 - c) + 127, divided by 255 exactly as
+// (x * 0x8081) >> 23 (exact for every x up to 255 * 255 + 127). Coverage 255
+// gives the colour and 0 the pixel itself by that formula; the fourth byte,
+// blended with 0, is then set to 0 where the coverage is not 0 and kept
+// where it is.
+inline void BlendFourPixels(uint8_t *p, __m128i cover, __m128i over, __m128i colourBytes) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i c = _mm_unpacklo_epi8(cover, zero);  // c0 c1 c2 c3 in 16 bits
+    c = _mm_unpacklo_epi16(c, c);                // c0 c0 c1 c1 c2 c2 c3 c3
+    const __m128i keepFourth = _mm_cmpeq_epi32(c, zero);
+    const __m128i cLow = _mm_unpacklo_epi32(c, c), cHigh = _mm_unpackhi_epi32(c, c);
+    const __m128i full = _mm_set1_epi16(255), half = _mm_set1_epi16(127);
+    const __m128i reciprocal = _mm_set1_epi16(static_cast<short>(0x8081));
+    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const auto blend = [&](__m128i under, __m128i cover16) {
+        const __m128i x =
+            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(over, cover16),
+                                        _mm_mullo_epi16(under, _mm_sub_epi16(full, cover16))),
+                          half);
+        return _mm_srli_epi16(_mm_mulhi_epu16(x, reciprocal), 7);
+    };
+    const __m128i mixed = _mm_packus_epi16(blend(_mm_unpacklo_epi8(pixels, zero), cLow),
+                                           blend(_mm_unpackhi_epi8(pixels, zero), cHigh));
+    const __m128i kept = _mm_or_si128(keepFourth, colourBytes);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), _mm_and_si128(mixed, kept));
+}
+
+// BlendRow<4> four pixels a vector (SSE2, the baseline of every build):
+// sixteen columns of coverage 0 are passed over at once, the last columns
+// that fill no vector go to BlendRow<4>.
+void BlendRow32(uint8_t *p, const uint8_t *coverage, int32_t count, VokColor colour) {
+    const __m128i zero = _mm_setzero_si128();
+    // B G R 0 of the colour for two pixels, in 16 bits.
+    const __m128i over =
+        _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour & 0xFFFFFF)), zero);
+    const __m128i colourBytes = _mm_set1_epi32(0x00FFFFFF);
+    int32_t column = 0;
+    while (count - column >= 4) {
+        if (count - column >= 16) {
+            const __m128i sixteen =
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(coverage + column));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, zero)) == 0xFFFF) {
+                column += 16;
+                p += 64;
+                continue;
+            }
+        }
+        uint32_t four;
+        std::memcpy(&four, coverage + column, 4);
+        if (four != 0)
+            BlendFourPixels(p, _mm_cvtsi32_si128(static_cast<int>(four)), over, colourBytes);
+        column += 4;
+        p += 16;
+    }
+    BlendRow<4>(p, coverage + column, count - column, colour);
+}
 // The part of the canvas seen from a text's origin (x, y), which bounds
 // what a rendering of the text holds, so that every pixel of it is on the
 // canvas. False when nothing can be drawn (the canvas is beyond 32 bits of
@@ -321,11 +382,16 @@ void DrawTextPixels(PixelCanvas &canvas, const FontRequest &font, const std::str
         const uint8_t *coverage = image.coverage + static_cast<size_t>(row) * image.stride;
         uint8_t *target = canvas.Row(static_cast<int32_t>(y + b.top + row)) +
                           static_cast<size_t>(x + b.left) * bytes;
-        if (bytes == 4)
-            BlendRow<4>(target, coverage, b.width, colour);
-        else
-            BlendRow<3>(target, coverage, b.width, colour);
+        BlendTextRow(target, coverage, b.width, colour, bytes);
     }
+}
+
+void BlendTextRow(uint8_t *pixels, const uint8_t *coverage, int32_t count, VokColor colour,
+                  size_t bytesPerPixel) {
+    if (bytesPerPixel == 4)
+        BlendRow32(pixels, coverage, count, colour);
+    else
+        BlendRow<3>(pixels, coverage, count, colour);
 }
 
 void DrawTextPixelsPlain(PixelCanvas &canvas, const FontRequest &font, const std::string &text,

@@ -3,6 +3,7 @@
 // the canvas; widths or heights below 1 draw nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "graphics_canvas.h"
@@ -55,12 +56,18 @@ void CopyPicturePixelsPlain(PixelCanvas &canvas, const PictureReader &source, in
 // `text` in `font`, starting at x on the baseline y, its anti-aliased
 // coverage blended with `colour` over the pixels there.
 // The text is rendered by RenderText (the engine's cached glyphs, its own
-// image) and 24- and 32-bit rows are blended without the depth asked per
-// pixel; DrawTextPixelsPlain, their oracle, renders with RenderTextPlain and
-// blends pixel by pixel (the same bytes).
+// image) and 24- and 32-bit rows are blended by BlendTextRow; DrawTextPixelsPlain,
+// their oracle, renders with RenderTextPlain and blends pixel by pixel with
+// PixelCanvas::BlendIn (the same bytes).
 void DrawTextPixels(PixelCanvas &canvas, const FontRequest &font, const std::string &text,
                     int64_t x, int64_t y, VokColor colour);
 void DrawTextPixelsPlain(PixelCanvas &canvas, const FontRequest &font, const std::string &text,
                          int64_t x, int64_t y, VokColor colour);
+// `colour` laid over `count` pixels of bytesPerPixel 3 or 4 from `pixels` on
+// with the coverage byte of each (at `coverage`), as BlendIn does pixel by
+// pixel: 32-bit pixels four a vector (SSE2), 24-bit ones one at a time; runs
+// of coverage 0 are passed over whole.
+void BlendTextRow(uint8_t *pixels, const uint8_t *coverage, int32_t count, VokColor colour,
+                  size_t bytesPerPixel);
 
 }  // namespace vok::host

@@ -1134,6 +1134,99 @@ TEST_F(HostGraphics, FastTextBlendWritesThePlainBlendsBytes) {
     EXPECT_GT(blended, 60);  // texts did land on the pictures
 }
 
+// A one-row picture of `width` pixels at `depth` whose bytes are `pixels`.
+VokPicture RowPicture(host::Host &h, int32_t width, int32_t depth,
+                      const std::vector<uint8_t> &pixels) {
+    PictureRecipe recipe;
+    recipe.width = width;
+    recipe.height = 1;
+    recipe.depth = depth;
+    recipe.pixels = pixels;
+    recipe.pixels.resize(static_cast<size_t>(host::DefaultStride(width, depth)));
+    return h.NewPicture(recipe);
+}
+
+// BlendTextRow over `count` pixels from `first` on, against BlendIn pixel by
+// pixel on a twin: the whole rows' bytes, those outside the run included.
+void ExpectBlendsLikeBlendIn(host::Host &h, int32_t width, int32_t depth,
+                             const std::vector<uint8_t> &pixels,
+                             const std::vector<uint8_t> &coverage, int32_t first, int32_t count,
+                             VokColor colour) {
+    host::Host::State &s = h.state();
+    VokPicture fast = RowPicture(h, width, depth, pixels);
+    VokPicture plain = RowPicture(h, width, depth, pixels);
+    const size_t bytes = static_cast<size_t>(depth) / 8;
+    {
+        host::PixelCanvas canvas(s.Find(fast)->picture);
+        host::BlendTextRow(canvas.Row(0) + static_cast<size_t>(first) * bytes, coverage.data(),
+                           count, colour, bytes);
+    }
+    {
+        host::PixelCanvas canvas(s.Find(plain)->picture);
+        for (int32_t column = 0; column < count; ++column)
+            if (coverage[static_cast<size_t>(column)] != 0)
+                canvas.BlendIn(canvas.Row(0), static_cast<size_t>(first + column), colour,
+                               coverage[static_cast<size_t>(column)]);
+    }
+    ASSERT_EQ(h.Inspect(fast).pixels, h.Inspect(plain).pixels)
+        << depth << " bits, " << count << " pixels from " << first << ", colour " << colour;
+    h.Release(plain);
+    h.Release(fast);
+}
+
+// Every colour channel, pixel channel and coverage together: a row of 65536
+// 32-bit pixels whose channels are i % 256 under coverage i / 256 (fourth
+// bytes of every value), for every value of the colour's blue and, with it,
+// 256 values each of green and red.
+TEST_F(HostGraphics, TextRowBlendsEveryChannelAndCoverageAsBlendIn) {
+    constexpr int32_t kWidth = 65536;
+    std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * 4), coverage(kWidth);
+    for (int32_t i = 0; i < kWidth; ++i) {
+        uint8_t *p = &pixels[static_cast<size_t>(i) * 4];
+        p[0] = p[1] = p[2] = static_cast<uint8_t>(i);
+        p[3] = static_cast<uint8_t>(i * 31 + 7);
+        coverage[static_cast<size_t>(i)] = static_cast<uint8_t>(i >> 8);
+    }
+    for (uint32_t over = 0; over < 256; ++over) {
+        const VokColor colour =
+            over | (((over * 7 + 85) & 0xFF) << 8) | (((over * 13 + 170) & 0xFF) << 16);
+        ExpectBlendsLikeBlendIn(H(), kWidth, 32, pixels, coverage, 0, kWidth, colour);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// Runs of any length (around the vector's four pixels and the sixteen
+// columns passed over at once), at any column, 24 and 32 bits, coverage
+// empty, full, sparse or any.
+TEST_F(HostGraphics, TextRowBlendsRandomRunsAsBlendIn) {
+    std::mt19937 rng(20261225);
+    auto pick = [&](int32_t lo, int32_t hi) {
+        return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const int32_t depth = rng() % 2 ? 32 : 24;
+        const int32_t count = round < 64 ? round + 1 : pick(1, 300);
+        const int32_t first = pick(0, 9), width = first + count + pick(0, 9);
+        std::vector<uint8_t> pixels(static_cast<size_t>(width) * 4);
+        for (uint8_t &b : pixels) b = static_cast<uint8_t>(rng());
+        std::vector<uint8_t> coverage(static_cast<size_t>(count));
+        const uint32_t kind = rng() % 5;
+        for (uint8_t &c : coverage) {
+            const uint32_t r = rng();
+            c = kind == 0   ? 0
+                : kind == 1 ? 255
+                : kind == 2 ? (r % 8 == 0 ? static_cast<uint8_t>(r >> 8) : 0)
+                : kind == 3 ? (r % 3 == 0   ? 0
+                               : r % 3 == 1 ? 255
+                                            : static_cast<uint8_t>(r >> 8))
+                            : static_cast<uint8_t>(r);
+        }
+        const auto colour = static_cast<VokColor>(rng() & 0xFFFFFF);
+        ExpectBlendsLikeBlendIn(H(), width, depth, pixels, coverage, first, count, colour);
+        if (HasFatalFailure()) return;
+    }
+}
+
 // RenderText (cached glyphs, an image of the box their bitmaps cover, whole
 // texts kept and seen through the visible part) against RenderTextPlain
 // (every glyph loaded anew, an image of the whole text's reach within the
