@@ -288,6 +288,93 @@ VOK_TARGET_AVX2 void BlendOverSourceStreamedAvx2(const uint8_t *fill, const uint
     BlendSpanAvx2Any<true, true>(fill, in, out, pixels, bytesPerPixel, take, keep);
 }
 
+#define VOK_TARGET_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi")))
+
+// GCC 12's AVX-512 intrinsics start their results from a deliberately
+// undefined vector, which its flow analysis takes for an uninitialised read.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+// BlendPairs32 and BlendEvenPairs32 on four 128-bit lanes.
+VOK_TARGET_AVX512 inline __m512i BlendPairs64(__m512i f, __m512i i, __m512i weights, __m512i bias) {
+    const __m512i sign = _mm512_set1_epi8(static_cast<char>(0x80));
+    const __m512i sf = _mm512_xor_si512(f, sign), si = _mm512_xor_si512(i, sign);
+    const __m512i lo = _mm512_srai_epi16(
+        _mm512_add_epi16(_mm512_maddubs_epi16(weights, _mm512_unpacklo_epi8(sf, si)), bias), 8);
+    const __m512i hi = _mm512_srai_epi16(
+        _mm512_add_epi16(_mm512_maddubs_epi16(weights, _mm512_unpackhi_epi8(sf, si)), bias), 8);
+    return _mm512_xor_si512(_mm512_packs_epi16(lo, hi), sign);
+}
+
+VOK_TARGET_AVX512 inline __m512i BlendEvenPairs64(__m512i f, __m512i i, __m512i weights,
+                                                  __m128i shift) {
+    const __m512i lo =
+        _mm512_srl_epi16(_mm512_maddubs_epi16(_mm512_unpacklo_epi8(f, i), weights), shift);
+    const __m512i hi =
+        _mm512_srl_epi16(_mm512_maddubs_epi16(_mm512_unpackhi_epi8(f, i), weights), shift);
+    return _mm512_packus_epi16(lo, hi);
+}
+
+// The blend over a copy of the source at the AVX-512 level, 64 bytes a step
+// (sixteen 32-bit pixels, whose fourth bytes a register blend takes from
+// the source, or 64 colour bytes), through the cache: in the cache it runs
+// twice as fast as the AVX2 loop, and at the rate of memory the same. Runs
+// of kAlignFromBytes or more first take the bytes up to a 64-byte boundary
+// of `out` by the narrower loops, so no store splits a cache line; the bytes
+// after the last whole step go by them as well. Weights of 256
+// (the Words form) go to the AVX2 loop whole.
+template <Avx2Form Form>
+VOK_TARGET_AVX512 void BlendOverSourceAvx512T(const uint8_t *fill, const uint8_t *in, uint8_t *out,
+                                              size_t pixels, size_t bytesPerPixel, int32_t take,
+                                              int32_t keep) {
+    const __m512i pairs = _mm512_set1_epi16(static_cast<int16_t>((keep << 8) | (take & 255)));
+    const __m512i bias = _mm512_set1_epi16(static_cast<int16_t>(128 * (take + keep - 256)));
+    Avx2EvenWeights even{};
+    if (Form == Avx2Form::EvenPairs) EvenPairWeightsFor(take, keep, &even);
+    const __m512i evenWeights = _mm512_broadcast_i32x4(_mm256_castsi256_si128(even.weights));
+    // The fourth bytes of 32-bit pixels; no bit of a 24-bit step.
+    const __mmask64 fourth = bytesPerPixel == 4 ? 0x8888888888888888ull : 0;
+    // Bytes from..to - 1 by the narrower loops: 24-bit ones as a stream of
+    // colour bytes, 32-bit ones as whole pixels.
+    auto narrower = [&](size_t from, size_t to) VOK_TARGET_AVX512 {
+        if (bytesPerPixel == 3)
+            BlendBytesSse2(fill + from, in + from, out + from, to - from, take, keep);
+        else
+            BlendSpanAvx2T<true, Form, false>(fill + from, in + from, out + from, (to - from) / 4,
+                                              4, take, keep);
+    };
+    const size_t bytes = pixels * bytesPerPixel;
+    size_t b = 0;
+    if (bytes >= kAlignFromBytes) {
+        const size_t head = (0 - reinterpret_cast<uintptr_t>(out)) & 63;
+        if (head % 4 == 0 || bytesPerPixel == 3) b = head;
+    }
+    narrower(0, b);
+    for (; b + 64 <= bytes; b += 64) {
+        PrefetchAhead(fill + b);
+        PrefetchAhead(in + b);
+        const __m512i f = _mm512_loadu_si512(fill + b), i = _mm512_loadu_si512(in + b);
+        const __m512i blended = Form == Avx2Form::EvenPairs
+                                    ? BlendEvenPairs64(f, i, evenWeights, even.shift)
+                                    : BlendPairs64(f, i, pairs, bias);
+        _mm512_storeu_si512(out + b, _mm512_mask_blend_epi8(fourth, blended, i));
+    }
+    narrower(b, bytes);
+}
+
+VOK_TARGET_AVX512 void BlendOverSourceAvx512(const uint8_t *fill, const uint8_t *in, uint8_t *out,
+                                             size_t pixels, size_t bytesPerPixel, int32_t take,
+                                             int32_t keep) {
+    if (((take | keep) & 1) == 0)
+        BlendOverSourceAvx512T<Avx2Form::EvenPairs>(fill, in, out, pixels, bytesPerPixel, take,
+                                                    keep);
+    else if (take <= 255 && keep <= 255)
+        BlendOverSourceAvx512T<Avx2Form::Pairs>(fill, in, out, pixels, bytesPerPixel, take, keep);
+    else
+        BlendOverSourceAvx2(fill, in, out, pixels, bytesPerPixel, take, keep);
+}
+
 }  // namespace
 
 BlendSpanFn BlendSpanFor(pixels::CpuLevel level) {
@@ -295,6 +382,7 @@ BlendSpanFn BlendSpanFor(pixels::CpuLevel level) {
 }
 
 BlendSpanFn BlendOverSourceSpanFor(pixels::CpuLevel level) {
+    if (level >= pixels::CpuLevel::Avx512) return BlendOverSourceAvx512;
     return level >= pixels::CpuLevel::Avx2 ? BlendOverSourceAvx2 : BlendOverSourceSse2;
 }
 

@@ -18,9 +18,14 @@ namespace {
 
 using pixels::CpuLevel;
 
+void PlainRowOverSource(const uint8_t *fill, const uint8_t *in, uint8_t *out, size_t width,
+                        size_t first, size_t count, size_t bytesPerPixel, int32_t take,
+                        int32_t keep);
+
 std::vector<CpuLevel> RunnableLevels() {
     std::vector<CpuLevel> levels;
-    for (CpuLevel level : {CpuLevel::Sse2, CpuLevel::Ssse3, CpuLevel::Sse41, CpuLevel::Avx2})
+    for (CpuLevel level :
+         {CpuLevel::Sse2, CpuLevel::Ssse3, CpuLevel::Sse41, CpuLevel::Avx2, CpuLevel::Avx512})
         if (level <= pixels::DetectCpuLevel()) levels.push_back(level);
     return levels;
 }
@@ -104,6 +109,15 @@ TEST(BlendSpanEquality, RandomSpansEqualThePlainFormula) {
                 BlendSpanPlain(fill.data() + lead, plainInPlace.data() + lead,
                                plainInPlace.data() + lead, pixels, bytesPerPixel, take, keep);
                 ASSERT_EQ(inPlace, plainInPlace) << "in place " << pixels;
+
+                // Over the source: the plain blend with the source's fourth bytes.
+                std::vector<uint8_t> over(bytes, 0x5A), overPlain = over;
+                BlendOverSourceSpanFor(level)(fill.data() + lead, in.data() + lead,
+                                              over.data() + lead, pixels, bytesPerPixel, take,
+                                              keep);
+                PlainRowOverSource(fill.data() + lead, in.data() + lead, overPlain.data() + lead,
+                                   pixels, 0, pixels, bytesPerPixel, take, keep);
+                ASSERT_EQ(over, overPlain) << "over " << int(level) << " " << pixels;
             }
         }
     }
@@ -127,7 +141,8 @@ void PlainRowOverSource(const uint8_t *fill, const uint8_t *in, uint8_t *out, si
                    bytesPerPixel, take, keep);
 }
 
-// Long runs start their wide loops at a 32-byte boundary of the result:
+// Long runs start their wide loops at a 32-byte (AVX2) or 64-byte (AVX-512)
+// boundary of the result:
 // every offset of the result (the sources at other offsets) against the
 // plain formula, with widths around the lengths at which the head is taken;
 // both the span that keeps the result's fourth bytes and the one that takes
@@ -144,12 +159,12 @@ TEST(BlendSpanEquality, EveryResultAlignmentEqualsThePlainFormula) {
                 streamed ? BlendOverSourceStreamedSpanFor(level) : BlendOverSourceSpanFor(level);
             for (size_t bytesPerPixel : {size_t{3}, size_t{4}}) {
                 for (size_t pixels : widths) {
-                    for (size_t outLead = 0; outLead < 32; ++outLead) {
+                    for (size_t outLead = 0; outLead < 64; ++outLead) {
                         const int32_t take = static_cast<int32_t>(random() % 257);
                         const int32_t keep =
                             take == 256 ? 0 : 255 - take + static_cast<int32_t>(random() % 2);
-                        const size_t fillLead = random() % 32, inLead = random() % 32;
-                        const size_t bytes = pixels * bytesPerPixel + 64;
+                        const size_t fillLead = random() % 64, inLead = random() % 64;
+                        const size_t bytes = pixels * bytesPerPixel + 128;
                         const std::vector<uint8_t> fill = RandomBytes(random, bytes),
                                                    in = RandomBytes(random, bytes);
                         std::vector<uint8_t> fast = RandomBytes(random, bytes);
