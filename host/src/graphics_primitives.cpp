@@ -178,7 +178,7 @@ namespace {
 // Target columns first to last of a row from source column first + shift
 // on: blue, green, red copied, a 32-bit target's fourth byte 0 (what PutIn
 // of AtIn writes).
-// 32 to 32 bits goes four pixels at a time as words with the fourth byte
+// 32 to 32 bits goes four pixels a vector (SSE2) with the fourth bytes
 // masked off.
 template <size_t SourceBytes, size_t TargetBytes>
 void CopyRow(uint8_t *target, const uint8_t *source, int64_t first, int64_t last, int64_t shift) {
@@ -186,15 +186,11 @@ void CopyRow(uint8_t *target, const uint8_t *source, int64_t first, int64_t last
     uint8_t *t = target + static_cast<size_t>(first) * TargetBytes;
     int64_t n = last - first + 1;
     if constexpr (SourceBytes == 4 && TargetBytes == 4) {
-        static const uint8_t kKept[4] = {0xFF, 0xFF, 0xFF, 0};
-        uint32_t mask;
-        std::memcpy(&mask, kKept, 4);
-        for (; n >= 4; n -= 4, s += 16, t += 16) {
-            uint32_t words[4];
-            std::memcpy(words, s, 16);
-            for (uint32_t &w : words) w &= mask;
-            std::memcpy(t, words, 16);
-        }
+        const __m128i mask = _mm_set1_epi32(0x00FFFFFF);
+        for (; n >= 4; n -= 4, s += 16, t += 16)
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i *>(t),
+                _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s)), mask));
     }
     for (; n > 0; --n, s += SourceBytes, t += TargetBytes) {
         t[0] = s[0];
