@@ -306,8 +306,10 @@ inline void BlendFourPixels(uint8_t *p, __m128i cover, __m128i over, __m128i col
 }
 
 // BlendRow<4> four pixels a vector (SSE2, the baseline of every build):
-// sixteen columns of coverage 0 are passed over at once, the last columns
-// that fill no vector go to BlendRow<4>.
+// sixteen columns of coverage 0 are passed over at once. The last columns
+// that fill no vector go in one more vector over the row's last four pixels,
+// those already blended under coverage 0 (which leaves a pixel as it is);
+// rows of fewer than four pixels go to BlendRow<4>.
 void BlendRow32(uint8_t *p, const uint8_t *coverage, int32_t count, VokColor colour) {
     const __m128i zero = _mm_setzero_si128();
     // B G R 0 of the colour for two pixels, in 16 bits.
@@ -332,7 +334,15 @@ void BlendRow32(uint8_t *p, const uint8_t *coverage, int32_t count, VokColor col
         column += 4;
         p += 16;
     }
-    BlendRow<4>(p, coverage + column, count - column, colour);
+    const int32_t left = count - column;
+    if (left == 0) return;
+    if (count < 4) return BlendRow<4>(p, coverage + column, left, colour);
+    uint32_t four;
+    std::memcpy(&four, coverage + count - 4, 4);
+    four &= ~uint32_t{0} << (8 * (4 - left));  // little-endian: column count - 4 is the low byte
+    if (four != 0)
+        BlendFourPixels(p - 4 * (4 - left), _mm_cvtsi32_si128(static_cast<int>(four)), over,
+                        colourBytes);
 }
 // The part of the canvas seen from a text's origin (x, y), which bounds
 // what a rendering of the text holds, so that every pixel of it is on the
