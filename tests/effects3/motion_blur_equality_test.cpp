@@ -482,24 +482,28 @@ TEST(MotionBlurEquality, SpinLibraryIsSymmetricForMirroredPixels) {
     EXPECT_EQ(failures, 0);
 }
 
-// Still spins (distance 0 and 1) on pictures of every small height, odd and
-// even, so that the centre row, the rows without a mirror (row 0 of an even
-// height) and the rows placed from their mirror all occur, with widths
-// around the blocks of placements, with and without masks: the walk gives
-// the plain rule's bytes and reports. Under the other rounding modes
-// SpinMirrorsExact fails, every row is placed on its own, and the bytes are
-// still the plain rule's (made under the same mode).
-TEST(MotionBlurEquality, MirroredStillSpinsEqualThePlainRule) {
+// Spins on pictures of every small height, odd and even, so that the centre
+// row, the rows without a mirror (row 0 of an even height) and the rows
+// placed from their mirror all occur, with widths around the blocks of
+// placements and the tiles of the walk, with and without masks: still spins
+// (distance 0 and 1) and turning ones, whose step that does not turn comes
+// first, in the middle or last, give the plain rule's bytes and reports.
+// Under the other rounding modes SpinMirrorsExact fails, every row is placed
+// on its own, and the bytes are still the plain rule's (made under the same
+// mode).
+TEST(MotionBlurEquality, MirroredSpinsEqualThePlainRule) {
     std::mt19937 rng(4108);
-    const int32_t heights[] = {1, 2, 3, 4, 5, 6, 7, 8, 20, 21, 40, 41, 64, 65};
-    const int32_t widths[] = {1, 2, 3, 31, 33, 65};
+    const int32_t heights[] = {1, 2, 3, 4, 5, 6, 7, 8, 20, 21, 40, 41, 64, 65, 121};
+    const int32_t widths[] = {1, 2, 3, 17, 31, 33, 65};
+    const int32_t distances[] = {0, 1, 2, 10, -10, 40};
+    const int32_t repetitionsTable[] = {2, 3, 6, 9, 24};
     int run = 0;
     for (int32_t height : heights)
         for (int32_t width : widths) {
             const bool bottomUp = run % 2 != 0;
             const size_t bytesPerPixel = run % 3 != 0 ? 4 : 3;
-            const int32_t repetitions = run % 5 == 0 ? 2 : 3 + run % 7;
-            const int32_t distance = (run / 2) % 2;
+            const int32_t repetitions = repetitionsTable[run % 5];
+            const int32_t distance = distances[run % 6];
             std::pair<std::vector<uint8_t>, Reports> plain;
             ExpectSpinsEqualThePlainRule(rng, run++, width, height, bytesPerPixel, bottomUp,
                                          repetitions, distance, SpinForms::AndExactAndDispatched,
@@ -512,9 +516,11 @@ TEST(MotionBlurEquality, MirroredStillSpinsEqualThePlainRule) {
         ASSERT_EQ(std::fesetround(mode), 0);
         const bool exact = SpinMirrorsExact();
         for (int32_t height : {7, 40, 65}) {
-            std::pair<std::vector<uint8_t>, Reports> plain;
-            ExpectSpinsEqualThePlainRule(rng, run++, 67, height, 4, height % 2 != 0, 6, 0,
-                                         SpinForms::AndExactAndDispatched, &plain);
+            for (int32_t distance : {0, 10}) {
+                std::pair<std::vector<uint8_t>, Reports> plain;
+                ExpectSpinsEqualThePlainRule(rng, run++, 67, height, 4, height % 2 != 0, 6,
+                                             distance, SpinForms::AndExactAndDispatched, &plain);
+            }
         }
         std::fesetround(FE_TONEAREST);
         EXPECT_FALSE(exact);
