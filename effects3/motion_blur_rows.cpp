@@ -256,6 +256,14 @@ void UnturnedSpinPositionsMirrored(const BlurPath &path, int32_t r, int32_t c0, 
         columns, rows, mirrorColumns, mirrorRows);
 }
 
+void UnturnedSpinPositionsMirroredOf(const BlurPath &path, int32_t r, int32_t c0, int32_t count,
+                                     const bool *wanted, int32_t *columns, int32_t *rows,
+                                     int32_t *mirrorColumns, int32_t *mirrorRows) {
+    PlaceUnturned(
+        path, r, c0, count, [&](int32_t j) { return wanted[j] ? kPlaceRow | kPlaceMirror : 0u; },
+        columns, rows, mirrorColumns, mirrorRows);
+}
+
 // The mirror relies on the libraries' symmetry in the Windows DLLs as well
 // as natively: mingw-w64's atan2 is the x87 FPATAN and its sincos FSINCOS,
 // which take the magnitudes of their operands and give the sign back (the

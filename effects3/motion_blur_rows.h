@@ -117,6 +117,12 @@ void UnturnedSpinPositionsMirrored(const BlurPath &path, int32_t r, int32_t c0, 
                                    int32_t *columns, int32_t *rows, int32_t *mirrorColumns,
                                    int32_t *mirrorRows);
 
+// The same for the pixels j (0 <= j < count) with wanted[j] set, in both
+// rows; the others get kUnturnedOutside in both.
+void UnturnedSpinPositionsMirroredOf(const BlurPath &path, int32_t r, int32_t c0, int32_t count,
+                                     const bool *wanted, int32_t *columns, int32_t *rows,
+                                     int32_t *mirrorColumns, int32_t *mirrorRows);
+
 // True when the mirrored placement gives the rule's positions: the C
 // library's atan2(-y, x) is -atan2(y, x), cos(-a) is cos(a) and sin(-a) is
 // -sin(a), bit for bit. The libraries this suite is built with (glibc; the

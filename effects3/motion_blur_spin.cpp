@@ -319,42 +319,94 @@ inline uint8_t AverageOf(int32_t sum, int32_t n, const std::vector<SampleDivisor
     return static_cast<uint8_t>(sum / n);
 }
 
+// The positions of the step that does not turn of the mirror rows
+// m = centreY + 1 .. last, made with those of their rows r = 2 centreY - m
+// above the centre (UnturnedSpinPositionsMirrored) and kept until row m's
+// turn, one byte a pixel, a sixth of the picture's bytes at most. The
+// unturned sample of pixel (m, c) lies where the rounded cosine and sine put
+// (dx, dy) from the centre, so its column is c or c - 1 and its row m or
+// m - 1: two bits. A position that is not that (none has been seen: it
+// would take an error of a whole pixel), and a pixel whose mirror was not
+// placed, is placed again at row m.
+class MirrorPositions {
+public:
+    // Empty, every row placed on its own, unless `enabled`, SpinMirrorsExact
+    // holds and the memory can be had.
+    MirrorPositions(const BlurPath &path, bool enabled)
+        : width_(static_cast<size_t>(path.width)), centre_(path.centreY), last_(path.centreY) {
+        if (!enabled || !SpinMirrorsExact()) return;
+        // 2 centreY <= H fits, as centreY = H div 2.
+        const int32_t last = std::min(path.height - 1, 2 * path.centreY);
+        try {
+            codes_.assign(static_cast<size_t>(last - centre_) * width_, kUnknown);
+            last_ = last;
+        } catch (const std::bad_alloc &) {
+        }
+    }
+
+    // Row r is placed with its mirror row MirrorOf(r), which is kept here.
+    bool PlacesMirror(int32_t r) const { return r < centre_ && MirrorOf(r) <= last_; }
+    int32_t MirrorOf(int32_t r) const { return 2 * centre_ - r; }
+    // Row r's positions were kept when its mirror was placed.
+    bool Holds(int32_t r) const { return r > centre_ && r <= last_; }
+
+    // Keeps mirror row m's positions of columns c0 .. c0 + count - 1 (from
+    // UnturnedSpinPositionsMirrored), those with placed[j] (null: all).
+    void Keep(int32_t m, int32_t c0, int32_t count, const bool *placed, const int32_t *columns,
+              const int32_t *rows) {
+        uint8_t *codes = Codes(m) + c0;
+        for (int32_t j = 0; j < count; ++j) {
+            const int32_t left = c0 + j - columns[j], up = m - rows[j];
+            codes[j] = placed != nullptr && !placed[j]  ? kUnknown
+                       : columns[j] == kUnturnedOutside ? kOutside
+                       : (left == 0 || left == 1) && (up == 0 || up == 1)
+                           ? static_cast<uint8_t>(left | up << 1)
+                           : kUnknown;
+        }
+    }
+
+    // Row r's kept position of column c into *column and *row
+    // (kUnturnedOutside in *column where it lies outside); false where it
+    // was not kept and has to be placed.
+    bool Take(int32_t r, int32_t c, int32_t *column, int32_t *row) {
+        const uint8_t code = Codes(r)[c];
+        if (code == kUnknown) return false;
+        if (code == kOutside) {
+            *column = kUnturnedOutside;
+        } else {
+            *column = c - (code & 1);
+            *row = r - (code >> 1);
+        }
+        return true;
+    }
+
+private:
+    static constexpr uint8_t kOutside = 4, kUnknown = 8;
+    uint8_t *Codes(int32_t m) {
+        return codes_.data() + static_cast<size_t>(m - centre_ - 1) * width_;
+    }
+
+    size_t width_;
+    int32_t centre_, last_;
+    std::vector<uint8_t> codes_;
+};
+
 // A spin of distance 0, all of whose pixels are stationary: each takes the
 // one position of every step (none of which turns) `steps` times, so its
-// average is the source pixel there; a row at a time. With no step at all
-// every pixel keeps its source bytes.
-//
-// Rows r < centreY whose mirror row m = 2 centreY - r lies in the picture
-// place m's samples with their own (UnturnedSpinPositionsMirrored), where
-// SpinMirrorsExact holds and the sampling is Estimated (Exact places every
-// row on its own). m's positions wait in `mirrorCodes` until its turn, one
-// byte a pixel, a sixth of the picture's bytes at most: the unturned sample
-// of pixel (m, c) lies where the rounded cosine and sine put (dx, dy), so
-// its column is c or c - 1 and its row m or m - 1, two bits (kept only
-// where that holds; any other place is placed again at row m).
-constexpr uint8_t kMirrorOutside = 4, kMirrorElsewhere = 8;
-
+// average is the source pixel there; a row at a time, rows above the centre
+// with their mirror rows where the sampling is Estimated (Exact places every
+// row on its own). With no step at all every pixel keeps its source bytes.
 void StillSpinRows(const BlurPath &path, const pixels::RowLayout &source,
                    const pixels::RowLayout &result, const pixels::MaskBits *mask,
                    const pixels::ProgressSink &sink, SpinSampling sampling) {
     const size_t bytesPerPixel = source.bytesPerPixel;
-    const int32_t W = source.width, H = source.height, cy = path.centreY;
+    const int32_t W = source.width, H = source.height;
     const bool steps = path.repetitions > 1;
     const size_t rowLanes = static_cast<size_t>(W) * bytesPerPixel;
     std::vector<uint8_t> rowColors(rowLanes);
     const size_t width = static_cast<size_t>(W);
     std::vector<int32_t> columns(width), rows(width), mirrorColumns(width), mirrorRows(width);
-    // Mirror rows cy + 1 .. lastMirror (2 cy <= H fits, as cy = H div 2).
-    int32_t lastMirror = cy;
-    std::vector<uint8_t> mirrorCodes;
-    if (steps && sampling == SpinSampling::Estimated && SpinMirrorsExact()) {
-        try {
-            const int32_t last = std::min(H - 1, 2 * cy);
-            mirrorCodes.resize(static_cast<size_t>(last - cy) * width);
-            lastMirror = last;
-        } catch (const std::bad_alloc &) {  // every row on its own
-        }
-    }
+    MirrorPositions mirrors(path, steps && sampling == SpinSampling::Estimated);
     auto maskRowOf = [&](int32_t r) -> const uint8_t * {
         return mask == nullptr ? nullptr : mask->Row(source.bottomUp ? mask->height - 1 - r : r);
     };
@@ -362,38 +414,24 @@ void StillSpinRows(const BlurPath &path, const pixels::RowLayout &source,
     pixels::WalkRows(H, sink, H, [&](int32_t r) {
         const uint8_t *maskRow = maskRowOf(r);
         std::memcpy(rowColors.data(), source.Row(r), rowLanes);
-        if (steps) {
-            const int32_t m = 2 * cy - r;
-            if (r < cy && m <= lastMirror) {
-                UnturnedSpinPositionsMirrored(path, r, 0, W, maskRow, maskRowOf(m), columns.data(),
-                                              rows.data(), mirrorColumns.data(), mirrorRows.data());
-                uint8_t *codes = mirrorCodes.data() + static_cast<size_t>(m - cy - 1) * width;
-                for (int32_t c = 0; c < W; ++c) {
-                    const int32_t column = mirrorColumns[static_cast<size_t>(c)];
-                    const int32_t left = c - column, up = m - mirrorRows[static_cast<size_t>(c)];
-                    codes[c] = column == kUnturnedOutside ? kMirrorOutside
-                               : (left == 0 || left == 1) && (up == 0 || up == 1)
-                                   ? static_cast<uint8_t>(left | up << 1)
-                                   : kMirrorElsewhere;
-                }
-            } else if (r > cy && r <= lastMirror) {
-                const uint8_t *codes = mirrorCodes.data() + static_cast<size_t>(r - cy - 1) * width;
-                for (int32_t c = 0; c < W; ++c) {
-                    const uint8_t code = codes[c];
-                    if (code == kMirrorElsewhere) {
-                        UnturnedSpinPositions(path, r, c, 1, maskRow,
-                                              &columns[static_cast<size_t>(c)],
-                                              &rows[static_cast<size_t>(c)]);
-                    } else if (code == kMirrorOutside) {
-                        columns[static_cast<size_t>(c)] = kUnturnedOutside;
-                    } else {
-                        columns[static_cast<size_t>(c)] = c - (code & 1);
-                        rows[static_cast<size_t>(c)] = r - (code >> 1);
-                    }
-                }
-            } else {
-                UnturnedSpinPositions(path, r, 0, W, maskRow, columns.data(), rows.data());
+        if (!steps) {
+        } else if (mirrors.PlacesMirror(r)) {
+            const int32_t m = mirrors.MirrorOf(r);
+            UnturnedSpinPositionsMirrored(path, r, 0, W, maskRow, maskRowOf(m), columns.data(),
+                                          rows.data(), mirrorColumns.data(), mirrorRows.data());
+            mirrors.Keep(m, 0, W, nullptr, mirrorColumns.data(), mirrorRows.data());
+        } else if (mirrors.Holds(r)) {
+            // The mask held back the pixels kept as outside.
+            for (int32_t c = 0; c < W; ++c) {
+                int32_t *column = &columns[static_cast<size_t>(c)];
+                int32_t *row = &rows[static_cast<size_t>(c)];
+                if (!mirrors.Take(r, c, column, row))
+                    UnturnedSpinPositions(path, r, c, 1, maskRow, column, row);
             }
+        } else {
+            UnturnedSpinPositions(path, r, 0, W, maskRow, columns.data(), rows.data());
+        }
+        if (steps) {
             for (int32_t c = 0; c < W; ++c) {
                 const int32_t column = columns[static_cast<size_t>(c)];
                 if (column == kUnturnedOutside) continue;
@@ -483,6 +521,7 @@ void MotionBlurRowsSpin(const BlurPath &path, const pixels::RowLayout &source,
     // The index among the turns of step `half`, whose turn is (half - half) x
     // distance = 0 (1 <= half <= steps whenever there is a step).
     const int32_t unturnedStep = path.half - 1;
+    MirrorPositions mirrors(path, level != EstimateLevel::None && steps > 0);
 
     // One row of a tile on its way: the pixels that are blurred, their sums
     // while they take steps, and the estimates of the chunk of steps they
@@ -523,9 +562,34 @@ void MotionBlurRowsSpin(const BlurPath &path, const pixels::RowLayout &source,
                     reaches = row.tile.column[k - k0][j] != kOutside;
                 wanted[j] = reaches;
             }
+            const int32_t r = r0 + i;
             int32_t unturnedColumns[kTileColumns], unturnedRows[kTileColumns];
-            UnturnedSpinPositionsOf(path, r0 + i, c0, columns, wanted, unturnedColumns,
-                                    unturnedRows);
+            if (mirrors.PlacesMirror(r)) {
+                // The mirror row's pixels in these columns, kept for its turn.
+                int32_t mirrorColumns[kTileColumns], mirrorRows[kTileColumns];
+                UnturnedSpinPositionsMirroredOf(path, r, c0, columns, wanted, unturnedColumns,
+                                                unturnedRows, mirrorColumns, mirrorRows);
+                mirrors.Keep(mirrors.MirrorOf(r), c0, columns, wanted, mirrorColumns, mirrorRows);
+            } else {
+                // Kept positions where the row is a mirror row, the rest
+                // placed here.
+                bool rest[kTileColumns];
+                bool anyRest = false;
+                for (int32_t j = 0; j < columns; ++j) {
+                    rest[j] = wanted[j] &&
+                              !(mirrors.Holds(r) &&
+                                mirrors.Take(r, c0 + j, &unturnedColumns[j], &unturnedRows[j]));
+                    anyRest = anyRest || rest[j];
+                }
+                int32_t restColumns[kTileColumns], restRows[kTileColumns];
+                if (anyRest)
+                    UnturnedSpinPositionsOf(path, r, c0, columns, rest, restColumns, restRows);
+                for (int32_t j = 0; j < columns; ++j)
+                    if (rest[j]) {
+                        unturnedColumns[j] = restColumns[j];
+                        unturnedRows[j] = restRows[j];
+                    }
+            }
             for (int32_t j = 0; j < columns; ++j) {
                 if (!wanted[j]) continue;
                 const int32_t column = unturnedColumns[j];
