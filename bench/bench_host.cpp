@@ -80,13 +80,13 @@ VokObject BenchHost::Point(int32_t x, int32_t y) {
 // afresh and unmaps them when freed): holding those would only make the
 // system find several times a call's new pages at once, so they are released
 // at once, as a call's result is.
-void BenchHost::FreshPicture(int32_t width, int32_t height, int32_t depth) {
+void BenchHost::FreshPicture(int32_t width, int32_t height, int32_t depth, Fresh fresh) {
     host::PictureRecipe recipe;
     recipe.width = width;
     recipe.height = height;
     recipe.depth = depth;
     const int64_t rowBytes = (int64_t{width} * depth / 8 + 3) / 4 * 4;
-    if (rowBytes * height >= kMappedPictureBytes) {
+    if (fresh == Fresh::Released || rowBytes * height >= kMappedPictureBytes) {
         ReleaseFreshPictures();
         host_->Release(host_->NewPicture(recipe));
         return;
@@ -111,9 +111,6 @@ void BenchHost::ReleaseFreshPictures() {
 
 bool BenchHost::CallAndRelease(const host::RegisteredMethod &method,
                                const std::vector<host::Value> &arguments) {
-    // The fresh pictures of the benchmark before are not left to change the
-    // heap that the calls take their results from.
-    ReleaseFreshPictures();
     host::Value result = host_->CallMethod(method, arguments);
     // The host logs every service call; a benchmark makes many.
     host_->ClearServiceCalls();

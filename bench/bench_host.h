@@ -35,18 +35,22 @@ public:
 
     // What a call pays for its result's fresh memory: a new picture of
     // width x height at `depth` made as newPicture makes it (allocated, its
-    // default zero fill, its pages mapped) and released once two more of its
-    // size have been made, so that its memory comes back as cold as a
-    // call's result gets.
-    void FreshPicture(int32_t width, int32_t height, int32_t depth);
+    // default zero fill, its pages mapped). Held, it is released once two
+    // more of its size have been made, so that made one after another they
+    // get memory as cold as a call's result gets; else it is released at
+    // once, as a call's result is (timed in turn with calls, which then take
+    // its block as it takes theirs).
+    enum class Fresh { Held, Released };
+    void FreshPicture(int32_t width, int32_t height, int32_t depth, Fresh fresh = Fresh::Held);
+
+    // Releases the pictures FreshPicture holds.
+    void ReleaseFreshPictures();
 
     // Calls the method once and releases its result; false when it gave nil.
     bool CallAndRelease(const host::RegisteredMethod &method,
                         const std::vector<host::Value> &arguments);
 
 private:
-    void ReleaseFreshPictures();
-
     std::unique_ptr<host::Host> host_;
     std::vector<VokObject> owned_;
     // FreshPicture's pictures still held, oldest first, and their size.

@@ -5,24 +5,29 @@
 //           result memory already touched
 //   call    the whole call through the substitute host, which makes the
 //           result in fresh memory, as the methods return new pictures
-//   memcpy  of the result's bytes between buffers written beforehand: the
-//           memory bandwidth floor
+//   memcpy  of the result's bytes, from the kernel's source into the
+//           kernel's result memory: the memory bandwidth floor
 //   fresh   a new picture of the result's size and depth made through the
-//           host as newPicture makes one, and released once two more are
-//           made (so that its memory is as cold as a call's result's): what
-//           a call pays for its result's fresh memory
+//           host as newPicture makes one and released: what a call pays for
+//           its result's fresh memory
 //   pixman, opencv  the nearest operation of each library, result in fresh
 //           memory (OpenCV with one thread)
-// A table of medians and ratios follows the benchmark output.
+// Each is timed in rounds with partners (side_by_side.h): the kernel with
+// memcpy; the call with the kernel, fresh and memcpy; each peer with the
+// kernel. Each ratio of the table but c/peer is taken within a repetition of
+// one such group (c/peer is chained through the kernel from two), and the
+// table shows medians over repetitions.
 //
 //   vok_bench [--sizes=2048,4096] [Google Benchmark options]
 // scripts/bench.sh passes --benchmark_repetitions and asks for aggregates.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -33,6 +38,7 @@
 #include "case_list.h"
 #include "kernel_cases.h"
 #include "peers.h"
+#include "side_by_side.h"
 #include "summary.h"
 
 namespace vok::bench {
@@ -137,14 +143,68 @@ std::vector<Value> CallArguments(const CaseInfo &info, const HostPictures &p, in
     return {};
 }
 
-// memcpy's buffers, written once so that no page fault is timed.
-struct CopyBuffers {
-    explicit CopyBuffers(size_t bytes) : from(bytes, 0x5A), to(bytes, 0) {}
-    std::vector<uint8_t> from, to;
+// A routine of a benchmark, named for its counter "<name>_ms".
+struct Side {
+    std::string name;
+    std::function<void()> run;  // empty: not there (the case has no kernel)
+};
+// A counter "<name>": the time of side `over` over the sum of the times of
+// sides `under`, within one repetition.
+struct RatioCounter {
+    std::string name;
+    size_t over;
+    std::vector<size_t> under;
 };
 
-void Configure(benchmark::internal::Benchmark *b) {
-    b->Unit(benchmark::kMillisecond)->UseRealTime();
+// Registers "<key>/<name>": `sides` timed side by side (side_by_side.h),
+// reported as one counter "<side>_ms" (ms per call within the repetition)
+// for each side there and one for each ratio whose sides are all there. The
+// benchmark's own time is that of a round of them all. `failed`, when
+// given, is set by a side that got nil; the benchmark then reports an
+// error. The fresh pictures another benchmark held are released first.
+void RegisterSides(BenchHost &h, const std::string &key, const std::string &name,
+                   std::vector<Side> sides, std::vector<RatioCounter> ratios,
+                   SideBySide::Calls calls, std::shared_ptr<bool> failed = nullptr,
+                   const char *label = nullptr) {
+    std::vector<std::function<void()>> runs;
+    for (const Side &s : sides) runs.push_back(s.run);
+    auto timed = std::make_shared<SideBySide>(std::move(runs), calls);
+    benchmark::RegisterBenchmark(
+        (key + "/" + name).c_str(),
+        [&h, timed, sides, ratios, failed, label](benchmark::State &state) {
+            h.ReleaseFreshPictures();
+            timed->Calibrate();
+            timed->Reset();
+            if (failed && *failed) {
+                state.SkipWithError("the method returned nil");
+                return;
+            }
+            for (auto _ : state) timed->Round();
+            for (size_t s = 0; s < sides.size(); ++s)
+                if (timed->has(s)) state.counters[sides[s].name + "_ms"] = timed->Ms(s);
+            for (const RatioCounter &ratio : ratios) {
+                double under = 0.0;
+                for (size_t s : ratio.under) under = timed->Ms(s) < 0 ? -1.0 : under + timed->Ms(s);
+                const double value = under < 0 ? -1.0 : RatioOf(timed->Ms(ratio.over), under);
+                if (value >= 0) state.counters[ratio.name] = value;
+            }
+            if (label != nullptr) state.SetLabel(label);
+        })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
+// New pictures of the largest result of each side made and released for a
+// moment before anything is timed: the process's first large mappings cost
+// the system far more than later ones.
+void WarmUp(BenchHost &h, const std::vector<int32_t> &sizes) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+    do {
+        for (int32_t size : sizes) {
+            const Extent e = ResultExtent(CaseId::ScaleUp, size);
+            h.FreshPicture(e.width, e.height, 32);
+        }
+    } while (std::chrono::steady_clock::now() < until);
 }
 
 std::vector<int32_t> ParseSizes(const char *list) {
@@ -177,7 +237,6 @@ int main(int argc, char **argv) {
     std::vector<std::unique_ptr<KernelSet>> kernelSets;
     std::vector<std::unique_ptr<HostPictures>> hostPictures;
     std::vector<std::unique_ptr<TableRow>> rows;
-    size_t largest = 0;
     for (int32_t size : sizes) {
         kernelSets.push_back(std::make_unique<KernelSet>(size));
         hostPictures.push_back(std::make_unique<HostPictures>(h, size));
@@ -191,62 +250,59 @@ int main(int argc, char **argv) {
             row->method = h.Method(info.method);
             row->arguments = CallArguments(info, *hostPictures.back(), size);
             row->kernel = kernels.For(info);
+            row->copy = kernels.Copy(info);
             row->pixman = PixmanPeer(info, kernels.sources());
             row->opencv = OpenCvPeer(info, kernels.sources());
-            largest = std::max(largest, row->resultBytes);
             rows.push_back(std::move(row));
         }
     }
-    CopyBuffers buffers(largest);
-
+    // Every benchmark times what it measures side by side with the case's
+    // kernel (the kernel itself with memcpy of the result's bytes), so that
+    // each ratio of the table is one of figures taken at the same moment, in
+    // the same state of the machine.
+    using Calls = SideBySide::Calls;
     for (auto &owned : rows) {
         TableRow *r = owned.get();
-        if (r->kernel.run)
-            Configure(benchmark::RegisterBenchmark(
-                (r->key + "/kernel").c_str(), [r](benchmark::State &state) {
-                    for (auto _ : state) r->kernel.run();
-                    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(r->resultBytes));
-                }));
-        if (r->method != nullptr)
-            Configure(benchmark::RegisterBenchmark(
-                (r->key + "/call").c_str(), [r, &h](benchmark::State &state) {
-                    for (auto _ : state)
-                        if (!h.CallAndRelease(*r->method, r->arguments)) {
-                            state.SkipWithError("the method returned nil");
-                            break;
-                        }
-                    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(r->resultBytes));
-                }));
-        if (r->pixman.run)
-            Configure(benchmark::RegisterBenchmark((r->key + "/pixman").c_str(),
-                                                   [r](benchmark::State &state) {
-                                                       for (auto _ : state) r->pixman.run();
-                                                       state.SetLabel(r->pixman.operation);
-                                                   }));
-        if (r->opencv.run)
-            Configure(benchmark::RegisterBenchmark((r->key + "/opencv").c_str(),
-                                                   [r](benchmark::State &state) {
-                                                       for (auto _ : state) r->opencv.run();
-                                                       state.SetLabel(r->opencv.operation);
-                                                   }));
-        const size_t bytes = r->resultBytes;
-        Configure(benchmark::RegisterBenchmark(
-            (r->key + "/memcpy").c_str(), [bytes, &buffers](benchmark::State &state) {
-                for (auto _ : state) {
-                    std::memcpy(buffers.to.data(), buffers.from.data(), bytes);
-                    benchmark::ClobberMemory();
-                }
-                state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
-            }));
+        const std::function<void()> kernel = r->kernel.run, copy = r->copy;
         const Extent e = ResultExtent(r->info.id, r->size);
         const int32_t depth = r->info.resultDepth;
-        Configure(benchmark::RegisterBenchmark((r->key + "/fresh").c_str(),
-                                               [e, depth, &h](benchmark::State &state) {
-                                                   for (auto _ : state)
-                                                       h.FreshPicture(e.width, e.height, depth);
-                                               }));
+        const std::function<void()> fresh = [e, depth, &h] {
+            h.FreshPicture(e.width, e.height, depth);
+        };
+        if (kernel) {
+            RegisterSides(h, r->key, "kernel", {{"kernel", kernel}, {"memcpy", copy}},
+                          {{"k/mem", 0, {1}}}, Calls::Balanced);
+        } else {
+            // Only what the columns show.
+            RegisterSides(h, r->key, "memcpy", {{"memcpy", copy}}, {}, Calls::Balanced);
+            RegisterSides(h, r->key, "fresh", {{"fresh", fresh}}, {}, Calls::Balanced);
+        }
+        if (r->method != nullptr) {
+            // One call each a round, the pictures released at once: the
+            // call's result takes the block the fresh picture left a memcpy
+            // before, and the fresh picture the block the call's result left
+            // a kernel before, so that both meet their memory as cold.
+            auto failed = std::make_shared<bool>(false);
+            const std::function<void()> call = [r, &h, failed] {
+                if (!h.CallAndRelease(*r->method, r->arguments)) *failed = true;
+            };
+            const std::function<void()> released = [e, depth, &h] {
+                h.FreshPicture(e.width, e.height, depth, BenchHost::Fresh::Released);
+            };
+            RegisterSides(
+                h, r->key, "call",
+                {{"call", call}, {"kernel", kernel}, {"fresh", released}, {"memcpy", copy}},
+                {{"c/k", 0, {1}}, {"c/(k+f)", 0, {1, 2}}, {"c/mem", 0, {3}}}, Calls::One, failed);
+        }
+        for (const Peer *peer : {&r->pixman, &r->opencv}) {
+            if (!peer->run) continue;
+            const std::string name = peer == &r->pixman ? "pixman" : "opencv";
+            RegisterSides(h, r->key, name, {{name, peer->run}, {"kernel", kernel}},
+                          {{"k/peer", 1, {0}}}, Calls::Balanced, nullptr, peer->operation);
+        }
     }
 
+    WarmUp(h, sizes);
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintSummary(rows, reporter);

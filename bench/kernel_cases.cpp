@@ -104,10 +104,13 @@ struct KernelSet::Buffers {
           // box is 1.37 times the side).
           result(size * 3 / 2 + 2, size * 3 / 2 + 2, 32, false),
           // The box reduction's horizontal pass.
-          between(size, size, 32, false) {}
+          between(size, size, 32, false),
+          copySource(result.bytes()) {}
 
     SourcePictures sources;
     PlainRows result, between;
+    // What memcpy reads for results larger than their kernel's source.
+    PictureMemory copySource;
 };
 
 KernelSet::KernelSet(int32_t size) : size_(size), buffers_(std::make_unique<Buffers>(size)) {}
@@ -125,6 +128,17 @@ const char *OriginName(KernelOrigin origin) {
         default:
             return "none";
     }
+}
+
+std::function<void()> KernelSet::Copy(const CaseInfo &info) {
+    Buffers &b = *buffers_;
+    const PlainRows &source = info.sourceDepth == 1     ? b.sources.monochrome
+                              : info.id == CaseId::Trim ? b.sources.Framed(info.sourceDepth)
+                                                        : b.sources.Source(info.sourceDepth);
+    const size_t bytes = ResultBytes(info, size_);
+    const uint8_t *from = source.bytes() >= bytes ? source.data() : b.copySource.data();
+    uint8_t *to = b.result.data();
+    return [from, to, bytes] { std::memcpy(to, from, bytes); };
 }
 
 Kernel KernelSet::For(const CaseInfo &info) {

@@ -35,6 +35,13 @@ public:
 
     int32_t size() const { return size_; }
     Kernel For(const CaseInfo &info);
+    // memcpy of the case's result bytes (ResultBytes) into its kernel's
+    // result memory, from the memory of the source the kernel reads where that
+    // holds as many bytes (else from a buffer of the set's own): the same
+    // memory, alignment and pages as the kernel's, so that timed alternately
+    // with the kernel it meets the cache as the kernel leaves it. For every
+    // case, also those without a kernel.
+    std::function<void()> Copy(const CaseInfo &info);
     // The sources the kernels read, for the peers to read as well.
     const SourcePictures &sources() const;
 

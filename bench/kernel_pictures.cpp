@@ -3,10 +3,44 @@
 #include <cstring>
 #include <stdexcept>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "case_list.h"
 #include "pattern.h"
 
 namespace vok::bench {
+
+namespace {
+
+// The host's picture header before the pixels, and the boundary and size
+// from which its GlobalAlloc places and advises blocks.
+constexpr size_t kPictureHeaderBytes = 40;
+constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
+constexpr size_t kAdvisedFrom = size_t{8} << 20;
+
+void AdviseLargePages([[maybe_unused]] uint8_t *start, [[maybe_unused]] size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (bytes < kAdvisedFrom) return;
+    const uintptr_t first =
+        (reinterpret_cast<uintptr_t>(start) + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(kLargePage - 1);
+    if (end > first) madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
+#endif
+}
+
+}  // namespace
+
+PictureMemory::PictureMemory(size_t bytes)
+    // Not value-initialised: the pages are advised before their first write.
+    : block_(new uint8_t[bytes + kLargePage + kPictureHeaderBytes]), bytes_(bytes) {
+    const uintptr_t start = reinterpret_cast<uintptr_t>(block_.get());
+    const uintptr_t boundary = (start + kLargePage - 1) & ~(kLargePage - 1);
+    data_ = block_.get() + (boundary - start) + kPictureHeaderBytes;
+    AdviseLargePages(data_ - kPictureHeaderBytes, bytes + kPictureHeaderBytes);
+    std::memset(data_, 0, bytes_);
+}
 
 size_t RowStride(int32_t width, int32_t depth) {
     return (static_cast<size_t>(width) * static_cast<size_t>(depth) + 31) / 32 * 4;
@@ -14,7 +48,7 @@ size_t RowStride(int32_t width, int32_t depth) {
 
 PlainRows::PlainRows(int32_t width, int32_t height, int32_t depth, bool pattern, int32_t border,
                      uint32_t borderColour)
-    : memory_(RowStride(width, depth) * static_cast<size_t>(height), 0) {
+    : memory_(RowStride(width, depth) * static_cast<size_t>(height)) {
     rows_ = Layout(width, height, depth);
     if (!pattern) return;
     for (int32_t r = 0; r < height; ++r) {

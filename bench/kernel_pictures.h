@@ -5,11 +5,32 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "vok/pixels/row_layout.h"
 
 namespace vok::bench {
+
+// Zeroed memory whose first byte sits where the host puts a large picture's
+// first pixel: 40 bytes (the picture's header) past a 2 MiB boundary, so
+// that a kernel's loads and stores meet the same 64-byte lines as the
+// plug-in's do in a call; blocks of 8 MiB and more are asked for huge pages
+// before their first write (Linux), as the host's GlobalAlloc asks for a
+// picture's. Every byte is written here, so no page fault is left for a
+// timed run.
+class PictureMemory {
+public:
+    PictureMemory() = default;
+    explicit PictureMemory(size_t bytes);
+
+    uint8_t *data() const { return data_; }
+    size_t size() const { return bytes_; }
+
+private:
+    std::unique_ptr<uint8_t[]> block_;
+    uint8_t *data_ = nullptr;
+    size_t bytes_ = 0;
+};
 
 // Rows of `height` x `stride` bytes (DWORD-aligned rows, stored bottom-up
 // like the host's pictures), every byte written once, so no page fault is
@@ -24,14 +45,14 @@ public:
 
     const pixels::RowLayout &rows() const { return rows_; }
     size_t bytes() const { return memory_.size(); }
-    uint8_t *data() { return memory_.data(); }
+    uint8_t *data() const { return memory_.data(); }
 
     // A layout of width x height at `depth` over the start of this memory.
     // REQUIRES: it fits in bytes().
     pixels::RowLayout Layout(int32_t width, int32_t height, int32_t depth);
 
 private:
-    std::vector<uint8_t> memory_;
+    PictureMemory memory_;
     pixels::RowLayout rows_;
 };
 

@@ -15,13 +15,18 @@ void SummaryReporter::ReportRuns(const std::vector<Run> &runs) {
         }
         const bool aggregate = run.run_type == Run::RT_Aggregate;
         if (aggregate && run.aggregate_name != "median") continue;
-        if (aggregate || times_.count(name) == 0) times_[name] = run.GetAdjustedRealTime();
+        if (!aggregate && counters_.count(name) != 0) continue;
+        auto &kept = counters_[name];
+        kept.clear();
+        for (const auto &counter : run.counters) kept[counter.first] = counter.second.value;
     }
 }
 
-double SummaryReporter::Time(const std::string &name) const {
-    auto it = times_.find(name);
-    return it == times_.end() ? -1.0 : it->second;
+double SummaryReporter::Counter(const std::string &name, const std::string &counter) const {
+    auto it = counters_.find(name);
+    if (it == counters_.end()) return -1.0;
+    auto c = it->second.find(counter);
+    return c == it->second.end() ? -1.0 : c->second;
 }
 
 std::string SummaryReporter::Error(const std::string &name) const {
@@ -40,14 +45,17 @@ std::string Ms(double t) {
     return b;
 }
 
-std::string Ratio(double a, double b) {
+std::string Ratio(double ratio) {
     char r[32];
-    if (a < 0 || b <= 0)
+    if (ratio < 0)
         std::snprintf(r, sizeof r, "-");
     else
-        std::snprintf(r, sizeof r, "%.2f", a / b);
+        std::snprintf(r, sizeof r, "%.2f", ratio);
     return r;
 }
+
+// The product of ratios that may be missing (negative).
+double Times(double a, double b) { return a < 0 || b < 0 ? -1.0 : a * b; }
 
 const char *kHeader = "%-30s %-8s %8s %8s %8s %8s %8s %8s | %7s %7s %7s %7s %7s\n";
 const char *kLine = "%-30s %-8s %8s %8s %8s %8s %8s %8s | %7s %7s %7s %7s %7s\n";
@@ -60,7 +68,11 @@ void PrintSummary(const std::vector<std::unique_ptr<TableRow>> &rows, const Summ
         "through the host;\nmemcpy: the result's bytes; fresh: making and releasing a new picture "
         "of the result's size;\npixman, opencv: the nearest operation. k/mem, c/mem: kernel "
         "and call over memcpy;\nc/(k+f): call over kernel plus fresh; k/peer, c/peer: kernel and "
-        "call over the faster of\npixman and OpenCV. Below 1: faster than the other.\n");
+        "call over the faster of\npixman and OpenCV. Below 1: faster than the other. Each ratio "
+        "is the median of ratios taken\nwithin a repetition of routines timed in turn (kernel "
+        "and memcpy; call, kernel, fresh and memcpy;\npeer and kernel), c/peer the product of "
+        "two such through the kernel; a ratio can differ\nfrom the ratio of two columns, which "
+        "are medians taken apart.\n");
     int32_t size = -1;
     for (const auto &owned : rows) {
         const TableRow &row = *owned;
@@ -71,25 +83,35 @@ void PrintSummary(const std::vector<std::unique_ptr<TableRow>> &rows, const Summ
                         "opencv", "k/mem", "c/mem", "c/(k+f)", "k/peer", "c/peer");
         }
         const std::string label = CaseKey(row.info);
-        const double kernel = r.Time(row.key + "/kernel"), call = r.Time(row.key + "/call");
-        const double copy = r.Time(row.key + "/memcpy"), fresh = r.Time(row.key + "/fresh");
-        const double pixman = r.Time(row.key + "/pixman"), opencv = r.Time(row.key + "/opencv");
-        double best = -1.0;
-        for (double t : {pixman, opencv})
-            if (t > 0 && (best < 0 || t < best)) best = t;
+        auto counter = [&](const char *pair, const std::string &name) {
+            return r.Counter(row.key + "/" + pair, name);
+        };
+        const double kernel = counter("kernel", "kernel_ms"), call = counter("call", "call_ms");
+        const double copy =
+            kernel >= 0 ? counter("kernel", "memcpy_ms") : counter("memcpy", "memcpy_ms");
+        const double fresh = call >= 0 ? counter("call", "fresh_ms") : counter("fresh", "fresh_ms");
+        const double pixman = counter("pixman", "pixman_ms"),
+                     opencv = counter("opencv", "opencv_ms");
         if (kernel < 0 && call < 0 && pixman < 0 && opencv < 0) {
             if (row.method == nullptr)
                 std::printf("%-30s (not registered by the loaded plug-ins)\n", label.c_str());
             continue;  // filtered out
         }
+        // The ratios measured side by side, and c/peer chained from two
+        // through the kernel.
+        const double kernelOverCopy = counter("kernel", "k/mem");
+        const double callOverKernel = counter("call", "c/k");
+        const double callOverParts = counter("call", "c/(k+f)");
+        const double kernelOverPeer =
+            std::max(counter("pixman", "k/peer"), counter("opencv", "k/peer"));
         std::string callText = Ms(call);
         if (call < 0 && !r.Error(row.key + "/call").empty()) callText = "nil";
         std::printf(kLine, label.c_str(), row.kernel.run ? OriginName(row.kernel.origin) : "-",
                     Ms(kernel).c_str(), callText.c_str(), Ms(copy).c_str(), Ms(fresh).c_str(),
-                    Ms(pixman).c_str(), Ms(opencv).c_str(), Ratio(kernel, copy).c_str(),
-                    Ratio(call, copy).c_str(),
-                    Ratio(call, kernel < 0 ? -1.0 : kernel + std::max(fresh, 0.0)).c_str(),
-                    Ratio(kernel, best).c_str(), Ratio(call, best).c_str());
+                    Ms(pixman).c_str(), Ms(opencv).c_str(), Ratio(kernelOverCopy).c_str(),
+                    Ratio(counter("call", "c/mem")).c_str(), Ratio(callOverParts).c_str(),
+                    Ratio(kernelOverPeer).c_str(),
+                    Ratio(Times(callOverKernel, kernelOverPeer)).c_str());
     }
     std::printf(
         "\norigin: plug-in = the plug-in's row routine compiled in from its sources; stand-in = "

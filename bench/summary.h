@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,21 +27,23 @@ struct TableRow {
     const host::RegisteredMethod *method = nullptr;  // null: no loaded plug-in registers it
     std::vector<host::Value> arguments;
     Kernel kernel;
+    std::function<void()> copy;  // KernelSet::Copy
     Peer pixman, opencv;
 };
 
-// Keeps the time per iteration (ms) of every benchmark: the median when
-// repetitions were asked for, else the one run; and every error.
+// Keeps the counters of every benchmark (bench_main.cpp's pairs: "<side>_ms"
+// and "ratio"): their medians when repetitions were asked for, else the one
+// run's; and every error.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override;
-    // Negative when the benchmark did not run.
-    double Time(const std::string &name) const;
+    // Negative when the benchmark did not run or has no such counter.
+    double Counter(const std::string &name, const std::string &counter) const;
     // Empty when it did not fail.
     std::string Error(const std::string &name) const;
 
 private:
-    std::map<std::string, double> times_;
+    std::map<std::string, std::map<std::string, double>> counters_;
     std::map<std::string, std::string> errors_;
 };
 

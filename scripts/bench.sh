@@ -5,9 +5,11 @@
 #   1. vok_bench: every picture method at 32 and 24 bits on 2048 x 2048 and
 #      4096 x 4096 pictures -- the kernel (row routine alone), the whole call
 #      through the host, memcpy of the result's bytes, fresh memory, pixman
-#      and OpenCV -- repeated, medians, then a table of ms and ratios;
+#      and OpenCV, each timed in turn with the kernel or memcpy so that every
+#      ratio is taken at one moment -- repeated, medians, then a table of ms
+#      and ratios;
 #   2. vok_kernel_timing, the Windows build under wine, then natively with the
-#      wine figures beside its own: the same kernels against memcpy.
+#      wine figures beside its own: the same kernels in turn with memcpy.
 #
 #   scripts/bench.sh [--sizes=2048,4096] [--no-win32] [vok_bench options]
 #       e.g. --sizes=1024 --benchmark_filter=Rotate
