@@ -749,11 +749,23 @@ VOK_AVX2 void ConvertColors(const uint8_t *row, size_t bytesPerPixel, size_t cou
     }
 }
 
+// A tap's weights wx and 1 − wx, each in every lane.
+struct TapWeights {
+    __m256d weight, complement;
+};
+VOK_AVX2_INLINE TapWeights WeightsOf(const LaneTap &tap) {
+    const __m256d weight = _mm256_set1_pd(tap.weight);
+    return {weight, _mm256_sub_pd(_mm256_set1_pd(1.0), weight)};
+}
+
 // wx × p1 + (1 − wx) × p0 of the four lanes of a converted pixel pair.
-VOK_AVX2_INLINE __m256d InterpolateConverted(const double *row, const ColumnTap &tap) {
-    return _mm256_add_pd(
-        _mm256_mul_pd(_mm256_set1_pd(tap.weight), _mm256_loadu_pd(row + tap.offset1)),
-        _mm256_mul_pd(_mm256_set1_pd(tap.complement), _mm256_loadu_pd(row + tap.offset0)));
+VOK_AVX2_INLINE __m256d InterpolateConverted(const double *row, const LaneTap &tap,
+                                             const TapWeights &w) {
+    return _mm256_add_pd(_mm256_mul_pd(w.weight, _mm256_loadu_pd(row + tap.offset1)),
+                         _mm256_mul_pd(w.complement, _mm256_loadu_pd(row + tap.offset0)));
+}
+VOK_AVX2_INLINE __m256d InterpolateConverted(const double *row, const LaneTap &tap) {
+    return InterpolateConverted(row, tap, WeightsOf(tap));
 }
 
 namespace {
@@ -766,17 +778,14 @@ namespace {
 // trunc(wx × p1 + (1 − wx) × p0) of their lanes. Past the first `valid`
 // pixels the first is made again.
 template <int32_t kRows>
-VOK_AVX2_INLINE void FourConvertedPixels(const double *const rows[kRows], const ColumnTap *taps,
+VOK_AVX2_INLINE void FourConvertedPixels(const double *const rows[kRows], const LaneTap *taps,
                                          int32_t x, int32_t valid, __m128i bytes[kRows]) {
     __m128i lanes[kRows][4];
     for (int32_t k = 0; k < 4; ++k) {
-        const ColumnTap &tap = taps[k < valid ? x + k : x];
-        const __m256d weight = _mm256_set1_pd(tap.weight);
-        const __m256d complement = _mm256_set1_pd(tap.complement);
+        const LaneTap &tap = taps[k < valid ? x + k : x];
+        const TapWeights w = WeightsOf(tap);
         for (int32_t r = 0; r < kRows; ++r)
-            lanes[r][k] = _mm256_cvttpd_epi32(
-                _mm256_add_pd(_mm256_mul_pd(weight, _mm256_loadu_pd(rows[r] + tap.offset1)),
-                              _mm256_mul_pd(complement, _mm256_loadu_pd(rows[r] + tap.offset0))));
+            lanes[r][k] = _mm256_cvttpd_epi32(InterpolateConverted(rows[r], tap, w));
     }
     for (int32_t r = 0; r < kRows; ++r)
         bytes[r] = _mm_packus_epi16(_mm_packs_epi32(lanes[r][0], lanes[r][1]),
@@ -784,7 +793,7 @@ VOK_AVX2_INLINE void FourConvertedPixels(const double *const rows[kRows], const 
 }
 
 template <size_t bytesPerPixel, int32_t kRows>
-VOK_AVX2 void InterpolateConvertedToBytesOf(const double *const rows[kRows], const ColumnTap *taps,
+VOK_AVX2 void InterpolateConvertedToBytesOf(const double *const rows[kRows], const LaneTap *taps,
                                             int32_t count, uint8_t *const outs[kRows]) {
     int32_t x = 0;
     for (; x + 4 <= count; x += 4) {
@@ -806,7 +815,7 @@ VOK_AVX2 void InterpolateConvertedToBytesOf(const double *const rows[kRows], con
 }
 
 template <int32_t kRows>
-void InterpolateConvertedRows(const double *const rows[kRows], const ColumnTap *taps, int32_t count,
+void InterpolateConvertedRows(const double *const rows[kRows], const LaneTap *taps, int32_t count,
                               size_t bytesPerPixel, uint8_t *const outs[kRows]) {
     if (bytesPerPixel == 4)
         InterpolateConvertedToBytesOf<4, kRows>(rows, taps, count, outs);
@@ -816,13 +825,13 @@ void InterpolateConvertedRows(const double *const rows[kRows], const ColumnTap *
 
 }  // namespace
 
-VOK_AVX2 void InterpolateConvertedToBytes(const double *row, const ColumnTap *taps, int32_t count,
+VOK_AVX2 void InterpolateConvertedToBytes(const double *row, const LaneTap *taps, int32_t count,
                                           size_t bytesPerPixel, uint8_t *out) {
     InterpolateConvertedRows<1>(&row, taps, count, bytesPerPixel, &out);
 }
 
 VOK_AVX2 void InterpolateConvertedPairToBytes(const double *first, const double *second,
-                                              const ColumnTap *taps, int32_t count,
+                                              const LaneTap *taps, int32_t count,
                                               size_t bytesPerPixel, uint8_t *firstOut,
                                               uint8_t *secondOut) {
     const double *const rows[2] = {first, second};
@@ -908,7 +917,7 @@ VOK_AVX2 void CopyColorBytes(const uint8_t *in, int32_t count, size_t bytesPerPi
         std::memcpy(out + 4 * static_cast<size_t>(x), in + 4 * static_cast<size_t>(x), 3);
 }
 
-VOK_AVX2 void InterpolateConvertedColors(const double *row, const ColumnTap *taps, int32_t count,
+VOK_AVX2 void InterpolateConvertedColors(const double *row, const LaneTap *taps, int32_t count,
                                          double *colors) {
     // Four pixels' twelve lanes as three vectors, stored whole.
     int32_t x = 0;

@@ -14,11 +14,22 @@
 namespace vok::effects3::avx2 {
 
 // Result column x of an enlargement: its two source pixels, as byte offsets
-// in a source row or lane offsets in a row converted by ConvertColors, and
-// their weights wx and 1 − wx.
+// in a source row, and their weights wx and 1 − wx.
 struct ColumnTap {
     size_t offset0, offset1;
     double weight, complement;
+};
+
+// The same for rows converted by ConvertColors, in half the memory: the
+// taps are read again for every source row, from the second-level cache
+// for wide rows, and at 32 bytes a tap they took as much of its bandwidth
+// as the interpolated rows (measured: x1.5 enlargements of 2048-pixel
+// pictures some 8 % faster). Lane offsets, below 2^32 for every row these
+// forms take, and wx alone, 1 − wx being made where it is used (the same
+// double as ColumnTap's).
+struct LaneTap {
+    uint32_t offset0, offset1;
+    double weight;
 };
 
 // One result row of an enlargement whose every result column lies on its
@@ -47,13 +58,13 @@ void ConvertColors(const uint8_t *row, size_t bytesPerPixel, size_t count, doubl
 // the offsets then counting its lanes; four lanes are read from each offset
 // (the fourth is the next pixel's first), so the row holds four lanes past
 // its pixels.
-void InterpolateConvertedToBytes(const double *row, const ColumnTap *taps, int32_t count,
+void InterpolateConvertedToBytes(const double *row, const LaneTap *taps, int32_t count,
                                  size_t bytesPerPixel, uint8_t *out);
 // The same for two converted rows at once, `first` into `firstOut` and
 // `second` into `secondOut`, each tap read once for both.
-void InterpolateConvertedPairToBytes(const double *first, const double *second,
-                                     const ColumnTap *taps, int32_t count, size_t bytesPerPixel,
-                                     uint8_t *firstOut, uint8_t *secondOut);
+void InterpolateConvertedPairToBytes(const double *first, const double *second, const LaneTap *taps,
+                                     int32_t count, size_t bytesPerPixel, uint8_t *firstOut,
+                                     uint8_t *secondOut);
 
 // Rows of colour lanes: three doubles a pixel at both depths (the fourth
 // bytes of 32-bit pixels are never converted or interpolated), so that
@@ -63,7 +74,7 @@ void InterpolateConvertedPairToBytes(const double *first, const double *second,
 // wx × p1 + (1 − wx) × p0 of the colour bytes of taps[x], from a row
 // converted by ConvertColors (four lanes read from each offset, as for
 // InterpolateConvertedToBytes); `colors` holds 3 × count + 1 lanes.
-void InterpolateConvertedColors(const double *row, const ColumnTap *taps, int32_t count,
+void InterpolateConvertedColors(const double *row, const LaneTap *taps, int32_t count,
                                 double *colors);
 // Pixel x of `out` becomes Byte(wy × lower + (1 − wy) × upper) of lanes
 // 3x .. 3x + 2, or with ColorRowToBytes Byte(colors) of them (a row on the

@@ -38,16 +38,24 @@ namespace {
 
 // ---- Bilinear ------------------------------------------------------------------------
 
-// Every result column's source columns and weights (avx2::ColumnTap).
+// Every result column's source columns and weights: as byte offsets in
+// source rows (avx2::ColumnTap) or, for rows converted by
+// avx2::ConvertColors, as lane offsets in them (avx2::LaneTap), one of the
+// two filled.
 struct ColumnMap {
     std::vector<avx2::ColumnTap> taps;
+    std::vector<avx2::LaneTap> laneTaps;
 };
 
-// `lanesPerPixel`: the offsets count the bytes of a source row or, at 3,
-// the lanes of a row converted by avx2::ConvertColors.
-ColumnMap MapColumns(int32_t sW, int32_t dW, size_t lanesPerPixel) {
+// With `converted` the map holds lane taps (three lanes a pixel), otherwise
+// byte taps of `bytesPerPixel` bytes a pixel. REQUIRES: with `converted`,
+// 3 × sW < 2^32.
+ColumnMap MapColumns(int32_t sW, int32_t dW, size_t bytesPerPixel, bool converted) {
     ColumnMap map;
-    map.taps.resize(dW);
+    if (converted)
+        map.laneTaps.resize(dW);
+    else
+        map.taps.resize(dW);
     const double xr = static_cast<double>(sW) / dW;
     for (int32_t x = 0; x < dW; ++x) {
         const double fx = x * xr;
@@ -55,8 +63,11 @@ ColumnMap MapColumns(int32_t sW, int32_t dW, size_t lanesPerPixel) {
         if (x0 > sW - 1) x0 = sW - 1;
         const int32_t x1 = x0 + 1 < sW ? x0 + 1 : x0;
         const double wx = fx - x0;
-        map.taps[x] = {static_cast<size_t>(x0) * lanesPerPixel,
-                       static_cast<size_t>(x1) * lanesPerPixel, wx, 1.0 - wx};
+        if (converted)
+            map.laneTaps[x] = {3 * static_cast<uint32_t>(x0), 3 * static_cast<uint32_t>(x1), wx};
+        else
+            map.taps[x] = {static_cast<size_t>(x0) * bytesPerPixel,
+                           static_cast<size_t>(x1) * bytesPerPixel, wx, 1.0 - wx};
     }
     return map;
 }
@@ -198,11 +209,11 @@ template <typename Interpolate>
 void ConvertAhead(const uint8_t *const *rows, double *const *converted, int32_t rowCount,
                   const uint8_t *next, size_t bytesPerPixel, int32_t width, const ColumnMap &map,
                   Interpolate &&interpolate) {
-    const int32_t count = static_cast<int32_t>(map.taps.size());
+    const int32_t count = static_cast<int32_t>(map.laneTaps.size());
     size_t made = 0;  // pixels converted
     for (int32_t x = 0; x < count; x += kChunkColumns) {
         const int32_t n = count - x < kChunkColumns ? count - x : kChunkColumns;
-        const size_t needed = map.taps[x + n - 1].offset1 / 3 + 2;
+        const size_t needed = map.laneTaps[x + n - 1].offset1 / 3 + 2;
         const size_t end = needed < static_cast<size_t>(width) ? needed : width;
         if (next != nullptr)
             for (size_t at = made * bytesPerPixel; at < end * bytesPerPixel; at += 64)
@@ -253,8 +264,9 @@ public:
             ConvertAhead(source_.Row(sy), sy + 1 < source_.height ? source_.Row(sy + 1) : nullptr,
                          source_.bytesPerPixel, source_.width, map_, converted_,
                          [&](int32_t first, int32_t count) {
-                             avx2::InterpolateConvertedColors(converted_, map_.taps.data() + first,
-                                                              count, colors + 3 * first);
+                             avx2::InterpolateConvertedColors(converted_,
+                                                              map_.laneTaps.data() + first, count,
+                                                              colors + 3 * first);
                          });
         } else if (colorLanes_) {
 #if defined(VOK_SCALE_AVX2)
@@ -391,7 +403,8 @@ void BilinearResampleFast(const pixels::RowLayout &source, const pixels::RowLayo
     // With AVX2 a source no wider than the result is read as colour lanes
     // made once per source row; the offsets of the map then count them.
     const bool convert = avx2 && sW <= dW;
-    const ColumnMap map = MapColumns(sW, dW, convert ? 3 : bytesPerPixel);
+    // (lanes <= kLargestCachedLanes, so with `convert` 3 × sW < 2^32.)
+    const ColumnMap map = MapColumns(sW, dW, bytesPerPixel, convert);
     // A result row that lies on a source row (wy is 0, and 0 × lower +
     // 1 × upper is upper) is its upper row interpolated. At equal heights
     // every row does, and with AVX2 each is interpolated straight into the
@@ -427,11 +440,12 @@ void BilinearResampleFast(const pixels::RowLayout &source, const pixels::RowLayo
                              const size_t at = static_cast<size_t>(first) * bytesPerPixel;
                              if (count == 2)
                                  avx2::InterpolateConvertedPairToBytes(
-                                     pair[0], pair[1], map.taps.data() + first, n, bytesPerPixel,
-                                     outs[0] + at, outs[1] + at);
+                                     pair[0], pair[1], map.laneTaps.data() + first, n,
+                                     bytesPerPixel, outs[0] + at, outs[1] + at);
                              else
-                                 avx2::InterpolateConvertedToBytes(pair[0], map.taps.data() + first,
-                                                                   n, bytesPerPixel, outs[0] + at);
+                                 avx2::InterpolateConvertedToBytes(pair[0],
+                                                                   map.laneTaps.data() + first, n,
+                                                                   bytesPerPixel, outs[0] + at);
                          });
             for (int32_t r = 0; r < count; ++r) pixels::ReportRowProgress(sink, y + r, dH);
         }

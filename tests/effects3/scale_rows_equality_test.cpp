@@ -88,11 +88,13 @@ int32_t PickLength(std::mt19937 &rng, int32_t largest) {
 }
 
 // Every instruction level that the processor has, from SSE2 up: the forms
-// differ at SSE2 and AVX2, and the levels between must take the SSE2 forms.
+// differ at SSE2 and AVX2, the levels between must take the SSE2 forms and
+// AVX-512 the AVX2 ones.
 std::vector<pixels::CpuLevel> Levels() {
     std::vector<pixels::CpuLevel> levels;
-    for (pixels::CpuLevel level : {pixels::CpuLevel::Sse2, pixels::CpuLevel::Ssse3,
-                                   pixels::CpuLevel::Sse41, pixels::CpuLevel::Avx2})
+    for (pixels::CpuLevel level :
+         {pixels::CpuLevel::Sse2, pixels::CpuLevel::Ssse3, pixels::CpuLevel::Sse41,
+          pixels::CpuLevel::Avx2, pixels::CpuLevel::Avx512})
         if (pixels::DetectCpuLevel() >= level) levels.push_back(level);
     return levels;
 }
@@ -107,6 +109,8 @@ const char *LevelName(pixels::CpuLevel level) {
             return "SSE4.1";
         case pixels::CpuLevel::Avx2:
             return "AVX2";
+        case pixels::CpuLevel::Avx512:
+            return "AVX-512";
     }
     return "?";
 }
