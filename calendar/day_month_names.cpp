@@ -2,7 +2,6 @@
 // title: English by default, the user's locale on request, any text the
 // program assigns through DayName and MonthName.
 #include <cstring>
-#include <vector>
 
 #include "calendar_services.h"
 #include "control.h"
@@ -20,16 +19,21 @@ constexpr LCID kUserDefaultLocale = 0x400;
 constexpr LCTYPE kFirstAbbreviatedDay = 0x31;    // Monday; 0x37 is Sunday
 constexpr LCTYPE kFirstAbbreviatedMonth = 0x44;  // January
 
-// The locale's text for `type`, whole however long it is; empty when the
-// query fails. The text is asked for at the length the system says it
-// needs, so a long abbreviation is never cut or refused for want of room.
-std::vector<char> LocaleText(LCTYPE type) {
+// The locale's text for `type`, whole however long it is, NUL-terminated in
+// `text`; false when the query fails. The text is asked for at the length
+// the system says it needs (at most 256 bytes, kept on the stack: nineteen
+// names a localisation), so a long abbreviation is never cut or refused for
+// want of room.
+struct LocaleName {
+    char text[258];
+};
+bool LocaleText(LCTYPE type, LocaleName &name) {
     int needed = GetLocaleInfoA(kUserDefaultLocale, type, nullptr, 0);
-    if (needed <= 1 || needed > 256) return {};
-    std::vector<char> text(static_cast<size_t>(needed) + 1, '\0');
-    if (GetLocaleInfoA(kUserDefaultLocale, type, text.data(), needed) <= 1) return {};
-    text.back() = '\0';
-    return text;
+    if (needed <= 1 || needed > 256) return false;
+    std::memset(name.text, 0, static_cast<size_t>(needed) + 1);
+    if (GetLocaleInfoA(kUserDefaultLocale, type, name.text, needed) <= 1) return false;
+    name.text[needed] = '\0';
+    return true;
 }
 
 // Bytes of the first character of a NUL-terminated text: on Windows in the
@@ -108,22 +112,22 @@ void LocalizeNames(CalendarState &s) {
     ReleaseNames(s);
     for (LCTYPE type = kFirstAbbreviatedDay; type <= kFirstAbbreviatedDay + 6; ++type) {
         const int index = static_cast<int>((type - kFirstAbbreviatedDay + 1) % 7);
-        std::vector<char> text = LocaleText(type);
-        if (text.empty()) {
+        LocaleName name;
+        if (!LocaleText(type, name)) {
             s.dayHeaders[index] = BuildString(kDayInitials[index], 1);
             continue;
         }
-        CharUpperA(text.data());
+        CharUpperA(name.text);
         s.dayHeaders[index] =
-            BuildString(text.data(), static_cast<int32_t>(FirstCharacterBytes(text.data())));
+            BuildString(name.text, static_cast<int32_t>(FirstCharacterBytes(name.text)));
     }
     for (int i = 0; i < 12; ++i) {
-        std::vector<char> text = LocaleText(kFirstAbbreviatedMonth + static_cast<LCTYPE>(i));
-        if (text.empty()) {
+        LocaleName name;
+        if (!LocaleText(kFirstAbbreviatedMonth + static_cast<LCTYPE>(i), name)) {
             s.monthNames[i] = BuildString(kMonthAbbreviations[i], 3);
             continue;
         }
-        s.monthNames[i] = BuildString(text.data(), static_cast<int32_t>(std::strlen(text.data())));
+        s.monthNames[i] = BuildString(name.text, static_cast<int32_t>(std::strlen(name.text)));
     }
 }
 

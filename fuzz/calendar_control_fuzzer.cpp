@@ -330,11 +330,12 @@ struct Held {
     bool table = false;  // a dictionary with a table
 };
 
-// One event as a handler saw it.
+// One event as a handler saw it. Its arguments are kept in place (an event
+// has at most four, and a paint raises some thirty): missing ones read 0.
 struct SeenEvent {
     const Control *control = nullptr;
     int event = 0;
-    std::vector<int32_t> arguments;
+    std::array<int32_t, 4> arguments{};
     int32_t answer = 0;
 };
 
@@ -386,7 +387,9 @@ private:
     void CheckReferences();
     void CheckStep();
     void CheckEventArguments(const Control &c, int event, const std::vector<int32_t> &a);
-    std::vector<uint8_t> FixedBytes(const Control &c) const;
+    // The fields before the pointers, as a click or move found them.
+    using Fixed = std::array<uint8_t, at::kFixedEnd>;
+    Fixed FixedBytes(const Control &c) const;
 
     // ---- Operations
     using Operation = void (Session::*)();
@@ -593,13 +596,18 @@ Control *Session::ChooseControl() {
     return controls_.empty() ? nullptr : controls_[b % controls_.size()].get();
 }
 
-// An object of `kind` the input holds a reference to, or null.
+// An object of `kind` the input holds a reference to, or null: of those in
+// the order held, the one at the byte modulo their number.
 Held *Session::ChooseHeld(HeldKind kind) {
     const uint8_t b = in_.Byte();
-    std::vector<Held *> candidates;
+    const auto candidate = [kind](const Held &h) { return h.kind == kind && h.references > 0; };
+    size_t count = 0;
+    for (const Held &h : held_) count += candidate(h) ? 1 : 0;
+    if (count == 0) return nullptr;
+    size_t skip = b % count;
     for (Held &h : held_)
-        if (h.kind == kind && h.references > 0) candidates.push_back(&h);
-    return candidates.empty() ? nullptr : candidates[b % candidates.size()];
+        if (candidate(h) && skip-- == 0) return &h;
+    return nullptr;
 }
 
 // The input's new reference to `handle`, counted (null for nil or when the
@@ -806,7 +814,11 @@ int32_t Session::OnEvent(int event, VokObject handle, const std::vector<int32_t>
     int32_t answer = b.answer;
     if (b.mode == Behaviour::kPattern && event == kQueryDayEnabled)
         answer = arguments[0] % b.modulus == b.rest ? 0 : 1;
-    events_.push_back({c, event, arguments, answer});
+    SeenEvent &seen = events_.emplace_back();
+    seen.control = c;
+    seen.event = event;
+    std::copy(arguments.begin(), arguments.end(), seen.arguments.begin());
+    seen.answer = answer;
     if (depth_ == 0 && actionsLeft_ > 0 &&
         (b.mode == Behaviour::kCancel || b.mode == Behaviour::kAct)) {
         --actionsLeft_;
@@ -823,29 +835,38 @@ int32_t Session::OnEvent(int event, VokObject handle, const std::vector<int32_t>
     return answer;
 }
 
+// The event's text ("DayClicked(1, 2, 2026, 5) of control #3") is built
+// only to be printed: when tracing, or with a finding. An event has at most
+// the four arguments SeenEvent keeps, and each of its arguments read here.
 void Session::CheckEventArguments(const Control &c, int event, const std::vector<int32_t> &a) {
-    std::string text = std::string(kEventNames[event]) + "(";
-    for (size_t i = 0; i < a.size(); ++i) text += (i ? ", " : "") + std::to_string(a[i]);
-    text += ") of " + Name(c);
-    if (Tracing()) std::fprintf(stderr, "  event %s\n", text.c_str());
-    if (event == kMouseDown && clicked_ != &c) Failed(text + ": MouseDown outside a click on it");
+    const auto text = [&] {
+        std::string t = std::string(kEventNames[event]) + "(";
+        for (size_t i = 0; i < a.size(); ++i) t += (i ? ", " : "") + std::to_string(a[i]);
+        return t + ") of " + Name(c);
+    };
+    if (Tracing()) std::fprintf(stderr, "  event %s\n", text().c_str());
+    static const size_t kArity[kEventCount] = {0, 0, 0, 4, 4, 2, 3};
+    if (a.size() != kArity[event])
+        Failed(text() + ": " + std::to_string(a.size()) + " arguments, declared " +
+               std::to_string(kArity[event]));
+    if (event == kMouseDown && clicked_ != &c) Failed(text() + ": MouseDown outside a click on it");
     if (event == kDayClicked || event == kDayDoubleClicked) {
         const int32_t day = a[0], month = a[1], year = a[2], weekday = a[3];
         if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || weekday < 0 ||
             weekday > 6)
-            Failed(text + ": no such day or weekday");
+            Failed(text() + ": no such day or weekday");
         // While no handler has changed the control since the click began,
         // the weekday is the date's. A shown year at the end of the 32-bit
         // range has a neighbouring month the control cannot name.
         if (clicked_ == &c && clickActions_ == actions_ && clickYear_ != INT_MAX &&
             clickYear_ != INT_MIN && WeekdayIndex(year, month, day) != weekday)
-            Failed(text + ": the date falls on weekday " +
+            Failed(text() + ": the date falls on weekday " +
                    std::to_string(WeekdayIndex(year, month, day)));
     }
     if (event == kQueryDayEnabled) {
         const int32_t day = a[0], month = a[1], year = a[2];
         if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
-            Failed(text + ": no such day");
+            Failed(text() + ": no such day");
     }
 }
 
@@ -870,9 +891,11 @@ void Session::Failed(const std::string &what) {
     Fail(all);
 }
 
-std::vector<uint8_t> Session::FixedBytes(const Control &c) const {
+Session::Fixed Session::FixedBytes(const Control &c) const {
     const uint8_t *block = host_.InstanceData(c.handle);
-    return std::vector<uint8_t>(block, block + at::kFixedEnd);
+    Fixed bytes;
+    std::memcpy(bytes.data(), block, bytes.size());
+    return bytes;
 }
 
 void Session::CheckControl(Control &c) {
@@ -1083,13 +1106,14 @@ void Session::GetAnyProperty() {
     const Value got = host_.GetProperty(c->handle, p.name);
     if (got.kind != ValueKind::Object) return;
     VokObject o = got.object;
-    const std::string what = p.name + " of " + Name(*c);
+    // The property's name in a finding, built only for one.
+    const auto what = [&] { return p.name + " of " + Name(*c); };
     if (p.name == "MinDate" || p.name == "MaxDate") {
         std::optional<VokObject> &limit = c->limits[p.name == "MinDate" ? 0 : 1];
-        if (limit && o != *limit) Failed(what + " is not the Date it holds");
-        if (!limit && o == nullptr) Failed(what + " is nil after the initial settings made one");
+        if (limit && o != *limit) Failed(what() + " is not the Date it holds");
+        if (!limit && o == nullptr) Failed(what() + " is nil after the initial settings made one");
         if (o != nullptr && (host_.KindOf(o) != "Date" || host_.RefCount(o) < 2))
-            Failed(what + " gave no Date it holds");
+            Failed(what() + " gave no Date it holds");
         limit = o;
         Keep(o, HeldKind::Date);
     } else if (p.name == "SelectedDate") {
@@ -1098,26 +1122,26 @@ void Session::GetAnyProperty() {
         const int32_t day =
             cell >= 1 && cell <= 42 ? Word(block, at::kDayCells + 4 * (cell - 1)) : 0;
         if (day <= 0) {
-            if (o != nullptr) Failed(what + " is a Date without a selected day");
+            if (o != nullptr) Failed(what() + " is a Date without a selected day");
             return;
         }
         if (o == nullptr || host_.KindOf(o) != "Date" || host_.RefCount(o) != 1)
-            Failed(what + " is no new Date");
+            Failed(what() + " is no new Date");
         const CalendarDate d = host_.DateValue(o);
         if (d.year != Word(block, at::kShownYear) || d.month != Word(block, at::kShownMonth) ||
             d.day != day)
-            Failed(what + " is " + std::to_string(d.year) + "-" + std::to_string(d.month) + "-" +
+            Failed(what() + " is " + std::to_string(d.year) + "-" + std::to_string(d.month) + "-" +
                    std::to_string(d.day) + ", the control shows day " + std::to_string(day) +
                    " selected");
         host_.Release(o);
     } else if (p.type == "DateDictionary") {
         const bool table = c->tables[p.name == "SpecialDays" ? 0 : 1];
         if ((o != nullptr) != table)
-            Failed(what +
+            Failed(what() +
                    (table ? " is nil while it holds a table" : " is a dictionary without a table"));
         if (o == nullptr) return;
         if (host_.KindOf(o) != "DateDictionary" || host_.RefCount(o) != 1)
-            Failed(what + " is no new DateDictionary");
+            Failed(what() + " is no new DateDictionary");
         if (Held *h = Keep(o, HeldKind::Dictionary)) h->table = true;
     } else if (o != nullptr) {
         host_.Release(o);
@@ -1130,7 +1154,7 @@ void Session::ClickAt(Control &c, int32_t x, int32_t y, bool contextual) {
                std::to_string(x) + ", " + std::to_string(y) + ") on " + Name(c) +
                (c.enabled ? "" : " (disabled)");
     });
-    const std::vector<uint8_t> before = FixedBytes(c);
+    const Fixed before = FixedBytes(c);
     const size_t first = events_.size();
     clicked_ = &c;
     clickActions_ = actions_;
@@ -1196,7 +1220,7 @@ void Session::Move() {
     Note([&] {
         return "move to (" + std::to_string(x) + ", " + std::to_string(y) + ") over " + Name(*c);
     });
-    const std::vector<uint8_t> before = FixedBytes(*c);
+    const Fixed before = FixedBytes(*c);
     const size_t first = events_.size();
     const int actions = actions_;
     const bool enabled = c->enabled;  // a handler the move raises may change it
@@ -1253,7 +1277,7 @@ void Session::PaintWith(bool offscreen) {
                " after the paint");
     if (actions_ != actions || !c->known[kQueryDayEnabled]) return;
     const int32_t month = Word(block, at::kShownMonth), year = Word(block, at::kShownYear);
-    std::vector<int> asked(32, 0);
+    std::array<int, 32> asked{};
     for (size_t i = first; i < events_.size(); ++i) {
         const SeenEvent &e = events_[i];
         if (e.event != kQueryDayEnabled || e.control != c)
@@ -1347,26 +1371,28 @@ void Session::ReadName() {
     const bool months = in_.Bool();
     const int32_t number = in_.Byte() % 4 ? static_cast<int32_t>(in_.Range(-1, 14)) : Integer();
     if (c == nullptr) return;
-    const std::string what = std::string(months ? "MonthName(" : "DayName(") +
-                             std::to_string(number) + ") of " + Name(*c);
-    Note([&] { return "read " + what; });
+    const auto what = [&] {
+        return std::string(months ? "MonthName(" : "DayName(") + std::to_string(number) + ") of " +
+               Name(*c);
+    };
+    Note([&] { return "read " + what(); });
     const Value got =
         host_.CallInstanceMethod(c->handle, months ? "MonthName" : "DayName", {Value::Int(number)});
     VokObject o = got.object;
     if (number < 1 || number > (months ? 12 : 7)) {
-        if (o != nullptr) Failed(what + " is not nil");
+        if (o != nullptr) Failed(what() + " is not nil");
         return;
     }
     NameSlot &slot = c->names[static_cast<size_t>((months ? 7 : 0) + number - 1)];
-    if (slot.handle && o != *slot.handle) Failed(what + " is not the String it holds");
+    if (slot.handle && o != *slot.handle) Failed(what() + " is not the String it holds");
     if (o == nullptr) {
-        if (!slot.handle) Failed(what + " is nil");
+        if (!slot.handle) Failed(what() + " is nil");
         return;
     }
     if (host_.KindOf(o) != "String" || host_.RefCount(o) < 2)
-        Failed(what + " is no String it holds");
+        Failed(what() + " is no String it holds");
     if (slot.text && host_.StringBytes(o) != *slot.text)
-        Failed(what + " is \"" + host_.StringBytes(o) + "\", expected \"" + *slot.text + "\"");
+        Failed(what() + " is \"" + host_.StringBytes(o) + "\", expected \"" + *slot.text + "\"");
     slot.handle = o;
     Keep(o, HeldKind::String);
 }

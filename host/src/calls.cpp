@@ -1,5 +1,6 @@
 // Calling what plug-ins registered: global methods, class methods and
 // constructors, property getters and setters, all by their declarations.
+#include <algorithm>
 #include <cstring>
 
 #include "state.h"
@@ -61,6 +62,24 @@ const RegisteredProperty &PropertyOf(const RegisteredClass &c, const std::string
 
 bool ByOffset(void *entry) { return entry == VOK_PROPERTY_BY_OFFSET; }
 
+// Calls `entry` with the instance before `arguments`, gathered in place
+// (no vector on every call) up to one more value than any call shape the
+// invoker takes; a longer list goes to the invoker whole, which refuses it.
+Value CallWithInstance(void *entry, VokObject instance, const std::vector<Value> &arguments,
+                       ValueKind resultKind) {
+    constexpr size_t kMaxInPlace = 17;
+    const size_t count = arguments.size() + 1;
+    if (count > kMaxInPlace) {
+        std::vector<Value> all{Value::Object(instance)};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        return InvokeEntry(entry, all, resultKind);
+    }
+    Value all[kMaxInPlace];
+    all[0] = Value::Object(instance);
+    std::copy(arguments.begin(), arguments.end(), all + 1);
+    return InvokeEntry(entry, all, count, resultKind);
+}
+
 size_t StoredBytes(ValueKind kind) {
     switch (kind) {
         case ValueKind::Integer:
@@ -110,11 +129,8 @@ Value Host::CallInstanceMethod(VokObject instance, const std::string &methodName
     // compiler tells them apart by their types.
     for (const auto &m : c.methods) {
         if (m.declaration.name != methodName || !ArgumentsFit(m.declaration, arguments)) continue;
-        std::vector<Value> all;
-        all.reserve(arguments.size() + 1);
-        all.push_back(Value::Object(instance));
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        return InvokeEntry(m.function, all, KindOfType(m.declaration.returnType));
+        return CallWithInstance(m.function, instance, arguments,
+                                KindOfType(m.declaration.returnType));
     }
     throw HostError(c.name + " has no method " + methodName + " taking these " +
                     std::to_string(arguments.size()) + " arguments");
@@ -132,11 +148,8 @@ VokObject Host::Construct(const std::string &className, const std::vector<Value>
                         " arguments");
     if (constructor != nullptr) CheckArguments(constructor->declaration, arguments);
     VokObject instance = NewInstance(className);
-    if (constructor != nullptr) {
-        std::vector<Value> all{Value::Object(instance)};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        InvokeEntry(constructor->function, all, ValueKind::Nothing);
-    }
+    if (constructor != nullptr)
+        CallWithInstance(constructor->function, instance, arguments, ValueKind::Nothing);
     return instance;
 }
 
@@ -146,8 +159,10 @@ Value Host::GetProperty(VokObject instance, const std::string &property) {
     const PropertyDefinition &d = *p.definition;
     ValueKind kind = KindOfType(p.type);
     if (d.getter == nullptr) throw HostError(c.name + "." + property + " cannot be read");
-    if (!ByOffset(d.getter))
-        return InvokeEntry(d.getter, {Value::Object(instance), Value::Int(d.parameter)}, kind);
+    if (!ByOffset(d.getter)) {
+        const Value arguments[] = {Value::Object(instance), Value::Int(d.parameter)};
+        return InvokeEntry(d.getter, arguments, 2, kind);
+    }
     const uint8_t *data = OffsetValue(*this, instance, c, p, kind);
     Value v;
     v.kind = kind;
@@ -179,8 +194,8 @@ void Host::SetProperty(VokObject instance, const std::string &property, const Va
     if (d.setter == nullptr) throw HostError(c.name + "." + property + " is read-only");
     if (value.kind != kind) throw HostError(c.name + "." + property + " takes " + KindName(kind));
     if (!ByOffset(d.setter)) {
-        InvokeEntry(d.setter, {Value::Object(instance), Value::Int(d.parameter), value},
-                    ValueKind::Nothing);
+        const Value arguments[] = {Value::Object(instance), Value::Int(d.parameter), value};
+        InvokeEntry(d.setter, arguments, 3, ValueKind::Nothing);
         return;
     }
     uint8_t *data = OffsetValue(*this, instance, c, p, kind);

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "state.h"
+
 namespace vok::host {
 
 namespace {
@@ -40,14 +42,15 @@ R Dispatch(void *entry, const Word *words, size_t count) {
 // The words are gathered in a fixed array (no allocation on every call):
 // words past kMaxWords are counted, not stored, so that an argument without
 // a value is still reported first, as before, and too many words after.
-Value Invoke(void *entry, const std::vector<Value> &args, ValueKind resultKind) {
+Value Invoke(void *entry, const Value *args, size_t argCount, ValueKind resultKind) {
     Word w[kMaxWords + 1] = {};
     size_t count = 0;
     auto push = [&](Word word) {
         if (count < kMaxWords) w[count] = word;
         ++count;
     };
-    for (const Value &a : args) {
+    for (const Value *at = args; at != args + argCount; ++at) {
+        const Value &a = *at;
         switch (a.kind) {
             case ValueKind::Object:
                 push(static_cast<Word>(reinterpret_cast<uintptr_t>(a.object)));
@@ -130,7 +133,7 @@ R Dispatch(void *entry, const Int *a, size_t intCount, const double *d, size_t d
 // those past the invoker's registers are counted, not stored, so that an
 // argument without a value is still reported first, as before, and a shape
 // beyond the invoker after.
-Value Invoke(void *entry, const std::vector<Value> &args, ValueKind resultKind) {
+Value Invoke(void *entry, const Value *args, size_t argCount, ValueKind resultKind) {
     Int ints[kMaxInts + 1] = {};
     double doubles[kMaxDoubles + 1] = {};
     size_t intCount = 0, doubleCount = 0;
@@ -138,7 +141,8 @@ Value Invoke(void *entry, const std::vector<Value> &args, ValueKind resultKind) 
         if (intCount < kMaxInts) ints[intCount] = v;
         ++intCount;
     };
-    for (const Value &a : args) {
+    for (const Value *at = args; at != args + argCount; ++at) {
+        const Value &a = *at;
         switch (a.kind) {
             case ValueKind::Object:
                 pushInt(reinterpret_cast<Int>(a.object));
@@ -189,8 +193,12 @@ Value Invoke(void *entry, const std::vector<Value> &args, ValueKind resultKind) 
 }  // namespace
 
 Value InvokeEntry(void *entry, const std::vector<Value> &arguments, ValueKind resultKind) {
+    return InvokeEntry(entry, arguments.data(), arguments.size(), resultKind);
+}
+
+Value InvokeEntry(void *entry, const Value *arguments, size_t count, ValueKind resultKind) {
     if (entry == nullptr) throw std::invalid_argument("null entry point");
-    return Invoke(entry, arguments, resultKind);
+    return Invoke(entry, arguments, count, resultKind);
 }
 
 }  // namespace vok::host

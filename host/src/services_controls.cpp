@@ -151,7 +151,9 @@ int32_t DeliverEvent(intptr_t token, VokObject instance, const int32_t *argument
     // A copy: the handler may remove itself or end the control while it runs.
     EventHandler handler = *installed;
     const int64_t id = r->id;
-    std::vector<int32_t> args(arguments, arguments + count);
+    if (s.eventArguments.size() <= s.eventDepth) s.eventArguments.emplace_back();
+    std::vector<int32_t> &args = s.eventArguments[s.eventDepth];
+    args.assign(arguments, arguments + count);
     // Recorded before the handler runs, so events it causes come after it.
     const size_t at = s.raisedEvents.size();
     const uint64_t clears = s.raisedEventsCleared;
@@ -159,6 +161,7 @@ int32_t DeliverEvent(intptr_t token, VokObject instance, const int32_t *argument
     int32_t answer = 0;
     // Nothing may unwind through the plug-in's frames: a handler that throws
     // becomes a violation and answers 0.
+    ++s.eventDepth;
     try {
         answer = handler(instance, args);
     } catch (const std::exception &e) {
@@ -168,6 +171,7 @@ int32_t DeliverEvent(intptr_t token, VokObject instance, const int32_t *argument
         s.Violation(std::string(kWhat) + ": the handler of " + d.name + " threw");
         answer = 0;
     }
+    --s.eventDepth;
     if (KindOfType(d.returnType) == ValueKind::Boolean) answer = answer != 0 ? 1 : 0;
     if (s.raisedEventsCleared == clears && at < s.raisedEvents.size())
         s.raisedEvents[at].answer = answer;

@@ -1,5 +1,6 @@
 // String services: byte strings with an encoding code, reference counted.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -66,15 +67,37 @@ VokString StringDBCSChr(int32_t code) {
     return Host::Current()->NewString(text);
 }
 
+// The digits of a whole number below 1e15 in magnitude, as "%.0f" writes
+// it ("-0" for negative zero), into `text` (at least 18 bytes); returns the
+// length. A calendar paint writes some forty numbers, and the C library's
+// floating-point formatting was most of what each cost.
+size_t WholeNumberText(double number, char *text) {
+    char digits[20];
+    size_t count = 0;
+    uint64_t magnitude = static_cast<uint64_t>(std::fabs(number));
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    size_t length = 0;
+    if (std::signbit(number)) text[length++] = '-';
+    while (count > 0) text[length++] = digits[--count];
+    text[length] = '\0';
+    return length;
+}
+
 // BASIC Str: whole numbers without a decimal point (2005 gives "2005"),
 // others with up to seven significant digits.
 VokString StringStr(double number) {
     char text[64];
-    if (std::isfinite(number) && number == std::floor(number) && std::fabs(number) < 1e15)
-        std::snprintf(text, sizeof text, "%.0f", number);
-    else
+    size_t length;
+    if (std::isfinite(number) && number == std::floor(number) && std::fabs(number) < 1e15) {
+        length = WholeNumberText(number, text);
+    } else {
         std::snprintf(text, sizeof text, "%.7g", number);
-    return NewStringOf(S(), text, std::strlen(text));
+        length = std::strlen(text);
+    }
+    return NewStringOf(S(), text, length);
 }
 
 void REALSetStringEncoding(VokString str, uint32_t encoding) {

@@ -191,6 +191,12 @@ struct Host::State {
     std::vector<std::string> violations;
     std::vector<RaisedEvent> raisedEvents;
     uint64_t raisedEventsCleared = 0;  // counts ClearRaisedEvents calls
+    // The argument lists DeliverEvent hands the program's handlers, one per
+    // depth of handlers running (a handler may raise events in turn), kept
+    // for the next event at that depth: a deque, so that a deeper list being
+    // added moves none that a running handler reads.
+    std::deque<std::vector<int32_t>> eventArguments;
+    size_t eventDepth = 0;
     std::function<bool(int32_t, int32_t, int32_t)> newPictureFilter;
 
     std::vector<DrawingCall> drawingCalls;  // every call on a Graphics, in order
@@ -304,5 +310,9 @@ void UnloadPlugins(Host::State &state);
 
 // The service table (resolver.cpp).
 void *LookUpServiceEntry(const std::string &name);
+
+// InvokeEntry on `count` arguments in place (invoke.cpp), so that the host's
+// own calls of property accessors and methods gather them without a vector.
+Value InvokeEntry(void *entry, const Value *arguments, size_t count, ValueKind resultKind);
 
 }  // namespace vok::host

@@ -2,6 +2,14 @@
 // formats numbers as BASIC does.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "calendar_math.h"
 #include "support.h"
 
 namespace vok::test {
@@ -38,6 +46,61 @@ TEST_F(HostValues, DateFieldsCarryOver) {
         EXPECT_EQ(getter(d, 1), c.wantMonth);
         EXPECT_EQ(getter(d, 2), c.wantDay) << c.year << "-" << c.month << "-" << c.day;
         H().Release(d);
+    }
+}
+
+// Normalise answers valid dates without the day count; every field it can be
+// given must come out as the whole conversion gives it: each month and day
+// from -40 to 40 and month -30 to 30 of years around every leap rule and at
+// the ends of the 32-bit range (and just beyond them), then random fields.
+TEST(HostCalendarMath, NormaliseEqualsTheWholeConversion) {
+    const auto same = [](int64_t y, int64_t m, int64_t d) {
+        const host::CalendarDate fast = host::Normalise(y, m, d);
+        const host::CalendarDate plain = host::NormalisePlain(y, m, d);
+        EXPECT_TRUE(fast.year == plain.year && fast.month == plain.month && fast.day == plain.day)
+            << y << "-" << m << "-" << d << ": " << fast.year << "-" << fast.month << "-"
+            << fast.day << " against " << plain.year << "-" << plain.month << "-" << plain.day;
+        return fast.year == plain.year && fast.month == plain.month && fast.day == plain.day;
+    };
+    const int64_t years[] = {0,
+                             1,
+                             -1,
+                             4,
+                             -4,
+                             100,
+                             -100,
+                             400,
+                             -400,
+                             1582,
+                             1600,
+                             1700,
+                             1900,
+                             2000,
+                             2001,
+                             2004,
+                             2100,
+                             2400,
+                             9999,
+                             10000,
+                             -10000,
+                             1000000,
+                             INT32_MAX,
+                             INT32_MIN,
+                             INT32_MAX - 1,
+                             INT32_MIN + 1,
+                             int64_t{INT32_MAX} + 1,
+                             int64_t{INT32_MIN} - 1};
+    for (int64_t y : years)
+        for (int64_t m = -30; m <= 30; ++m)
+            for (int64_t d = -40; d <= 40; ++d)
+                if (!same(y, m, d)) return;
+    std::mt19937 random(20261225);
+    std::uniform_int_distribution<int32_t> any(INT32_MIN, INT32_MAX);
+    std::uniform_int_distribution<int32_t> month(-2, 14), day(-2, 33);
+    for (int i = 0; i < 200000; ++i) {
+        const int32_t y = any(random);
+        if (!same(y, i % 2 ? month(random) : any(random), i % 3 ? day(random) : any(random)))
+            return;
     }
 }
 
@@ -89,6 +152,37 @@ TEST_F(HostValues, StrFormatsLikeBasic) {
         EXPECT_EQ(H().StringBytes(s), text);
         H().Release(s);
     }
+}
+
+// Whole numbers are written without the C library's floating-point
+// formatting; each must read as "%.0f" writes it (the plain formula): every
+// number from -100000 to 100000, negative zero, the powers of ten and their
+// neighbours up to the 1e15 bound, and random whole numbers below it; the
+// numbers past the bound and the fractions keep "%.7g".
+TEST_F(HostValues, StrWritesWholeNumbersAsPrintfDoes) {
+    auto str = reinterpret_cast<StringStrFn>(host::Host::Resolve("StringStr"));
+    const auto expectAsPrintf = [&](double number, const char *format) {
+        char want[64];
+        std::snprintf(want, sizeof want, format, number);
+        VokString s = str(number);
+        const std::string got = H().StringBytes(s);
+        H().Release(s);
+        EXPECT_EQ(got, want) << number;
+        return got == want;
+    };
+    for (int32_t n = -100000; n <= 100000; ++n)
+        if (!expectAsPrintf(n, "%.0f")) return;
+    std::vector<double> whole = {-0.0, 0.0};
+    for (double p = 1; p < 1e15; p *= 10)
+        for (double d : {-1.0, 0.0, 1.0}) whole.insert(whole.end(), {p + d, -(p + d)});
+    whole.insert(whole.end(), {1e15 - 1, -(1e15 - 1), 4503599627370496.0 / 8});
+    std::mt19937_64 random(20261225);
+    std::uniform_int_distribution<int64_t> below(-999999999999999, 999999999999999);
+    for (int i = 0; i < 100000; ++i) whole.push_back(static_cast<double>(below(random)));
+    for (double number : whole)
+        if (!expectAsPrintf(number, "%.0f")) return;
+    for (double number : {1e15, -1e15, 1e16, 0.25, -2.5, 1.0 / 3, 123456789.5})
+        if (!expectAsPrintf(number, "%.7g")) return;
 }
 
 }  // namespace
