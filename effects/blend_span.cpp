@@ -318,8 +318,10 @@ VOK_TARGET_AVX512 inline __m512i BlendEvenPairs64(__m512i f, __m512i i, __m512i 
 
 // The blend over a copy of the source at the AVX-512 level, 64 bytes a step
 // (sixteen 32-bit pixels, whose fourth bytes a register blend takes from
-// the source, or 64 colour bytes), through the cache: in the cache it runs
-// twice as fast as the AVX2 loop, and at the rate of memory the same. Runs
+// the source, or 64 colour bytes), through the cache: a row in the cache
+// some 1.7 times as fast as by the AVX2 loop (a 2048 x 2048 kernel a tenth
+// to a fifth faster; from the memory at 4096 the same). Streamed results
+// keep the AVX2 loops. Runs
 // of kAlignFromBytes or more first take the bytes up to a 64-byte boundary
 // of `out` by the narrower loops, so no store splits a cache line; the bytes
 // after the last whole step go by them as well. Weights of 256

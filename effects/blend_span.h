@@ -21,7 +21,8 @@ using BlendSpanFn = void (*)(const uint8_t *fill, const uint8_t *in, uint8_t *ou
 BlendSpanFn BlendSpanFor(pixels::CpuLevel level);
 
 // The same, but the fourth byte of 32-bit pixels in `out` becomes the one of
-// `in`: the blend over a copy of the source, made in the same pass.
+// `in`: the blend over a copy of the source, made in the same pass. SSE2,
+// AVX2 or AVX-512 by `level`.
 BlendSpanFn BlendOverSourceSpanFor(pixels::CpuLevel level);
 
 // BlendOverSourceSpanFor whose AVX2 loops store past the cache (streaming
