@@ -319,45 +319,52 @@ inline uint8_t AverageOf(int32_t sum, int32_t n, const std::vector<SampleDivisor
     return static_cast<uint8_t>(sum / n);
 }
 
-// The positions of the step that does not turn of the mirror rows
-// m = centreY + 1 .. last, made with those of their rows r = 2 centreY - m
-// above the centre (UnturnedSpinPositionsMirrored) and kept until row m's
-// turn, one byte a pixel, a sixth of the picture's bytes at most. The
-// unturned sample of pixel (m, c) lies where the rounded cosine and sine put
-// (dx, dy) from the centre, so its column is c or c - 1 and its row m or
-// m - 1: two bits. A position that is not that (none has been seen: it
-// would take an error of a whole pixel), and a pixel whose mirror was not
-// placed, is placed again at row m.
+// The rows placed with their mirror rows: each row r above the centre whose
+// mirror m = 2 centreY - r lies in the picture (m = centreY + 1 .. last)
+// where `enabled` and SpinMirrorsExact hold; none otherwise.
+struct MirrorRows {
+    int32_t centre = 0, last = 0;
+    MirrorRows(const BlurPath &path, bool enabled) : centre(path.centreY), last(path.centreY) {
+        // 2 centreY <= H fits, as centreY = H div 2.
+        if (enabled && SpinMirrorsExact()) last = std::min(path.height - 1, 2 * path.centreY);
+    }
+    // Row r is placed with its mirror row MirrorOf(r).
+    bool PlacesMirror(int32_t r) const { return r < centre && MirrorOf(r) <= last; }
+    int32_t MirrorOf(int32_t r) const { return 2 * centre - r; }
+    // Row r was placed with the row it mirrors.
+    bool IsMirror(int32_t r) const { return r > centre && r <= last; }
+};
+
+// The positions of the step that does not turn of the mirror rows, made
+// with those of the rows they mirror (UnturnedSpinPositionsMirrored) and
+// kept until the mirror row's turn, one byte a pixel, a sixth of the
+// picture's bytes at most. The unturned sample of pixel (m, c) lies where
+// the rounded cosine and sine put (dx, dy) from the centre, so its column is
+// c or c - 1 and its row m or m - 1: two bits. A position that is not that
+// (none has been seen: it would take an error of a whole pixel), and a pixel
+// whose mirror was not placed, is placed again at row m.
 class MirrorPositions {
 public:
-    // Empty, every row placed on its own, unless `enabled`, SpinMirrorsExact
-    // holds and the memory can be had.
+    // No mirror rows where the memory cannot be had.
     MirrorPositions(const BlurPath &path, bool enabled)
-        : width_(static_cast<size_t>(path.width)), centre_(path.centreY), last_(path.centreY) {
-        if (!enabled || !SpinMirrorsExact()) return;
-        // 2 centreY <= H fits, as centreY = H div 2.
-        const int32_t last = std::min(path.height - 1, 2 * path.centreY);
+        : width_(static_cast<size_t>(path.width)), rows_(path, enabled) {
         try {
-            codes_.assign(static_cast<size_t>(last - centre_) * width_, kUnknown);
-            last_ = last;
+            codes_.assign(static_cast<size_t>(rows_.last - rows_.centre) * width_, kUnknown);
         } catch (const std::bad_alloc &) {
+            rows_.last = rows_.centre;
         }
     }
 
-    // Row r is placed with its mirror row MirrorOf(r), which is kept here.
-    bool PlacesMirror(int32_t r) const { return r < centre_ && MirrorOf(r) <= last_; }
-    int32_t MirrorOf(int32_t r) const { return 2 * centre_ - r; }
-    // Row r's positions were kept when its mirror was placed.
-    bool Holds(int32_t r) const { return r > centre_ && r <= last_; }
+    const MirrorRows &rows() const { return rows_; }
 
     // Keeps mirror row m's positions of columns c0 .. c0 + count - 1 (from
-    // UnturnedSpinPositionsMirrored), those with placed[j] (null: all).
+    // UnturnedSpinPositionsMirrored), those with placed[j].
     void Keep(int32_t m, int32_t c0, int32_t count, const bool *placed, const int32_t *columns,
               const int32_t *rows) {
         uint8_t *codes = Codes(m) + c0;
         for (int32_t j = 0; j < count; ++j) {
             const int32_t left = c0 + j - columns[j], up = m - rows[j];
-            codes[j] = placed != nullptr && !placed[j]  ? kUnknown
+            codes[j] = !placed[j]                       ? kUnknown
                        : columns[j] == kUnturnedOutside ? kOutside
                        : (left == 0 || left == 1) && (up == 0 || up == 1)
                            ? static_cast<uint8_t>(left | up << 1)
@@ -365,7 +372,7 @@ public:
         }
     }
 
-    // Row r's kept position of column c into *column and *row
+    // Mirror row r's kept position of column c into *column and *row
     // (kUnturnedOutside in *column where it lies outside); false where it
     // was not kept and has to be placed.
     bool Take(int32_t r, int32_t c, int32_t *column, int32_t *row) {
@@ -383,67 +390,65 @@ public:
 private:
     static constexpr uint8_t kOutside = 4, kUnknown = 8;
     uint8_t *Codes(int32_t m) {
-        return codes_.data() + static_cast<size_t>(m - centre_ - 1) * width_;
+        return codes_.data() + static_cast<size_t>(m - rows_.centre - 1) * width_;
     }
 
     size_t width_;
-    int32_t centre_, last_;
+    MirrorRows rows_;
     std::vector<uint8_t> codes_;
 };
 
 // A spin of distance 0, all of whose pixels are stationary: each takes the
 // one position of every step (none of which turns) `steps` times, so its
-// average is the source pixel there; a row at a time, rows above the centre
-// with their mirror rows where the sampling is Estimated (Exact places every
-// row on its own). With no step at all every pixel keeps its source bytes.
+// average is the source pixel there; a row at a time. Where the sampling is
+// Estimated (Exact places every row on its own) a row above the centre is
+// placed with its mirror row, and both are written at once: the mirror
+// row's turn then only reports its progress, which no host can tell apart
+// from writing it then. With no step at all every pixel keeps its source
+// bytes.
 void StillSpinRows(const BlurPath &path, const pixels::RowLayout &source,
                    const pixels::RowLayout &result, const pixels::MaskBits *mask,
                    const pixels::ProgressSink &sink, SpinSampling sampling) {
     const size_t bytesPerPixel = source.bytesPerPixel;
-    const int32_t W = source.width, H = source.height;
+    const int32_t H = source.height;
     const bool steps = path.repetitions > 1;
-    const size_t rowLanes = static_cast<size_t>(W) * bytesPerPixel;
+    const size_t width = static_cast<size_t>(source.width);
+    const size_t rowLanes = width * bytesPerPixel;
     std::vector<uint8_t> rowColors(rowLanes);
-    const size_t width = static_cast<size_t>(W);
     std::vector<int32_t> columns(width), rows(width), mirrorColumns(width), mirrorRows(width);
-    MirrorPositions mirrors(path, steps && sampling == SpinSampling::Estimated);
+    const MirrorRows mirrors(path, steps && sampling == SpinSampling::Estimated);
     auto maskRowOf = [&](int32_t r) -> const uint8_t * {
         return mask == nullptr ? nullptr : mask->Row(source.bottomUp ? mask->height - 1 - r : r);
     };
-
-    pixels::WalkRows(H, sink, H, [&](int32_t r) {
-        const uint8_t *maskRow = maskRowOf(r);
+    // Row r from its source bytes and the positions of its samples.
+    auto write = [&](int32_t r, const int32_t *sampleColumns, const int32_t *sampleRows) {
         std::memcpy(rowColors.data(), source.Row(r), rowLanes);
-        if (!steps) {
-        } else if (mirrors.PlacesMirror(r)) {
-            const int32_t m = mirrors.MirrorOf(r);
-            UnturnedSpinPositionsMirrored(path, r, 0, W, maskRow, maskRowOf(m), columns.data(),
-                                          rows.data(), mirrorColumns.data(), mirrorRows.data());
-            mirrors.Keep(m, 0, W, nullptr, mirrorColumns.data(), mirrorRows.data());
-        } else if (mirrors.Holds(r)) {
-            // The mask held back the pixels kept as outside.
-            for (int32_t c = 0; c < W; ++c) {
-                int32_t *column = &columns[static_cast<size_t>(c)];
-                int32_t *row = &rows[static_cast<size_t>(c)];
-                if (!mirrors.Take(r, c, column, row))
-                    UnturnedSpinPositions(path, r, c, 1, maskRow, column, row);
-            }
-        } else {
-            UnturnedSpinPositions(path, r, 0, W, maskRow, columns.data(), rows.data());
-        }
-        if (steps) {
-            for (int32_t c = 0; c < W; ++c) {
-                const int32_t column = columns[static_cast<size_t>(c)];
-                if (column == kUnturnedOutside) continue;
-                const uint8_t *sample = source.Row(rows[static_cast<size_t>(c)]) +
-                                        static_cast<size_t>(column) * bytesPerPixel;
-                uint8_t *color = rowColors.data() + static_cast<size_t>(c) * bytesPerPixel;
-                color[0] = sample[0];
-                color[1] = sample[1];
-                color[2] = sample[2];
-            }
+        for (size_t c = 0; steps && c < width; ++c) {
+            const int32_t column = sampleColumns[c];
+            if (column == kUnturnedOutside) continue;
+            const uint8_t *sample =
+                source.Row(sampleRows[c]) + static_cast<size_t>(column) * bytesPerPixel;
+            uint8_t *color = rowColors.data() + c * bytesPerPixel;
+            color[0] = sample[0];
+            color[1] = sample[1];
+            color[2] = sample[2];
         }
         StoreColorBytes(rowColors.data(), result.Row(r), width, bytesPerPixel);
+    };
+
+    pixels::WalkRows(H, sink, H, [&](int32_t r) {
+        if (mirrors.IsMirror(r)) return;  // written with the row it mirrors
+        const uint8_t *maskRow = maskRowOf(r);
+        if (mirrors.PlacesMirror(r)) {
+            const int32_t m = mirrors.MirrorOf(r);
+            UnturnedSpinPositionsMirrored(path, r, 0, source.width, maskRow, maskRowOf(m),
+                                          columns.data(), rows.data(), mirrorColumns.data(),
+                                          mirrorRows.data());
+            write(m, mirrorColumns.data(), mirrorRows.data());
+        } else if (steps) {
+            UnturnedSpinPositions(path, r, 0, source.width, maskRow, columns.data(), rows.data());
+        }
+        write(r, columns.data(), rows.data());
     });
 }
 
@@ -564,12 +569,13 @@ void MotionBlurRowsSpin(const BlurPath &path, const pixels::RowLayout &source,
             }
             const int32_t r = r0 + i;
             int32_t unturnedColumns[kTileColumns], unturnedRows[kTileColumns];
-            if (mirrors.PlacesMirror(r)) {
+            if (mirrors.rows().PlacesMirror(r)) {
                 // The mirror row's pixels in these columns, kept for its turn.
                 int32_t mirrorColumns[kTileColumns], mirrorRows[kTileColumns];
                 UnturnedSpinPositionsMirroredOf(path, r, c0, columns, wanted, unturnedColumns,
                                                 unturnedRows, mirrorColumns, mirrorRows);
-                mirrors.Keep(mirrors.MirrorOf(r), c0, columns, wanted, mirrorColumns, mirrorRows);
+                mirrors.Keep(mirrors.rows().MirrorOf(r), c0, columns, wanted, mirrorColumns,
+                             mirrorRows);
             } else {
                 // Kept positions where the row is a mirror row, the rest
                 // placed here.
@@ -577,7 +583,7 @@ void MotionBlurRowsSpin(const BlurPath &path, const pixels::RowLayout &source,
                 bool anyRest = false;
                 for (int32_t j = 0; j < columns; ++j) {
                     rest[j] = wanted[j] &&
-                              !(mirrors.Holds(r) &&
+                              !(mirrors.rows().IsMirror(r) &&
                                 mirrors.Take(r, c0 + j, &unturnedColumns[j], &unturnedRows[j]));
                     anyRest = anyRest || rest[j];
                 }
