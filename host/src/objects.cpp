@@ -86,7 +86,35 @@ ObjectRecord::~ObjectRecord() {
 namespace {
 // The size of the arena block of an object of `blockSize` bytes: at least 32.
 size_t ArenaBytes(size_t blockSize) { return blockSize < 32 ? 32 : blockSize; }
+
+// The texts of the table's violations, made out of line (see Violation).
+[[gnu::cold, gnu::noinline]] void RecordViolation(Host::State &s, const char *service,
+                                                  const char *text, const ObjectRecord &r) {
+    s.Violation(std::string(service) + text + std::to_string(r.id));
+}
+
+[[gnu::cold, gnu::noinline]] void KindViolation(Host::State &s, const char *service,
+                                                const ObjectRecord &r, ObjectKind kind) {
+    s.Violation(std::string(service) + ": handle #" + std::to_string(r.id) + " is a " +
+                ObjectKindName(r.kind) + ", not a " + ObjectKindName(kind));
+}
+
+// What Destroy finds wrong with a dying picture: changed while watched, or
+// released while its description is locked.
+[[gnu::cold, gnu::noinline]] void PictureViolations(Host::State &s, const ObjectRecord &r) {
+    if (r.picture.watchedBytes && PictureBytes(r) != *r.picture.watchedBytes)
+        s.Violation("watched picture #" + std::to_string(r.id) + " changed");
+    if (r.picture.descriptionLocks > 0)
+        s.Violation("picture #" + std::to_string(r.id) +
+                    " released while its description is locked");
+}
 }  // namespace
+
+void Host::State::Violation(const char *text) { violations.emplace_back(text); }
+
+void Host::State::Violation(const char *service, const char *text) {
+    violations.push_back(std::string(service) + text);
+}
 
 ObjectRecord &Host::State::Create(ObjectKind kind, size_t dataSize, int32_t dataOffset) {
     const size_t blockSize = static_cast<size_t>(dataOffset) + dataSize;
@@ -119,16 +147,16 @@ int64_t Host::State::Id(VokObject handle) const {
 
 ObjectRecord *Host::State::ExpectAlive(VokObject handle, const char *service) {
     if (handle == nullptr) {
-        Violation(std::string(service) + ": nil handle");
+        Violation(service, ": nil handle");
         return nullptr;
     }
     ObjectRecord *r = Find(handle);
     if (r == nullptr) {
-        Violation(std::string(service) + ": unknown handle");
+        Violation(service, ": unknown handle");
         return nullptr;
     }
     if (!r->alive) {
-        Violation(std::string(service) + ": dead handle #" + std::to_string(r->id));
+        RecordViolation(*this, service, ": dead handle #", *r);
         return nullptr;
     }
     return r;
@@ -137,8 +165,7 @@ ObjectRecord *Host::State::ExpectAlive(VokObject handle, const char *service) {
 ObjectRecord *Host::State::Expect(VokObject handle, ObjectKind kind, const char *service) {
     ObjectRecord *r = ExpectAlive(handle, service);
     if (r != nullptr && r->kind != kind) {
-        Violation(std::string(service) + ": handle #" + std::to_string(r->id) + " is a " +
-                  ObjectKindName(r->kind) + ", not a " + ObjectKindName(kind));
+        KindViolation(*this, service, *r, kind);
         return nullptr;
     }
     return r;
@@ -148,7 +175,7 @@ void Host::State::AddRef(ObjectRecord &record) { ++record.refCount; }
 
 void Host::State::Release(ObjectRecord &record, const char *service) {
     if (!record.alive || record.refCount <= 0) {
-        Violation(std::string(service) + ": release below zero of #" + std::to_string(record.id));
+        RecordViolation(*this, service, ": release below zero of #", record);
         return;
     }
     if (--record.refCount == 0) Destroy(record);
@@ -176,11 +203,8 @@ void Host::State::Destroy(ObjectRecord &record) {
     record.refCount = 0;
     if (record.kind == ObjectKind::Instance) record.control.handlers.clear();
     if (record.kind == ObjectKind::Picture) {
-        if (record.picture.watchedBytes && PictureBytes(record) != *record.picture.watchedBytes)
-            Violation("watched picture #" + std::to_string(record.id) + " changed");
-        if (record.picture.descriptionLocks > 0)
-            Violation("picture #" + std::to_string(record.id) +
-                      " released while its description is locked");
+        if (record.picture.watchedBytes || record.picture.descriptionLocks > 0)
+            PictureViolations(*this, record);
         FreePictureMemory(*this, record);
     }
     if (record.kind == ObjectKind::Graphics && record.graphics.target != nullptr) {

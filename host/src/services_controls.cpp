@@ -20,11 +20,18 @@ std::string Named(const ObjectRecord &r) {
     return std::string(ObjectKindName(r.kind)) + " #" + std::to_string(r.id);
 }
 
+// Made out of line, so that ExpectControl holds no string of its own (see
+// Host::State::Violation).
+[[gnu::cold, gnu::noinline]] void NotAControl(Host::State &s, const char *service,
+                                              const ObjectRecord &r) {
+    s.Violation(std::string(service) + ": " + Named(r) + " is not a control");
+}
+
 // The live control `handle`, or null after a violation naming `service`.
 ObjectRecord *ExpectControl(Host::State &s, VokObject handle, const char *service) {
     ObjectRecord *r = s.ExpectAlive(handle, service);
     if (r != nullptr && !IsControl(*r)) {
-        s.Violation(std::string(service) + ": " + Named(*r) + " is not a control");
+        NotAControl(s, service, *r);
         return nullptr;
     }
     return r;

@@ -9,6 +9,12 @@ namespace vok::host {
 namespace {
 Host::State &S() { return Host::Current()->state(); }
 
+// Made out of line, so that the setter holds no string of its own (see
+// Host::State::Violation).
+[[gnu::cold, gnu::noinline]] void FieldViolation(Host::State &s, int32_t field) {
+    s.Violation("dateFieldSetter: field " + std::to_string(field) + " cannot be set");
+}
+
 int32_t dateFieldGetter(VokDate date, int32_t field) {
     ObjectRecord *r = S().Expect(date, ObjectKind::Date, "dateFieldGetter");
     if (r == nullptr) return 0;
@@ -43,7 +49,7 @@ void dateFieldSetter(VokDate date, int32_t field, int32_t value) {
             r->date = Normalise(d.year, d.month, value);
             break;
         default:
-            s.Violation("dateFieldSetter: field " + std::to_string(field) + " cannot be set");
+            FieldViolation(s, field);
     }
 }
 }  // namespace

@@ -36,7 +36,14 @@ VokObject PluginNewInstance(const char *className) {
         s.Violation("PluginNewInstance: null class name");
         return nullptr;
     }
-    return Host::Current()->NewInstance(className);
+    Host *host = Host::Current();
+    // A Date, as NewInstance("Date") makes it, without a string of the name:
+    // a control makes scratch dates by the dozen for every month it lays out.
+    if (std::strcmp(className, "Date") == 0) {
+        const CalendarDate &today = host->config().today;
+        return host->NewDate(today.year, today.month, today.day);
+    }
+    return host->NewInstance(className);
 }
 
 void HostOnProgress(VokObject handler, int32_t value, int32_t total) {

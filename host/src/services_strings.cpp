@@ -12,6 +12,12 @@ namespace vok::host {
 namespace {
 Host::State &S() { return Host::Current()->state(); }
 
+// Made out of line, so that REALBuildString holds no string of its own (see
+// Host::State::Violation).
+[[gnu::cold, gnu::noinline]] void LengthViolation(Host::State &s, int32_t length) {
+    s.Violation("REALBuildString: bad text or length " + std::to_string(length));
+}
+
 // A new string of `length` bytes (encoding 0), as Host::NewString makes it
 // but copied once, from the caller's bytes into the record.
 VokString NewStringOf(Host::State &s, const char *bytes, size_t length) {
@@ -22,9 +28,9 @@ VokString NewStringOf(Host::State &s, const char *bytes, size_t length) {
 
 VokString REALBuildString(const char *bytes, int32_t length) {
     Host::State &s = S();
-    s.LogCall("REALBuildString", {length});
+    if (s.RecordsCalls()) s.LogCall("REALBuildString", {length});
     if (length < 0 || (bytes == nullptr && length > 0)) {
-        s.Violation("REALBuildString: bad text or length " + std::to_string(length));
+        LengthViolation(s, length);
         return nullptr;
     }
     return NewStringOf(s, bytes ? bytes : "", static_cast<size_t>(length));

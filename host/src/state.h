@@ -232,6 +232,13 @@ struct Host::State {
     }
 
     void Violation(const std::string &text) { violations.push_back(text); }
+    // The same for a fixed text, and for "<service><text>": the string is
+    // made out of line (objects.cpp), so that a routine reporting one holds
+    // no string of its own. Under the address sanitizer a routine with a
+    // string on its stack sets up a guarded frame on every call, which was
+    // most of what a handle lookup cost.
+    [[gnu::cold, gnu::noinline]] void Violation(const char *text);
+    [[gnu::cold, gnu::noinline]] void Violation(const char *service, const char *text);
     bool RecordsCalls() const { return host->config().recordCalls; }
     // The argument list is copied only when the host records calls; callers
     // whose arguments take lookups (Id) ask RecordsCalls first.
