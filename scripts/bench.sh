@@ -8,8 +8,9 @@
 #      and OpenCV, each timed in turn with the kernel or memcpy so that every
 #      ratio is taken at one moment -- repeated, medians, then a table of ms
 #      and ratios;
-#   2. vok_kernel_timing, the Windows build under wine, then natively with the
-#      wine figures beside its own: the same kernels in turn with memcpy.
+#   2. vok_kernel_timing natively, the Windows build under wine serving it
+#      its samples in turn with its own: the same kernels in turn with
+#      memcpy, the two builds side by side.
 #
 #   scripts/bench.sh [--sizes=2048,4096] [--no-win32] [vok_bench options]
 #       e.g. --sizes=1024 --benchmark_filter=Rotate
@@ -62,7 +63,7 @@ build/bench/bin/vok_bench --sizes="$sizes" \
     --benchmark_repetitions="${REPETITIONS:-5}" --benchmark_report_aggregates_only=true \
     --benchmark_min_time="${MIN_TIME:-0.1}" "${bench_args[@]}" | tee build/bench/vok_bench.txt
 
-compare=()
+partner=()
 if [ "$win32" = 1 ]; then
     # wine: a prefix of our own, quiet, never offering to fetch Mono or Gecko,
     # with a persistent server (it must not hold this script's output open).
@@ -73,14 +74,16 @@ if [ "$win32" = 1 ]; then
     mkdir -p "$WINEPREFIX"
     wineserver -p </dev/null >/dev/null 2>&1
     wine wineboot </dev/null >/dev/null 2>&1
-    echo "== bench: vok_kernel_timing, win32 build under wine"
-    (cd build/bench-win32 && wine bin/vok_kernel_timing.exe --sizes="$sizes" \
-        --samples="${SAMPLES:-7}" --tsv=kernels-win32.tsv 2>/dev/null) |
-        tee build/bench/kernels-win32.txt
+    # The Windows build serves its samples to the native one, which asks for
+    # one after each of its own: the two builds are timed in turn.
+    partner=(--partner="cd '$root/build/bench-win32' && exec wine bin/vok_kernel_timing.exe --serve 2>/dev/null")
+    echo "== bench: vok_kernel_timing, native and the win32 build under wine in turn"
+else
+    echo "== bench: vok_kernel_timing, native"
+fi
+build/bench/bin/vok_kernel_timing --sizes="$sizes" --samples="${SAMPLES:-7}" "${partner[@]}" \
+    2>/dev/null | tee build/bench/kernels-native.txt
+if [ "$win32" = 1 ]; then
     wineserver -k >/dev/null 2>&1 || true
     trap - EXIT
-    compare=(--compare=build/bench-win32/kernels-win32.tsv)
 fi
-echo "== bench: vok_kernel_timing, native"
-build/bench/bin/vok_kernel_timing --sizes="$sizes" --samples="${SAMPLES:-7}" "${compare[@]}" \
-    2>/dev/null | tee build/bench/kernels-native.txt
