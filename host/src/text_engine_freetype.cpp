@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -22,6 +23,21 @@
 namespace vok::host {
 
 namespace {
+// Whether two byte runs of `n` bytes are equal, compared eight bytes at a
+// time through fixed-size copies: no call of the library's memcmp, which the
+// fuzzing build's runtime intercepts and records on every call (font names
+// and kept texts are compared some hundred times a calendar paint).
+bool SameBytes(const char *a, const char *b, size_t n) {
+    for (; n >= 8; n -= 8, a += 8, b += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y) return false;
+    }
+    for (; n > 0; --n, ++a, ++b)
+        if (*a != *b) return false;
+    return true;
+}
 constexpr char kFontFolder[] = "/usr/share/fonts/truetype/dejavu/";
 constexpr const char *kDejaVuFaces[] = {"DejaVu Sans", "DejaVu Sans Mono", "DejaVu Sans Condensed",
                                         "DejaVu Serif", "DejaVu Serif Condensed"};
@@ -203,7 +219,7 @@ public:
             const CachedText &t = texts_[slot];
             if (t.face == nullptr) return nullptr;
             if (t.face == face.face && t.pixels == face.pixels && t.length == text.size() &&
-                std::memcmp(t.bytes, text.data(), text.size()) == 0)
+                SameBytes(t.bytes, text.data(), text.size()))
                 return &t;
         }
     }
@@ -256,7 +272,9 @@ private:
     static constexpr size_t kMaxRequests = 32;
     FaceFile *FaceOf(std::string_view font, bool bold) {
         for (const Request &r : requests_)
-            if (r.bold == bold && r.font == font) return &faces_[r.file];
+            if (r.bold == bold && r.font.size() == font.size() &&
+                SameBytes(r.font.data(), font.data(), font.size()))
+                return &faces_[r.file];
         const std::string file = FontFile(font, bold);
         size_t index = 0;
         while (index < faces_.size() && faces_[index].file != file) ++index;
