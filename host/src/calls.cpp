@@ -54,9 +54,14 @@ const RegisteredClass &ClassOf(Host::State &s, VokObject instance) {
     return *r->instanceClass;
 }
 
+// Names of another length or first letter are passed over before the bytes
+// are compared: a class has dozens of properties, and every memcmp that
+// differs is also handed to the fuzzer's comparison hooks.
 const RegisteredProperty &PropertyOf(const RegisteredClass &c, const std::string &name) {
     for (const auto &p : c.properties)
-        if (p.name == name) return p;
+        if (p.name.size() == name.size() && (name.empty() || p.name[0] == name[0]) &&
+            p.name == name)
+            return p;
     throw HostError(c.name + " has no property " + name);
 }
 

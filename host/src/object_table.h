@@ -92,16 +92,23 @@ private:
 // addressing with linear probing, at most half full, and an erased entry's
 // followers shifted back into its place, so that no marker lengthens a probe
 // and a churn of short-lived handles never makes the table grow or rehash.
-// Finding costs a hash and a few probes, whatever the number of entries.
+// Finding costs a hash and a few probes, whatever the number of entries; the
+// last handle found is remembered with its value (until it is erased), as a
+// plug-in passes one handle to several services in a row (a scratch Date set
+// and read field by field).
 template <typename Value>
 class HandleIndex {
 public:
     // The value of `handle`, or null.
     Value *Find(uintptr_t handle) const {
+        if (handle == last_.handle && handle != kEmpty) return last_.value;
         if (handle == kEmpty || slots_.empty()) return nullptr;
         for (size_t i = Home(handle);; i = (i + 1) & mask_) {
             const Entry &e = slots_[i];
-            if (e.handle == handle) return e.value;
+            if (e.handle == handle) {
+                last_ = e;
+                return e.value;
+            }
             if (e.handle == kEmpty) return nullptr;
         }
     }
@@ -118,6 +125,7 @@ public:
     // Removes `handle`; false when it is not present.
     bool Erase(uintptr_t handle) {
         if (handle == kEmpty || slots_.empty()) return false;
+        if (handle == last_.handle) last_ = Entry{};
         size_t hole = Home(handle);
         while (slots_[hole].handle != handle) {
             if (slots_[hole].handle == kEmpty) return false;
@@ -150,6 +158,7 @@ public:
 
     void Clear() {
         slots_.clear();
+        last_ = Entry{};
         mask_ = 0;
         shift_ = 58;
         size_ = 0;
@@ -183,6 +192,7 @@ private:
     }
 
     std::vector<Entry> slots_;
+    mutable Entry last_;  // the last handle found, or empty
     size_t mask_ = 0;
     int shift_ = 58;
     size_t size_ = 0;

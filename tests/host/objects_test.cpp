@@ -262,8 +262,12 @@ TEST(ObjectTable, HandleIndexAnswersAsAMap) {
     std::map<uintptr_t, int *> oracle;
     std::vector<int> values(4096);
     std::mt19937 random(7);
+    uintptr_t previous = 16;
     for (int round = 0; round < 20000; ++round) {
-        const uintptr_t handle = (uintptr_t{random() % 3000} + 1) * 16;
+        // Every other round uses the handle of the round before, so that a
+        // handle is found again right after it was found, erased or added.
+        const uintptr_t handle = random() % 2 ? previous : (uintptr_t{random() % 3000} + 1) * 16;
+        previous = handle;
         int *value = &values[random() % values.size()];
         switch (random() % 3) {
             case 0:
@@ -292,9 +296,35 @@ TEST(ObjectTable, HandleIndexAnswersAsAMap) {
     EXPECT_EQ(index.Find(0), nullptr);
     EXPECT_EQ(index.Find(1), nullptr);
     EXPECT_FALSE(index.Erase(1));
+    const uintptr_t kept = oracle.begin()->first;
+    ASSERT_NE(index.Find(kept), nullptr);  // remembered as the last found
     index.Clear();
     EXPECT_EQ(index.size(), 0u);
-    EXPECT_EQ(index.Find(oracle.begin()->first), nullptr);
+    EXPECT_EQ(index.Find(kept), nullptr);
+}
+
+// The handle last found is forgotten with its entry: erased, or cleared, it
+// is not found again, and added again it is found with its new value.
+TEST(ObjectTable, HandleIndexForgetsTheLastFoundWhenErased) {
+    host::HandleIndex<int> index;
+    int first = 1, second = 2, other = 3;
+    index.Insert(32, &first);
+    index.Insert(48, &other);
+    EXPECT_EQ(index.Find(32), &first);
+    EXPECT_TRUE(index.Erase(32));
+    EXPECT_EQ(index.Find(32), nullptr);
+    index.Insert(32, &second);
+    EXPECT_EQ(index.Find(32), &second);
+    EXPECT_EQ(index.Find(32), &second);
+    EXPECT_EQ(index.Find(48), &other);
+    EXPECT_TRUE(index.Erase(48));
+    EXPECT_EQ(index.Find(48), nullptr);
+    EXPECT_EQ(index.Find(32), &second);
+    EXPECT_FALSE(index.Erase(16));  // another handle: the last found stays
+    EXPECT_EQ(index.Find(32), &second);
+    EXPECT_EQ(index.Find(0), nullptr);
+    index.Clear();
+    EXPECT_EQ(index.Find(32), nullptr);
 }
 
 struct PooledRecord {
