@@ -23,8 +23,9 @@ struct ColumnTap {
 // The same for rows converted by ConvertColors, in half the memory: the
 // taps are read again for every source row, from the second-level cache
 // for wide rows, and at 32 bytes a tap they took as much of its bandwidth
-// as the interpolated rows (measured: x1.5 enlargements of 2048-pixel
-// pictures some 8 % faster). Lane offsets, below 2^32 for every row these
+// as the interpolated rows (measured on x1.5 enlargements: some 5 %
+// faster natively, 8 to 12 % in the 32-bit Windows build, where the
+// column taps were 24 bytes). Lane offsets, below 2^32 for every row these
 // forms take, and wx alone, 1 − wx being made where it is used (the same
 // double as ColumnTap's).
 struct LaneTap {
