@@ -61,7 +61,7 @@ bool WordParameters(const Declaration &d) {
 void *GetEventInstance(VokControl control, intptr_t eventToken) {
     Host::State &s = S();
     if (s.RecordsCalls())
-        s.LogCall("GetEventInstance", {s.Id(control), static_cast<int64_t>(eventToken)});
+        s.LogNumbers("GetEventInstance", s.Id(control), static_cast<int64_t>(eventToken));
     ObjectRecord *r = ExpectControl(s, control, "GetEventInstance");
     if (r == nullptr) return nullptr;
     const RegisteredEvent *event = EventWithToken(*r, eventToken);
@@ -85,7 +85,7 @@ void *GetEventInstance(VokControl control, intptr_t eventToken) {
 // What controlEnabledGetter answers: SetControlEnabled's flag, true until set.
 VokBoolean controlEnabledGetter(VokControl control, int32_t unused) {
     Host::State &s = S();
-    if (s.RecordsCalls()) s.LogCall("controlEnabledGetter", {s.Id(control), unused});
+    if (s.RecordsCalls()) s.LogNumbers("controlEnabledGetter", s.Id(control), unused);
     ObjectRecord *r = ExpectControl(s, control, "controlEnabledGetter");
     return (r != nullptr && r->control.enabled) ? 1 : 0;
 }
@@ -101,7 +101,7 @@ VokBoolean REALinRuntime() {
 // null rectangle.
 VokBoolean GetControlBounds(VokControl control, VokHostRect *bounds) {
     Host::State &s = S();
-    if (s.RecordsCalls()) s.LogCall("GetControlBounds", {s.Id(control)});
+    if (s.RecordsCalls()) s.LogNumbers("GetControlBounds", s.Id(control));
     ObjectRecord *r = ExpectControl(s, control, "GetControlBounds");
     if (r == nullptr) return 0;
     if (bounds == nullptr) {
@@ -120,7 +120,7 @@ VokBoolean GetControlBounds(VokControl control, VokHostRect *bounds) {
 // state, owned by the caller; nil for anything but a live control.
 VokGraphics REALGetControlGraphics(VokControl control) {
     Host::State &s = S();
-    if (s.RecordsCalls()) s.LogCall("REALGetControlGraphics", {s.Id(control)});
+    if (s.RecordsCalls()) s.LogNumbers("REALGetControlGraphics", s.Id(control));
     ObjectRecord *r = ExpectControl(s, control, "REALGetControlGraphics");
     if (r == nullptr) return nullptr;
     ObjectRecord *surface = s.Find(ControlSurfaceOf(s, *r));

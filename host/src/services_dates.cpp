@@ -34,7 +34,7 @@ int32_t dateFieldGetter(VokDate date, int32_t field) {
 
 void dateFieldSetter(VokDate date, int32_t field, int32_t value) {
     Host::State &s = S();
-    if (s.RecordsCalls()) s.LogCall("dateFieldSetter", {s.Id(date), field, value});
+    if (s.RecordsCalls()) s.LogNumbers("dateFieldSetter", s.Id(date), field, value);
     ObjectRecord *r = s.Expect(date, ObjectKind::Date, "dateFieldSetter");
     if (r == nullptr) return;
     CalendarDate d = r->date;

@@ -12,14 +12,14 @@ Host::State &S() { return Host::Current()->state(); }
 
 void REALLockObject(VokObject o) {
     Host::State &s = S();
-    if (s.RecordsCalls()) s.LogCall("REALLockObject", {s.Id(o)});
+    if (s.RecordsCalls()) s.LogNumbers("REALLockObject", s.Id(o));
     if (o == nullptr) return;  // nil is accepted and ignored
     if (ObjectRecord *r = s.ExpectAlive(o, "REALLockObject")) s.AddRef(*r);
 }
 
 void REALUnlockObject(VokObject o) {
     Host::State &s = S();
-    if (s.RecordsCalls()) s.LogCall("REALUnlockObject", {s.Id(o)});
+    if (s.RecordsCalls()) s.LogNumbers("REALUnlockObject", s.Id(o));
     if (o == nullptr) return;
     ObjectRecord *r = s.Find(o);
     if (r == nullptr) {
@@ -48,7 +48,7 @@ VokObject PluginNewInstance(const char *className) {
 
 void HostOnProgress(VokObject handler, int32_t value, int32_t total) {
     Host::State &s = S();
-    if (s.RecordsCalls()) s.LogCall("OnProgress", {s.Id(handler), value, total});
+    if (s.RecordsCalls()) s.LogNumbers("OnProgress", s.Id(handler), value, total);
     ObjectRecord *r = s.Expect(handler, ObjectKind::ProgressHandler, "OnProgress");
     if (r == nullptr) return;
     r->progress.reports.emplace_back(value, total);
@@ -57,7 +57,7 @@ void HostOnProgress(VokObject handler, int32_t value, int32_t total) {
 
 void *GetInterfaceRoutine(VokObject o, const char *interfaceName, const char *methodName) {
     Host::State &s = S();
-    if (s.RecordsCalls()) s.LogCall("GetInterfaceRoutine", {s.Id(o)});
+    if (s.RecordsCalls()) s.LogNumbers("GetInterfaceRoutine", s.Id(o));
     ObjectRecord *r = s.ExpectAlive(o, "GetInterfaceRoutine");
     if (r == nullptr || interfaceName == nullptr || methodName == nullptr) return nullptr;
     if (r->kind == ObjectKind::ProgressHandler &&

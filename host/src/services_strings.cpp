@@ -28,7 +28,7 @@ VokString NewStringOf(Host::State &s, const char *bytes, size_t length) {
 
 VokString REALBuildString(const char *bytes, int32_t length) {
     Host::State &s = S();
-    if (s.RecordsCalls()) s.LogCall("REALBuildString", {length});
+    if (s.RecordsCalls()) s.LogNumbers("REALBuildString", length);
     if (length < 0 || (bytes == nullptr && length > 0)) {
         LengthViolation(s, length);
         return nullptr;
@@ -44,7 +44,7 @@ void REALLockString(VokString str) {
 
 void REALUnlockString(VokString str) {
     Host::State &s = S();
-    if (s.RecordsCalls()) s.LogCall("REALUnlockString", {s.Id(str)});
+    if (s.RecordsCalls()) s.LogNumbers("REALUnlockString", s.Id(str));
     if (str == nullptr) return;
     ObjectRecord *r = s.Find(str);
     if (r == nullptr || r->kind != ObjectKind::String) {
@@ -108,7 +108,7 @@ VokString StringStr(double number) {
 
 void REALSetStringEncoding(VokString str, uint32_t encoding) {
     Host::State &s = S();
-    if (s.RecordsCalls()) s.LogCall("REALSetStringEncoding", {s.Id(str), encoding});
+    if (s.RecordsCalls()) s.LogNumbers("REALSetStringEncoding", s.Id(str), encoding);
     if (ObjectRecord *r = s.Expect(str, ObjectKind::String, "REALSetStringEncoding"))
         r->encoding = encoding;
 }

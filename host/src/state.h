@@ -249,6 +249,16 @@ struct Host::State {
         if (RecordsCalls()) serviceCalls.push_back({service, std::move(arguments)});
     }
     int64_t Id(VokObject handle) const;
+    // LogCall of a few numbers, made out of line: a service that builds the
+    // list itself holds it on its stack, which under the address sanitizer
+    // costs a guarded frame on every call, whether the host records calls
+    // or not. Callers whose numbers take lookups ask RecordsCalls first.
+    template <typename... Numbers>
+    [[gnu::noinline]] void LogNumbers(const char *service, Numbers... numbers) {
+        if (RecordsCalls())
+            serviceCalls.push_back(
+                {service, std::vector<int64_t>{static_cast<int64_t>(numbers)...}});
+    }
 
     std::string CurrentPluginName() const {
         return loadingPlugin >= 0 ? plugins[loadingPlugin].info.name : std::string();
