@@ -29,6 +29,7 @@
 // the input and its audit is clean.
 #include <algorithm>
 #include <array>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -382,6 +383,10 @@ private:
     }
     void NoteLine(const std::string &what);
     [[noreturn]] void Failed(const std::string &what);
+    // Failed with a printf text; both out of line.
+    [[noreturn, gnu::noinline, gnu::cold]] void FailedF(const char *format, ...)
+        __attribute__((format(printf, 2, 3)));
+    [[gnu::noinline]] bool IsDate(VokObject object) const;
     std::string Name(const Control &c) const;
     void CheckControl(Control &c);
     void CheckReferences();
@@ -891,6 +896,20 @@ void Session::Failed(const std::string &what) {
     Fail(all);
 }
 
+void Session::FailedF(const char *format, ...) {
+    va_list arguments, again;
+    va_start(arguments, format);
+    va_copy(again, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, arguments);
+    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    va_end(arguments);
+    Failed(text);
+}
+
+bool Session::IsDate(VokObject object) const { return host_.KindOf(object) == "Date"; }
+
 Session::Fixed Session::FixedBytes(const Control &c) const {
     const uint8_t *block = host_.InstanceData(c.handle);
     Fixed bytes;
@@ -898,22 +917,25 @@ Session::Fixed Session::FixedBytes(const Control &c) const {
     return bytes;
 }
 
+// The checks made after every step report through FailedF and IsDate, out
+// of line: a routine building strings of its own sets up a guarded frame of
+// the address sanitizer on every call, found or not.
 void Session::CheckControl(Control &c) {
-    if (!host_.IsAlive(c.handle)) Failed(Name(c) + " died while the input held it");
+    const long long id = c.id;
+    if (!host_.IsAlive(c.handle)) FailedF("control #%lld died while the input held it", id);
     const uint8_t *block = host_.InstanceData(c.handle);
     const int32_t cell = Word(block, at::kSelectedCell);
     const int32_t month = Word(block, at::kShownMonth);
     const int32_t year = Word(block, at::kShownYear);
     const int32_t firstDay = Word(block, at::kFirstDayOfWeek);
-    if (cell < 0 || cell > 42) Failed(Name(c) + ": selected cell " + std::to_string(cell));
-    if (month < 1 || month > 12) Failed(Name(c) + ": shown month " + std::to_string(month));
+    if (cell < 0 || cell > 42) FailedF("control #%lld: selected cell %d", id, cell);
+    if (month < 1 || month > 12) FailedF("control #%lld: shown month %d", id, month);
     if (firstDay < 0 || firstDay > 6)
-        Failed(Name(c) + ": first day of the week " + std::to_string(firstDay));
+        FailedF("control #%lld: first day of the week %d", id, firstDay);
     const int32_t origin = block[at::kDrawFrame] ? 1 : 0;
     if (Word(block, at::kOriginX) != origin || Word(block, at::kOriginY) != origin)
-        Failed(Name(c) + ": origin (" + std::to_string(Word(block, at::kOriginX)) + ", " +
-               std::to_string(Word(block, at::kOriginY)) + ") with DrawFrame " +
-               std::to_string(block[at::kDrawFrame]));
+        FailedF("control #%lld: origin (%d, %d) with DrawFrame %d", id, Word(block, at::kOriginX),
+                Word(block, at::kOriginY), block[at::kDrawFrame]);
     if (!c.gridMade || c.gridYear != year || c.gridMonth != month || c.gridFirstDay != firstDay) {
         c.grid = MonthGrid(year, month, firstDay);
         c.gridMade = true;
@@ -927,17 +949,15 @@ void Session::CheckControl(Control &c) {
     if (std::memcmp(block + at::kDayCells, want.data(), sizeof want) != 0)
         for (int k = 0; k < 42; ++k)
             if (Word(block, at::kDayCells + 4 * k) != want[static_cast<size_t>(k)])
-                Failed(Name(c) + ": cell " + std::to_string(k + 1) + " of " +
-                       std::to_string(month) + "/" + std::to_string(year) + " (first weekday " +
-                       std::to_string(firstDay) + ") holds " +
-                       std::to_string(Word(block, at::kDayCells + 4 * k)) + ", expected " +
-                       std::to_string(want[static_cast<size_t>(k)]));
+                FailedF("control #%lld: cell %d of %d/%d (first weekday %d) holds %d, expected %d",
+                        id, k + 1, month, year, firstDay, Word(block, at::kDayCells + 4 * k),
+                        want[static_cast<size_t>(k)]);
     for (const auto &limit : c.limits)
-        if (limit && *limit != nullptr && host_.KindOf(*limit) != "Date")
-            Failed(Name(c) + " holds a limit that is no Date");
+        if (limit && *limit != nullptr && !IsDate(*limit))
+            FailedF("control #%lld holds a limit that is no Date", id);
     for (const auto &limit : c.limits)
         if (limit && *limit != nullptr && !host_.IsAlive(*limit))
-            Failed(Name(c) + " holds a dead Date as its limit");
+            FailedF("control #%lld holds a dead Date as its limit", id);
 }
 
 // Each object the input has had: its references, plus one for each control
@@ -960,16 +980,16 @@ void Session::CheckReferences() {
         const int want = h.references + static_cast<int>(run.second - run.first);
         const int got = host_.RefCount(h.handle);
         if (got != want)
-            Failed(std::string(h.kind == HeldKind::Date     ? "Date"
-                               : h.kind == HeldKind::String ? "String"
-                                                            : "DateDictionary") +
-                   " #" + std::to_string(host_.IdOf(h.handle)) + " has " + std::to_string(got) +
-                   " references, expected " + std::to_string(want));
+            FailedF("%s #%lld has %d references, expected %d",
+                    h.kind == HeldKind::Date     ? "Date"
+                    : h.kind == HeldKind::String ? "String"
+                                                 : "DateDictionary",
+                    static_cast<long long>(host_.IdOf(h.handle)), got, want);
     }
 }
 
 void Session::CheckStep() {
-    if (!host_.violations().empty()) Failed("host: " + host_.violations().front());
+    if (!host_.violations().empty()) FailedF("host: %s", host_.violations().front().c_str());
     for (const auto &c : controls_) CheckControl(*c);
     CheckReferences();
     events_.clear();
