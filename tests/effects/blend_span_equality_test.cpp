@@ -82,6 +82,26 @@ TEST(BlendSpanEquality, EveryWeightWithEveryPairOfBytes) {
     }
 }
 
+// The level limit steers the spans Blend takes: over a copy of the source
+// an AVX-512 processor has a span of its own, which a limit of AVX2 turns
+// off; the span that keeps the result's fourth bytes and the streamed one
+// stay on AVX2 there.
+TEST(BlendSpanEquality, LevelLimitSteersTheSpans) {
+    {
+        const pixels::ScopedCpuLevelLimit limit(CpuLevel::Avx2);
+        EXPECT_EQ(BlendOverSourceSpanFor(pixels::ActiveCpuLevel()),
+                  BlendOverSourceSpanFor(std::min(CpuLevel::Avx2, pixels::DetectCpuLevel())));
+    }
+    if (pixels::DetectCpuLevel() >= CpuLevel::Avx512) {
+        EXPECT_EQ(BlendOverSourceSpanFor(pixels::ActiveCpuLevel()),
+                  BlendOverSourceSpanFor(CpuLevel::Avx512));
+        EXPECT_NE(BlendOverSourceSpanFor(CpuLevel::Avx512), BlendOverSourceSpanFor(CpuLevel::Avx2));
+        EXPECT_EQ(BlendSpanFor(CpuLevel::Avx512), BlendSpanFor(CpuLevel::Avx2));
+        EXPECT_EQ(BlendOverSourceStreamedSpanFor(CpuLevel::Avx512),
+                  BlendOverSourceStreamedSpanFor(CpuLevel::Avx2));
+    }
+}
+
 TEST(BlendSpanEquality, RandomSpansEqualThePlainFormula) {
     std::mt19937 random(3);
     for (CpuLevel level : RunnableLevels()) {

@@ -5,6 +5,7 @@
 // of every width around the vector lengths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -41,6 +42,24 @@ const GreyKind kGreyKinds[] = {
     {"integer", IntegerGreySpanFor, IntegerGreySpanPlain,
      [](uint8_t r, uint8_t g, uint8_t b) { return IntegerWeightedGrey(r, g, b); }},
 };
+
+// The level limit that the tests set steers the span GrayScale takes: on an
+// AVX-512 processor the 24-bit spans have a path of their own, which a limit
+// of AVX2 turns off.
+TEST(GreySpanEquality, LevelLimitSteersTheSpans) {
+    for (const GreyKind &kind : kGreyKinds) {
+        {
+            const pixels::ScopedCpuLevelLimit limit(CpuLevel::Avx2);
+            EXPECT_EQ(kind.spanFor(pixels::ActiveCpuLevel()),
+                      kind.spanFor(std::min(CpuLevel::Avx2, pixels::DetectCpuLevel())))
+                << kind.name;
+        }
+        if (pixels::DetectCpuLevel() >= CpuLevel::Avx512) {
+            EXPECT_EQ(kind.spanFor(pixels::ActiveCpuLevel()), kind.spanFor(CpuLevel::Avx512));
+            EXPECT_NE(kind.spanFor(CpuLevel::Avx512), kind.spanFor(CpuLevel::Avx2)) << kind.name;
+        }
+    }
+}
 
 TEST(GreySpanEquality, EveryColourOnEveryLevel) {
     // One red value per span: 65536 pixels of every green and blue.
