@@ -10,10 +10,9 @@ ObjectRecord *TargetOf(Host::State &state, const ObjectRecord &graphics, const c
     return state.Expect(graphics.graphics.target, ObjectKind::Picture, service);
 }
 
-void RecordGraphicsCall(Host::State &state, VokGraphics graphics, const ObjectRecord *record,
-                        const char *service, std::initializer_list<int32_t> arguments,
-                        const std::string &text, VokObject object) {
-    if (!state.RecordsCalls()) return;
+void LogGraphicsCall(Host::State &state, VokGraphics graphics, const ObjectRecord *record,
+                     const char *service, std::initializer_list<int32_t> arguments,
+                     const std::string &text, VokObject object) {
     std::vector<int64_t> logged{state.Id(graphics)};
     if (object != nullptr) logged.push_back(state.Id(object));
     logged.insert(logged.end(), arguments.begin(), arguments.end());

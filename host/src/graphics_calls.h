@@ -30,10 +30,16 @@ ObjectRecord *TargetOf(Host::State &state, const ObjectRecord &graphics, const c
 // call's object argument (a picture or a string) when it has one, then
 // `arguments`; the drawing log gets what RecordDrawing adds.
 // The arguments are a list and nothing is looked up or copied while the host
-// records nothing.
-void RecordGraphicsCall(Host::State &state, VokGraphics graphics, const ObjectRecord *record,
-                        const char *service, std::initializer_list<int32_t> arguments,
-                        const std::string &text = EmptyText(), VokObject object = nullptr);
+// records nothing (asked here, inline, as every drawing call comes through).
+void LogGraphicsCall(Host::State &state, VokGraphics graphics, const ObjectRecord *record,
+                     const char *service, std::initializer_list<int32_t> arguments,
+                     const std::string &text, VokObject object);
+inline void RecordGraphicsCall(Host::State &state, VokGraphics graphics, const ObjectRecord *record,
+                               const char *service, std::initializer_list<int32_t> arguments,
+                               const std::string &text = EmptyText(), VokObject object = nullptr) {
+    if (state.RecordsCalls())
+        LogGraphicsCall(state, graphics, record, service, arguments, text, object);
+}
 // Adds a DrawingCall to the drawing log only, with the fore colour in force
 // now; its `picture` is the object argument's id when that is a picture.
 void RecordDrawing(Host::State &state, VokGraphics graphics, const ObjectRecord *record,
