@@ -81,20 +81,21 @@ export UBSAN_OPTIONS=print_stacktrace=1
 # innermost frames of where a block was made and freed; the replay drivers of
 # the asan build show the whole stacks of a kept crasher.
 host_targets_asan=malloc_context_size=2
-# The two calendar targets also keep a smaller quarantine of freed heap
-# memory: 16 MiB, against the sanitizer's 256. Their inputs free some 15 to
-# 30 KiB of heap each, so a block freed in an input stays unusable for some
-# five hundred inputs after it, and any use of it in that time is still
-# reported.
+# calendar_control also keeps a smaller quarantine of freed heap memory:
+# 16 MiB, against the sanitizer's 256. Its inputs free some 15 to 30 KiB of
+# heap each, so a block freed in an input stays unusable for some five
+# hundred inputs after it, and any use of it in that time is still reported.
 # What the 256 MiB guarded beyond that is covered otherwise: handles that
 # plug-ins keep are refused through the host's records (dead ones by id,
 # forgotten ones as unknown) and their blocks sit in the host's own poisoned
-# quarantine, as do the pictures' freed memory blocks (GlobalAlloc). With the
-# whole quarantine every allocation came from memory untouched for some
-# eight thousand inputs (a page fault for every few blocks, every
-# line a cache miss): 12000 executions from the corpus took 7.0 s against
-# 4.7 s with 16 MiB.
-calendar_targets_asan=$host_targets_asan:quarantine_size_mb=16
+# quarantine, as do the pictures' memory blocks that GlobalAlloc keeps. With
+# the whole quarantine every allocation came from memory untouched for some
+# eight thousand inputs (twice the page faults, every line a cache miss):
+# 12000 executions from the corpus (one seed) took 4.6 s of processor time
+# against 4.0 s with 16 MiB (medians of seven). date_dictionary, whose inputs
+# paint nothing, ran as fast with either (30000 executions 7.5 and 7.7 s), so
+# it keeps the whole.
+calendar_control_asan=$host_targets_asan:quarantine_size_mb=16
 
 started=$(date +%s)
 pids=()
@@ -126,10 +127,10 @@ for target in "${targets[@]}"; do
         (
             [ "$kind" = none ] || export VOK_FUZZ_HOST=$kind
             case $target in
-                picture_methods)
+                picture_methods | date_dictionary)
                     export ASAN_OPTIONS=${ASAN_OPTIONS:-$host_targets_asan} ;;
-                date_dictionary | calendar_control)
-                    export ASAN_OPTIONS=${ASAN_OPTIONS:-$calendar_targets_asan} ;;
+                calendar_control)
+                    export ASAN_OPTIONS=${ASAN_OPTIONS:-$calendar_control_asan} ;;
             esac
             cd "$artifacts"
             LD_PRELOAD=$asan_runtime exec "$build/bin/fuzz_$target" -fork="$procs" -ignore_crashes=1 -ignore_timeouts=1 \
