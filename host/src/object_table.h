@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <new>
 #include <utility>
@@ -42,22 +41,21 @@ public:
     }
 
     // A record made in place from `arguments` (by its constructor alone,
-    // nothing zeroed beforehand), owned by the pool until Give.
+    // nothing zeroed beforehand), owned by the pool until Give. The
+    // arguments are taken by value: a reference would give every caller an
+    // address-sanitizer frame to hold them in.
     template <typename... Arguments>
-    Record *Take(Arguments &&...arguments) {
+    Record *Take(Arguments... arguments) {
         Slot *slot;
-        if (free_.size() > kQuarantineRecords) {
-            slot = free_.front();
-            free_.pop_front();
+        if (freeCount_ > kQuarantineRecords) {
+            slot = free_[freeOldest_];
+            freeOldest_ = (freeOldest_ + 1) & (freeCapacity_ - 1);
+            --freeCount_;
         } else {
-            if (chunks_.empty() || used_ == kChunkRecords) {
-                // Default-initialised: the record bytes are left as they are.
-                chunks_.push_back(std::unique_ptr<Slot[]>(new Slot[kChunkRecords]));
-                used_ = 0;
-            }
+            if (chunks_.empty() || used_ == kChunkRecords) NewChunk();
             slot = &chunks_.back()[used_++];
         }
-        Record *record = new (slot->bytes) Record(std::forward<Arguments>(arguments)...);
+        Record *record = new (slot->bytes) Record(arguments...);
         slot->inUse = true;
         return record;
     }
@@ -68,12 +66,13 @@ public:
                                               offsetof(Slot, bytes));
         record->~Record();
         slot->inUse = false;
-        free_.push_back(slot);
+        if (freeCount_ == freeCapacity_) GrowFree();
+        free_[(freeOldest_ + freeCount_++) & (freeCapacity_ - 1)] = slot;
     }
 
     // Records in use.
     size_t InUse() const {
-        return chunks_.empty() ? 0 : (chunks_.size() - 1) * kChunkRecords + used_ - free_.size();
+        return chunks_.empty() ? 0 : (chunks_.size() - 1) * kChunkRecords + used_ - freeCount_;
     }
 
 private:
@@ -83,9 +82,31 @@ private:
     };
     static Record *Of(Slot &slot) { return std::launder(reinterpret_cast<Record *>(slot.bytes)); }
 
+    // Growth, out of line: what Take and Give do on every call then keeps
+    // nothing on their stacks (see FlatList).
+    [[gnu::noinline]] void NewChunk() {
+        // Default-initialised: the record bytes are left as they are.
+        chunks_.push_back(std::unique_ptr<Slot[]>(new Slot[kChunkRecords]));
+        used_ = 0;
+    }
+    [[gnu::noinline]] void GrowFree() {
+        const size_t capacity = freeCapacity_ == 0 ? 2 * kQuarantineRecords : 2 * freeCapacity_;
+        std::unique_ptr<Slot *[]> bigger(new Slot *[capacity]);
+        for (size_t i = 0; i < freeCount_; ++i)
+            bigger[i] = free_[(freeOldest_ + i) & (freeCapacity_ - 1)];
+        free_ = std::move(bigger);
+        freeCapacity_ = capacity;
+        freeOldest_ = 0;
+    }
+
     std::vector<std::unique_ptr<Slot[]>> chunks_;
-    size_t used_ = 0;          // slots handed out of the last chunk
-    std::deque<Slot *> free_;  // given back, oldest first
+    size_t used_ = 0;  // slots handed out of the last chunk
+    // Given back, oldest first: a ring of freeCapacity_ (a power of two)
+    // slots from freeOldest_ on.
+    std::unique_ptr<Slot *[]> free_;
+    size_t freeCapacity_ = 0;
+    size_t freeOldest_ = 0;
+    size_t freeCount_ = 0;
 };
 
 // Handle to value, for handles other than 0 (which is never found): open
@@ -198,6 +219,40 @@ private:
     size_t size_ = 0;
 };
 
+// A growing array of small copyable values, added at the end, whose growth
+// is out of line: std::vector's takes the value added by reference, which
+// under the address sanitizer gives every caller a guarded stack frame to
+// hold it in, on every call.
+template <typename T>
+class FlatList {
+public:
+    void Add(T value) {
+        if (size_ == capacity_) Grow();
+        data_[size_++] = value;
+    }
+    void pop_back() { --size_; }
+    void clear() { size_ = 0; }
+    T &operator[](size_t at) { return data_[at]; }
+    T &back() { return data_[size_ - 1]; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const T *begin() const { return data_.get(); }
+    const T *end() const { return data_.get() + size_; }
+
+private:
+    [[gnu::noinline]] void Grow() {
+        const size_t capacity = capacity_ == 0 ? 64 : capacity_ * 2;
+        std::unique_ptr<T[]> bigger(new T[capacity]);
+        std::copy(begin(), end(), bigger.get());
+        data_ = std::move(bigger);
+        capacity_ = capacity;
+    }
+
+    std::unique_ptr<T[]> data_;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};
+
 // The live records, as (handle, record) pairs in no particular order; a
 // record keeps its position in `livePosition`, so that adding and removing
 // cost the same whatever the number of records. Walks that report in handle
@@ -209,7 +264,7 @@ public:
 
     void Add(uintptr_t handle, Record *record) {
         record->livePosition = entries_.size();
-        entries_.emplace_back(handle, record);
+        entries_.Add(Entry(handle, record));
     }
     // Removes a record that is in the set.
     void Remove(Record *record) {
@@ -224,19 +279,19 @@ public:
 
     size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
-    typename std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
-    typename std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+    const Entry *begin() const { return entries_.begin(); }
+    const Entry *end() const { return entries_.end(); }
 
     // The live records in handle order.
     std::vector<Entry> Sorted() const {
-        std::vector<Entry> sorted = entries_;
+        std::vector<Entry> sorted(entries_.begin(), entries_.end());
         std::sort(sorted.begin(), sorted.end(),
                   [](const Entry &a, const Entry &b) { return a.first < b.first; });
         return sorted;
     }
 
 private:
-    std::vector<Entry> entries_;
+    FlatList<Entry> entries_;
 };
 
 }  // namespace vok::host

@@ -199,7 +199,7 @@ void Host::State::Destroy(ObjectRecord &record) {
     live.Remove(&record);
     if (record.kind == ObjectKind::Graphics)
         contexts.Erase(reinterpret_cast<uintptr_t>(&record.graphics.context));
-    died.push_back(&record);
+    died.Add(&record);
     record.refCount = 0;
     if (record.kind == ObjectKind::Instance) record.control.handlers.clear();
     if (record.kind == ObjectKind::Picture) {

@@ -172,7 +172,7 @@ struct Host::State {
     // The records of the objects that died since the last ForgetDead, which
     // drops them (each is listed once: an object dies once, and its record
     // stays until then).
-    std::vector<ObjectRecord *> died;
+    FlatList<ObjectRecord *> died;
     int64_t nextId = 1;
 
     std::vector<PluginLibrary> plugins;

@@ -363,6 +363,30 @@ TEST(ObjectTable, RecordPoolReusesASlotOnlyAfterItsQuarantine) {
     EXPECT_EQ(PooledRecord::alive, 0);
 }
 
+// Slots come back oldest first, through the growth of the list of slots
+// waiting and round its end many times over: 5000 records given back, then
+// each new one (given back at once) is the oldest slot waiting.
+TEST(ObjectTable, RecordPoolHandsSlotsBackOldestFirst) {
+    {
+        host::RecordPool<PooledRecord> pool;
+        std::vector<PooledRecord *> waiting;
+        for (int i = 0; i < 5000; ++i) waiting.push_back(pool.Take());
+        for (PooledRecord *r : waiting) pool.Give(r);
+        EXPECT_EQ(pool.InUse(), 0u);
+        for (size_t next = 0; next < 20000; ++next) {
+            PooledRecord *r = pool.Take();
+            ASSERT_EQ(r, waiting[next]) << next;
+            EXPECT_EQ(r->text, "new");
+            EXPECT_EQ(pool.InUse(), 1u);
+            r->text = "given back";
+            pool.Give(r);
+            waiting.push_back(r);
+        }
+        EXPECT_EQ(PooledRecord::alive, 0);
+    }
+    EXPECT_EQ(PooledRecord::alive, 0);
+}
+
 // Removal in any order keeps every other record and its position; Sorted
 // gives handle order.
 TEST(ObjectTable, LiveRecordsRemoveAnyAndSortByHandle) {
