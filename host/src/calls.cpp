@@ -9,7 +9,17 @@
 namespace vok::host {
 
 namespace {
-std::string KindName(ValueKind k) {
+// Throws HostError with the parts joined, made out of line: a routine that
+// joins strings itself holds them on its stack, which under the address
+// sanitizer sets up a guarded frame on every call, refused or not.
+template <typename... Parts>
+[[noreturn, gnu::noinline, gnu::cold]] void Refuse(const Parts &...parts) {
+    std::string text;
+    ((text += parts), ...);
+    throw HostError(text);
+}
+
+const char *KindName(ValueKind k) {
     switch (k) {
         case ValueKind::Nothing:
             return "nothing";
@@ -62,7 +72,7 @@ const RegisteredProperty &PropertyOf(const RegisteredClass &c, const std::string
         if (p.name.size() == name.size() && (name.empty() || p.name[0] == name[0]) &&
             p.name == name)
             return p;
-    throw HostError(c.name + " has no property " + name);
+    Refuse(c.name, " has no property ", name);
 }
 
 bool ByOffset(void *entry) { return entry == VOK_PROPERTY_BY_OFFSET; }
@@ -109,7 +119,7 @@ uint8_t *OffsetValue(Host &host, VokObject instance, const RegisteredClass &c,
                      const RegisteredProperty &p, ValueKind kind) {
     const int64_t at = p.definition->parameter;
     if (at < 0 || at + static_cast<int64_t>(StoredBytes(kind)) > c.dataSize)
-        throw HostError(c.name + "." + p.name + " lies outside the class data");
+        Refuse(c.name, ".", p.name, " lies outside the class data");
     return host.InstanceData(instance) + at;
 }
 }  // namespace
@@ -137,8 +147,8 @@ Value Host::CallInstanceMethod(VokObject instance, const std::string &methodName
         return CallWithInstance(m.function, instance, arguments,
                                 KindOfType(m.declaration.returnType));
     }
-    throw HostError(c.name + " has no method " + methodName + " taking these " +
-                    std::to_string(arguments.size()) + " arguments");
+    Refuse(c.name, " has no method ", methodName, " taking these ",
+           std::to_string(arguments.size()), " arguments");
 }
 
 VokObject Host::Construct(const std::string &className, const std::vector<Value> &arguments) {
@@ -163,7 +173,7 @@ Value Host::GetProperty(VokObject instance, const std::string &property) {
     const RegisteredProperty &p = PropertyOf(c, property);
     const PropertyDefinition &d = *p.definition;
     ValueKind kind = KindOfType(p.type);
-    if (d.getter == nullptr) throw HostError(c.name + "." + property + " cannot be read");
+    if (d.getter == nullptr) Refuse(c.name, ".", property, " cannot be read");
     if (!ByOffset(d.getter)) {
         const Value arguments[] = {Value::Object(instance), Value::Int(d.parameter)};
         return InvokeEntry(d.getter, arguments, 2, kind);
@@ -196,8 +206,8 @@ void Host::SetProperty(VokObject instance, const std::string &property, const Va
     const RegisteredProperty &p = PropertyOf(c, property);
     const PropertyDefinition &d = *p.definition;
     ValueKind kind = KindOfType(p.type);
-    if (d.setter == nullptr) throw HostError(c.name + "." + property + " is read-only");
-    if (value.kind != kind) throw HostError(c.name + "." + property + " takes " + KindName(kind));
+    if (d.setter == nullptr) Refuse(c.name, ".", property, " is read-only");
+    if (value.kind != kind) Refuse(c.name, ".", property, " takes ", KindName(kind));
     if (!ByOffset(d.setter)) {
         const Value arguments[] = {Value::Object(instance), Value::Int(d.parameter), value};
         InvokeEntry(d.setter, arguments, 3, ValueKind::Nothing);

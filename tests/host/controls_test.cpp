@@ -3,6 +3,8 @@
 // controlEnabledGetter and REALinRuntime. The plug-in is VokControlFixture.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support.h"
 
 namespace vok::test {
@@ -63,6 +65,29 @@ protected:
 };
 
 // ---- Life cycle ---------------------------------------------------------------
+
+// A property the class lacks, or a value of another kind, is refused with a
+// text naming the class and the property; the property keeps its value.
+TEST_F(HostControls, PropertyAccessRefusalsNameClassAndProperty) {
+    VokObject gadget = H().NewInstance("FixtureGadget");
+    ASSERT_NE(gadget, nullptr);
+    const auto refusal = [](const std::function<void()> &call) -> std::string {
+        try {
+            call();
+        } catch (const host::HostError &e) {
+            return e.what();
+        }
+        return "(no refusal)";
+    };
+    EXPECT_EQ(refusal([&] { H().SetProperty(gadget, "Missing", Value::Int(1)); }),
+              "FixtureGadget has no property Missing");
+    EXPECT_EQ(refusal([&] { H().GetProperty(gadget, "Valuf"); }),
+              "FixtureGadget has no property Valuf");
+    EXPECT_EQ(refusal([&] { H().SetProperty(gadget, "Value", Value::Bool(true)); }),
+              "FixtureGadget.Value takes Integer");
+    EXPECT_EQ(H().GetProperty(gadget, "Value").integer, 7);
+    H().Release(gadget);
+}
 
 TEST_F(HostControls, SlotsRunInLifeCycleOrder) {
     VokObject gadget = H().NewInstance("FixtureGadget");
