@@ -13,8 +13,8 @@
 //   pixman, opencv  the nearest operation of each library, result in fresh
 //           memory (OpenCV with one thread)
 // Each is timed in rounds with partners (side_by_side.h): the kernel with
-// memcpy; the call with the kernel, fresh and memcpy; each peer with the
-// kernel. Each ratio of the table but c/peer is taken within a repetition of
+// memcpy; the call with the kernel, fresh, the kernel again and memcpy; each
+// peer with the kernel. Each ratio of the table but c/peer is taken within a repetition of
 // one such group (c/peer is chained through the kernel from two), and the
 // table shows medians over repetitions.
 //
@@ -143,49 +143,61 @@ std::vector<Value> CallArguments(const CaseInfo &info, const HostPictures &p, in
     return {};
 }
 
-// A routine of a benchmark, named for its counter "<name>_ms".
+// A routine of a benchmark, named for its counter "<name>_ms"; routines of
+// one name are timed together.
 struct Side {
     std::string name;
     std::function<void()> run;  // empty: not there (the case has no kernel)
 };
-// A counter "<name>": the time of side `over` over the sum of the times of
-// sides `under`, within one repetition.
+// A counter "<name>": the time of the routines named `over` over the sum of
+// the times of those named in `under`, within one repetition.
 struct RatioCounter {
     std::string name;
-    size_t over;
-    std::vector<size_t> under;
+    std::string over;
+    std::vector<std::string> under;
 };
 
 // Registers "<key>/<name>": `sides` timed side by side (side_by_side.h),
 // reported as one counter "<side>_ms" (ms per call within the repetition)
-// for each side there and one for each ratio whose sides are all there. The
-// benchmark's own time is that of a round of them all. `failed`, when
+// for each name there and one for each ratio whose routines are all there.
+// The benchmark's own time is that of a round of them all. `failed`, when
 // given, is set by a side that got nil; the benchmark then reports an
 // error. The fresh pictures another benchmark held are released first.
 void RegisterSides(BenchHost &h, const std::string &key, const std::string &name,
-                   std::vector<Side> sides, std::vector<RatioCounter> ratios,
+                   const std::vector<Side> &sides, std::vector<RatioCounter> ratios,
                    SideBySide::Calls calls, std::shared_ptr<bool> failed = nullptr,
                    const char *label = nullptr) {
     std::vector<std::function<void()>> runs;
-    for (const Side &s : sides) runs.push_back(s.run);
+    std::map<std::string, std::vector<size_t>> named;
+    for (const Side &s : sides) {
+        named[s.name].push_back(runs.size());
+        runs.push_back(s.run);
+    }
     auto timed = std::make_shared<SideBySide>(std::move(runs), calls);
     benchmark::RegisterBenchmark(
         (key + "/" + name).c_str(),
-        [&h, timed, sides, ratios, failed, label](benchmark::State &state) {
+        [&h, timed, named, ratios, failed, label](benchmark::State &state) {
             h.ReleaseFreshPictures();
-            timed->Calibrate();
             timed->Reset();
-            if (failed && *failed) {
-                state.SkipWithError("the method returned nil");
-                return;
+            for (auto _ : state) {
+                timed->Round();
+                if (failed && *failed) {
+                    state.SkipWithError("the method returned nil");
+                    break;
+                }
             }
-            for (auto _ : state) timed->Round();
-            for (size_t s = 0; s < sides.size(); ++s)
-                if (timed->has(s)) state.counters[sides[s].name + "_ms"] = timed->Ms(s);
+            if (failed && *failed) return;
+            auto ms = [&](const std::string &side) {
+                auto it = named.find(side);
+                return it == named.end() ? -1.0 : timed->Ms(it->second);
+            };
+            for (const auto &side : named)
+                if (ms(side.first) >= 0) state.counters[side.first + "_ms"] = ms(side.first);
             for (const RatioCounter &ratio : ratios) {
                 double under = 0.0;
-                for (size_t s : ratio.under) under = timed->Ms(s) < 0 ? -1.0 : under + timed->Ms(s);
-                const double value = under < 0 ? -1.0 : RatioOf(timed->Ms(ratio.over), under);
+                for (const std::string &side : ratio.under)
+                    under = under < 0 || ms(side) < 0 ? -1.0 : under + ms(side);
+                const double value = under < 0 ? -1.0 : RatioOf(ms(ratio.over), under);
                 if (value >= 0) state.counters[ratio.name] = value;
             }
             if (label != nullptr) state.SetLabel(label);
@@ -271,17 +283,19 @@ int main(int argc, char **argv) {
         };
         if (kernel) {
             RegisterSides(h, r->key, "kernel", {{"kernel", kernel}, {"memcpy", copy}},
-                          {{"k/mem", 0, {1}}}, Calls::Balanced);
+                          {{"k/mem", "kernel", {"memcpy"}}}, Calls::Balanced);
         } else {
             // Only what the columns show.
             RegisterSides(h, r->key, "memcpy", {{"memcpy", copy}}, {}, Calls::Balanced);
             RegisterSides(h, r->key, "fresh", {{"fresh", fresh}}, {}, Calls::Balanced);
         }
         if (r->method != nullptr) {
-            // One call each a round, the pictures released at once: the
-            // call's result takes the block the fresh picture left a memcpy
-            // before, and the fresh picture the block the call's result left
-            // a kernel before, so that both meet their memory as cold.
+            // One call each a round, the pictures released at once, a kernel
+            // after each: the call's result takes the block the fresh picture
+            // left a kernel and a memcpy before, and the fresh picture the
+            // block the call's result left a kernel before, so that both meet
+            // their memory as cold (and a picture the system maps afresh as
+            // long after the last was unmapped).
             auto failed = std::make_shared<bool>(false);
             const std::function<void()> call = [r, &h, failed] {
                 if (!h.CallAndRelease(*r->method, r->arguments)) *failed = true;
@@ -289,16 +303,23 @@ int main(int argc, char **argv) {
             const std::function<void()> released = [e, depth, &h] {
                 h.FreshPicture(e.width, e.height, depth, BenchHost::Fresh::Released);
             };
-            RegisterSides(
-                h, r->key, "call",
-                {{"call", call}, {"kernel", kernel}, {"fresh", released}, {"memcpy", copy}},
-                {{"c/k", 0, {1}}, {"c/(k+f)", 0, {1, 2}}, {"c/mem", 0, {3}}}, Calls::One, failed);
+            RegisterSides(h, r->key, "call",
+                          {{"call", call},
+                           {"kernel", kernel},
+                           {"fresh", released},
+                           {"kernel", kernel},
+                           {"memcpy", copy}},
+                          {{"c/k", "call", {"kernel"}},
+                           {"c/(k+f)", "call", {"kernel", "fresh"}},
+                           {"c/mem", "call", {"memcpy"}}},
+                          Calls::One, failed);
         }
         for (const Peer *peer : {&r->pixman, &r->opencv}) {
             if (!peer->run) continue;
             const std::string name = peer == &r->pixman ? "pixman" : "opencv";
             RegisterSides(h, r->key, name, {{name, peer->run}, {"kernel", kernel}},
-                          {{"k/peer", 1, {0}}}, Calls::Balanced, nullptr, peer->operation);
+                          {{"k/peer", "kernel", {name}}}, Calls::Balanced, nullptr,
+                          peer->operation);
         }
     }
 

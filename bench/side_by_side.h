@@ -41,17 +41,70 @@ public:
 
     // The first time: one untimed round, which warms every routine's memory
     // and code up and sets the calls of each per round. Later: nothing.
-    void Calibrate() {
+    void Calibrate() { SetCalls(false); }
+
+    // One timed round. Without Calibrate, the first round runs each routine
+    // once and sets the calls of each per round from those, timed: a round
+    // of its own to warm a slow routine up would cost as much as a round.
+    void Round() {
+        if (!calibrated_) {
+            SetCalls(true);
+            return;
+        }
+        for (size_t s = 0; s < sides_.size(); ++s) {
+            if (!has(s)) continue;
+            seconds_[s] += Time(s, calls_[s]);
+            count_[s] += calls_[s];
+        }
+    }
+
+    // What a round took by Calibrate's timing.
+    double RoundSeconds() const { return roundSeconds_; }
+
+    // Forgets the time kept so far.
+    void Reset() {
+        std::fill(seconds_.begin(), seconds_.end(), 0.0);
+        std::fill(count_.begin(), count_.end(), 0);
+    }
+    // Milliseconds per call since Reset over the routines `sides` (one
+    // routine may stand in several places of a round); negative when none
+    // has run.
+    double Ms(const std::vector<size_t> &sides) const {
+        double seconds = 0.0;
+        int64_t count = 0;
+        for (size_t s : sides) {
+            if (!has(s)) continue;
+            seconds += seconds_[s];
+            count += count_[s];
+        }
+        return count > 0 ? seconds / static_cast<double>(count) * 1e3 : -1.0;
+    }
+    double Ms(size_t side) const { return Ms(std::vector<size_t>{side}); }
+
+private:
+    // A share of a round never needs to be longer than this to be timed
+    // well; a kernel slower than that is matched by this much of its partner.
+    static constexpr double kBalanceSeconds = 0.02;
+    static constexpr int kMaxCalls = 1000;
+    static constexpr double kRetimedBelowSeconds = 0.1;
+
+    // Runs each routine once (twice when short and not `timed`, the first
+    // call paying for first-touched code, pages and caches) and sets the
+    // calls of each per round from that; `timed`: the calls count as a round.
+    void SetCalls(bool timed) {
         if (calibrated_) return;
         calibrated_ = true;
-        // A first call may pay for first-touched code, pages and caches; a
-        // call short enough is timed again.
         std::vector<double> once(sides_.size(), 0.0);
         double slowest = 0.0;
         for (size_t s = 0; s < sides_.size(); ++s) {
             if (!has(s)) continue;
             once[s] = Time(s, 1);
-            if (once[s] < kRetimedBelowSeconds) once[s] = Time(s, 1);
+            if (timed) {
+                seconds_[s] += once[s];
+                count_[s] += 1;
+            } else if (once[s] < kRetimedBelowSeconds) {
+                once[s] = Time(s, 1);
+            }
             slowest = std::max(slowest, once[s]);
         }
         // Rounded down, so that routines of about the same speed alternate
@@ -65,37 +118,6 @@ public:
             roundSeconds_ += calls_[s] * once[s];
         }
     }
-    // What a round took by Calibrate's timing.
-    double RoundSeconds() const { return roundSeconds_; }
-
-    // One timed round. REQUIRES: Calibrate() was called.
-    void Round() {
-        for (size_t s = 0; s < sides_.size(); ++s) {
-            if (!has(s)) continue;
-            seconds_[s] += Time(s, calls_[s]);
-            count_[s] += calls_[s];
-        }
-    }
-
-    // Forgets the time kept so far.
-    void Reset() {
-        std::fill(seconds_.begin(), seconds_.end(), 0.0);
-        std::fill(count_.begin(), count_.end(), 0);
-    }
-    // Milliseconds per call of a routine since Reset; negative when it has
-    // not run.
-    double Ms(size_t side) const {
-        return has(side) && count_[side] > 0
-                   ? seconds_[side] / static_cast<double>(count_[side]) * 1e3
-                   : -1.0;
-    }
-
-private:
-    // A share of a round never needs to be longer than this to be timed
-    // well; a kernel slower than that is matched by this much of its partner.
-    static constexpr double kBalanceSeconds = 0.02;
-    static constexpr int kMaxCalls = 1000;
-    static constexpr double kRetimedBelowSeconds = 0.1;
 
     double Time(size_t side, int calls) {
         const auto start = std::chrono::steady_clock::now();
