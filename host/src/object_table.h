@@ -116,7 +116,9 @@ private:
 // Finding costs a hash and a few probes, whatever the number of entries; the
 // last handle found is remembered with its value (until it is erased), as a
 // plug-in passes one handle to several services in a row (a scratch Date set
-// and read field by field).
+// and read field by field). Finding writes that memo, so even lookups take
+// the host's one thread at a time (the serve command holds its host mutex
+// for every use of the host).
 template <typename Value>
 class HandleIndex {
 public:
