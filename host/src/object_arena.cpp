@@ -8,17 +8,7 @@
 #define VOK_LOW_ADDRESSES 1
 #endif
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VOK_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define VOK_ASAN 1
-#endif
-#ifdef VOK_ASAN
-#include <sanitizer/asan_interface.h>
-#endif
+#include "vok/address_sanitizer.h"
 
 namespace vok::host {
 
@@ -29,7 +19,7 @@ constexpr size_t kAlignment = 16;
 size_t Rounded(size_t bytes) { return (bytes + kAlignment - 1) / kAlignment * kAlignment; }
 
 void Poison(uint8_t *block, size_t bytes) {
-#ifdef VOK_ASAN
+#ifdef VOK_ADDRESS_SANITIZER
     ASAN_POISON_MEMORY_REGION(block, bytes);
 #else
     (void)block;
@@ -38,7 +28,7 @@ void Poison(uint8_t *block, size_t bytes) {
 }
 
 void Unpoison(uint8_t *block, size_t bytes) {
-#ifdef VOK_ASAN
+#ifdef VOK_ADDRESS_SANITIZER
     ASAN_UNPOISON_MEMORY_REGION(block, bytes);
 #else
     (void)block;

@@ -11,18 +11,8 @@
 #include <sys/mman.h>
 
 #include "handle_table.h"
+#include "vok/address_sanitizer.h"
 #include "vok/win32.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VOK_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VOK_ADDRESS_SANITIZER 1
-#endif
-#endif
-#ifdef VOK_ADDRESS_SANITIZER
-#include <sanitizer/asan_interface.h>
-#endif
 
 typedef struct GlobalBlock {
     void *memory; /* at least one byte, so even a 0-byte block has an address */

@@ -10,18 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "vok/address_sanitizer.h"
 #include "vok/win32.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VOK_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VOK_ADDRESS_SANITIZER 1
-#endif
-#endif
-#ifdef VOK_ADDRESS_SANITIZER
-#include <sanitizer/asan_interface.h>
-#endif
 
 extern "C" int vok_platform_header_round_trip_in_c(void);
 
@@ -234,7 +224,9 @@ TEST(GlobalMemory, FreedSmallBlocksComeBackUnderNewHandlesCleared) {
         EXPECT_EQ(GlobalSize(again[i]), kBytes);
         void *address = GlobalLock(again[i]);
         EXPECT_EQ(address, expected[i]) << i;
-        if (i == 0) EXPECT_EQ(std::memcmp(address, zeros.data(), kBytes), 0);
+        if (i == 0) {
+            EXPECT_EQ(std::memcmp(address, zeros.data(), kBytes), 0);
+        }
         std::memset(address, 0x11, kBytes);
         EXPECT_EQ(GlobalFlags(again[i]), 1u);
         GlobalUnlock(again[i]);
@@ -278,7 +270,9 @@ TEST(GlobalMemory, KeptBlocksAreBoundedAndSmall) {
         for (HGLOBAL h : again) ASSERT_EQ(GlobalFree(h), nullptr);
         const size_t bound = bytes > (SIZE_T{1} << 20) ? 0 : (SIZE_T{4} << 20) / bytes;
         EXPECT_LE(back, bound);
-        if (bound > 0) EXPECT_GE(back, 1u);
+        if (bound > 0) {
+            EXPECT_GE(back, 1u);
+        }
     }
 }
 

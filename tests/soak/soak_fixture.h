@@ -7,22 +7,15 @@
 
 #include "soak_calls.h"
 #include "support.h"
+#include "vok/address_sanitizer.h"
 
 namespace vok::soak {
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VOK_SOAK_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VOK_SOAK_SANITIZED 1
-#endif
-#endif
 
 // Calls per picture method: tens of thousands of calls in all within a few
 // seconds of an optimised native build (the audit after each call walks only
 // the live objects); fewer under the sanitizers and wine, to stay within a
 // few seconds there too.
-#if defined(VOK_SOAK_SANITIZED)
+#if defined(VOK_ADDRESS_SANITIZER)
 constexpr int64_t kCallsPerMethod = 600;
 #elif defined(_WIN32)
 constexpr int64_t kCallsPerMethod = 600;
