@@ -17,30 +17,12 @@ constexpr size_t kChunkBytes = size_t{16} << 20;
 constexpr size_t kAlignment = 16;
 
 size_t Rounded(size_t bytes) { return (bytes + kAlignment - 1) / kAlignment * kAlignment; }
-
-void Poison(uint8_t *block, size_t bytes) {
-#ifdef VOK_ADDRESS_SANITIZER
-    ASAN_POISON_MEMORY_REGION(block, bytes);
-#else
-    (void)block;
-    (void)bytes;
-#endif
-}
-
-void Unpoison(uint8_t *block, size_t bytes) {
-#ifdef VOK_ADDRESS_SANITIZER
-    ASAN_UNPOISON_MEMORY_REGION(block, bytes);
-#else
-    (void)block;
-    (void)bytes;
-#endif
-}
 }  // namespace
 
 ObjectArena::~ObjectArena() {
     const auto unpoison = [](const Queue &queue, size_t bytes) {
         for (uint8_t *block = queue.oldest; block != nullptr;) {
-            Unpoison(block, bytes);
+            vok_unpoison_memory(block, bytes);
             uint8_t *next;
             std::memcpy(&next, block, sizeof next);
             block = next;
@@ -80,7 +62,7 @@ uint8_t *ObjectArena::Allocate(size_t bytes) {
     if (Queue *found = Find(bytes); found != nullptr && found->count * bytes > kQuarantineBytes) {
         Queue &queue = *found;
         uint8_t *block = queue.oldest;
-        Unpoison(block, bytes);
+        vok_unpoison_memory(block, bytes);
         std::memcpy(&queue.oldest, block, sizeof queue.oldest);
         if (queue.oldest == nullptr) queue.newest = nullptr;
         --queue.count;
@@ -113,11 +95,11 @@ void ObjectArena::Recycle(uint8_t *block, size_t bytes) {
     Queue &queue = QueueOf(bytes);
     uint8_t *const none = nullptr;
     std::memcpy(block, &none, sizeof none);
-    Poison(block, bytes);
+    vok_poison_memory(block, bytes);
     if (queue.newest != nullptr) {
-        Unpoison(queue.newest, sizeof block);
+        vok_unpoison_memory(queue.newest, sizeof block);
         std::memcpy(queue.newest, &block, sizeof block);
-        Poison(queue.newest, sizeof block);
+        vok_poison_memory(queue.newest, sizeof block);
     } else {
         queue.oldest = block;
     }

@@ -133,30 +133,12 @@ static KeptBlock kept[kKeptBlocks];
 static size_t kept_count = 0;
 static size_t kept_bytes = 0;
 
-static void poison(void *memory, size_t bytes) {
-#ifdef VOK_ADDRESS_SANITIZER
-    ASAN_POISON_MEMORY_REGION(memory, bytes);
-#else
-    (void)memory;
-    (void)bytes;
-#endif
-}
-
-static void unpoison(void *memory, size_t bytes) {
-#ifdef VOK_ADDRESS_SANITIZER
-    ASAN_UNPOISON_MEMORY_REGION(memory, bytes);
-#else
-    (void)memory;
-    (void)bytes;
-#endif
-}
-
 static void drop_kept(size_t index) {
     KeptBlock dropped = kept[index];
     memmove(&kept[index], &kept[index + 1], (kept_count - index - 1) * sizeof kept[0]);
     kept_count--;
     kept_bytes -= dropped.reserved;
-    unpoison(dropped.memory, dropped.reserved);
+    vok_unpoison_memory(dropped.memory, dropped.reserved);
     free(dropped.memory);
 }
 
@@ -169,7 +151,7 @@ static void *take_kept(size_t reserved) {
             memmove(&kept[i], &kept[i + 1], (kept_count - i - 1) * sizeof kept[0]);
             kept_count--;
             kept_bytes -= reserved;
-            unpoison(memory, reserved);
+            vok_unpoison_memory(memory, reserved);
             return memory;
         }
     }
@@ -186,13 +168,18 @@ static int keep(void *memory, size_t reserved) {
     while (kept_count == kKeptBlocks || kept_bytes + reserved > kKeptBytes) {
         drop_kept(0);
     }
-    poison(memory, reserved);
+    vok_poison_memory(memory, reserved);
     kept[kept_count].memory = memory;
     kept[kept_count].reserved = reserved;
     kept_count++;
     kept_bytes += reserved;
     return 1;
 }
+
+/* The bytes a heap block of `bytes` takes: at least one, so that even a
+ * 0-byte block has an address. Blocks are kept and handed out again by this
+ * size. */
+static size_t heap_bytes(size_t bytes) { return bytes > 0 ? bytes : 1; }
 
 static void release_memory(GlobalBlock *block) {
     if (block->mapped != 0) {
@@ -222,7 +209,7 @@ HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
     if (block == NULL) {
         return NULL;
     }
-    size_t reserved = bytes > 0 ? bytes : 1;
+    size_t reserved = heap_bytes(bytes);
     block->mapped = 0;
     const int zero = (flags & GMEM_ZEROINIT) != 0;
     if (bytes >= kMappedFrom) {
@@ -273,7 +260,7 @@ HGLOBAL WINAPI GlobalFree(HGLOBAL memory) {
         live_blocks--;
         live_bytes -= block->bytes;
         if (block->mapped == 0) {
-            kept_block = keep(block->memory, block->bytes > 0 ? block->bytes : 1);
+            kept_block = keep(block->memory, heap_bytes(block->bytes));
         }
     }
     handle_table_unlock(&global_handles);

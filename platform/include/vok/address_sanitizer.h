@@ -14,8 +14,30 @@
 #endif
 #endif
 
+#include <stddef.h>
+
 #ifdef VOK_ADDRESS_SANITIZER
 #include <sanitizer/asan_interface.h>
 #endif
+
+/* Marks `bytes` at `memory` unusable (poisoned) or usable again under the
+ * sanitizer; nothing otherwise. */
+static inline void vok_poison_memory(void *memory, size_t bytes) {
+#ifdef VOK_ADDRESS_SANITIZER
+    ASAN_POISON_MEMORY_REGION(memory, bytes);
+#else
+    (void)memory;
+    (void)bytes;
+#endif
+}
+
+static inline void vok_unpoison_memory(void *memory, size_t bytes) {
+#ifdef VOK_ADDRESS_SANITIZER
+    ASAN_UNPOISON_MEMORY_REGION(memory, bytes);
+#else
+    (void)memory;
+    (void)bytes;
+#endif
+}
 
 #endif
