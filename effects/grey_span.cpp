@@ -361,15 +361,25 @@ void GreySpanAvx2(const uint8_t *in, uint8_t *out, size_t pixels, size_t bytesPe
 // took half as long again as whole ones here, so they are kept for the
 // span's end; for the same reason 32-bit spans, whose fourth bytes would
 // need them, stay on the AVX2 path, which is as fast there.)
-template <typename F>
-VOK_TARGET_AVX512 void GreySpan24Avx512(const uint8_t *in, uint8_t *out, size_t pixels) {
+struct GreyPermutations24 {
     uint8_t gather[64], scatter[64];
+};
+constexpr GreyPermutations24 MakeGreyPermutations24() {
+    GreyPermutations24 p{};
     const int spread[4] = {0, 1, 2, 1};
     for (int b = 0; b < 64; ++b) {
-        gather[b] = static_cast<uint8_t>(3 * (b / 4) + spread[b % 4]);
-        scatter[b] = static_cast<uint8_t>(4 * (b / 3));
+        p.gather[b] = static_cast<uint8_t>(3 * (b / 4) + spread[b % 4]);
+        p.scatter[b] = static_cast<uint8_t>(4 * (b / 3));
     }
-    const __m512i toWords = _mm512_loadu_si512(gather), toBytes = _mm512_loadu_si512(scatter);
+    return p;
+}
+// Made once, at compile time: a span is a row.
+alignas(64) constexpr GreyPermutations24 kGreyPermutations24 = MakeGreyPermutations24();
+
+template <typename F>
+VOK_TARGET_AVX512 void GreySpan24Avx512(const uint8_t *in, uint8_t *out, size_t pixels) {
+    const __m512i toWords = _mm512_loadu_si512(kGreyPermutations24.gather),
+                  toBytes = _mm512_loadu_si512(kGreyPermutations24.scatter);
     auto grey = [&](__m512i v) VOK_TARGET_AVX512 {
         return _mm512_permutexvar_epi8(toBytes,
                                        F::Grey16Spread(_mm512_permutexvar_epi8(toWords, v)));

@@ -166,13 +166,12 @@ constexpr unsigned kPlaceRow = 1, kPlaceMirror = 2;
 
 // UnturnedSpinPositions for the pixels whose `placed(j)` holds kPlaceRow, and,
 // where `mirrorColumns` is not null, the same for the pixels of mirror row
-// 2 centreY - r whose `placed(j)` holds kPlaceMirror; every other pixel gets
-// kUnturnedOutside. A block's radii and arc tangents are all made before any
-// of its cosines and sines: no call depends on another pixel's, so the
-// processor runs the calls of neighbouring pixels side by side instead of
-// waiting for each pixel's arc tangent before its cosine and sine. Each
-// pixel's operations are those of StartPixelPath and SamplePosition, in
-// their order; a double kept in memory in between keeps its value.
+// 2 centreY - r whose `placed(j)` holds kPlaceMirror (which `placed` gives
+// only then); every other pixel gets kUnturnedOutside. A block's radii and arc tangents are all
+// made before any of its cosines and sines: no call depends on another pixel's, so the processor
+// runs the calls of neighbouring pixels side by side instead of waiting for each pixel's arc
+// tangent before its cosine and sine. Each pixel's operations are those of StartPixelPath and
+// SamplePosition, in their order; a double kept in memory in between keeps its value.
 //
 // The mirror pixel (dx, -dy) has the same squares, so the same radius; with
 // SpinMirrorsExact its angle atan2(-dy, dx) is the negated angle, the step's
@@ -195,7 +194,6 @@ inline void PlaceUnturned(const BlurPath &path, int32_t r, int32_t c0, int32_t c
         const int32_t n = std::min(count - b0, kUnturnedBlock);
         for (int32_t i = 0; i < n; ++i) {
             taken[i] = placed(b0 + i);
-            if (mirrorColumns == nullptr) taken[i] &= kPlaceRow;
             if (taken[i] != 0) SpinPolar(c0 + b0 + i - path.centreX, dy, &radii[i], &angles[i]);
         }
         for (int32_t i = 0; i < n; ++i) {

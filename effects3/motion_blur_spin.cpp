@@ -576,15 +576,16 @@ void MotionBlurRowsSpin(const BlurPath &path, const pixels::RowLayout &source,
                                                 unturnedRows, mirrorColumns, mirrorRows);
                 mirrors.Keep(mirrors.rows().MirrorOf(r), c0, columns, wanted, mirrorColumns,
                              mirrorRows);
+            } else if (!mirrors.rows().IsMirror(r)) {
+                UnturnedSpinPositionsOf(path, r, c0, columns, wanted, unturnedColumns,
+                                        unturnedRows);
             } else {
-                // Kept positions where the row is a mirror row, the rest
-                // placed here.
+                // Kept positions of the mirror row, the rest placed here.
                 bool rest[kTileColumns];
                 bool anyRest = false;
                 for (int32_t j = 0; j < columns; ++j) {
                     rest[j] = wanted[j] &&
-                              !(mirrors.rows().IsMirror(r) &&
-                                mirrors.Take(r, c0 + j, &unturnedColumns[j], &unturnedRows[j]));
+                              !mirrors.Take(r, c0 + j, &unturnedColumns[j], &unturnedRows[j]);
                     anyRest = anyRest || rest[j];
                 }
                 int32_t restColumns[kTileColumns], restRows[kTileColumns];

@@ -30,15 +30,10 @@ CalendarDate CivilFromDays(int64_t z) {
 
 CalendarDate Normalise(int64_t year, int64_t month, int64_t day) {
     if (year >= INT32_MIN && year <= INT32_MAX && month >= 1 && month <= 12 && day >= 1 &&
-        day <= 28) {
-        return {static_cast<int32_t>(year), static_cast<int32_t>(month), static_cast<int32_t>(day)};
-    }
-    if (year >= INT32_MIN && year <= INT32_MAX && month >= 1 && month <= 12 && day >= 29 &&
         day <= 31) {
         static const int32_t kLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
         const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-        const int64_t length = month == 2 && leap ? 29 : kLengths[month - 1];
-        if (day <= length)
+        if (day <= 28 || day <= (month == 2 && leap ? 29 : kLengths[month - 1]))
             return {static_cast<int32_t>(year), static_cast<int32_t>(month),
                     static_cast<int32_t>(day)};
     }

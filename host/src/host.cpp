@@ -56,7 +56,7 @@ const RegisteredMethod *Host::FindMethod(const std::string &name) const {
     return nullptr;
 }
 
-const RegisteredClass *Host::FindClass(const std::string &name) const {
+const RegisteredClass *Host::FindClass(std::string_view name) const {
     for (const auto &c : state_->classes)
         if (c.name == name) return &c;
     return nullptr;
@@ -115,7 +115,7 @@ const std::vector<std::pair<int32_t, int32_t>> &Host::ProgressReports(VokObject 
     return r->progress.reports;
 }
 
-VokObject Host::NewInstance(const std::string &className) {
+VokObject Host::NewInstance(std::string_view className) {
     if (className == "Date") {
         return NewDate(config_.today.year, config_.today.month, config_.today.day);
     }

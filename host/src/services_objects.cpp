@@ -36,14 +36,9 @@ VokObject PluginNewInstance(const char *className) {
         s.Violation("PluginNewInstance: null class name");
         return nullptr;
     }
-    Host *host = Host::Current();
-    // A Date, as NewInstance("Date") makes it, without a string of the name:
-    // a control makes scratch dates by the dozen for every month it lays out.
-    if (std::strcmp(className, "Date") == 0) {
-        const CalendarDate &today = host->config().today;
-        return host->NewDate(today.year, today.month, today.day);
-    }
-    return host->NewInstance(className);
+    // The name is passed as a view, not copied into a string: a control makes
+    // scratch Dates by the dozen for every month it lays out.
+    return Host::Current()->NewInstance(className);
 }
 
 void HostOnProgress(VokObject handler, int32_t value, int32_t total) {

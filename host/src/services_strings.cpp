@@ -1,4 +1,5 @@
 // String services: byte strings with an encoding code, reference counted.
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -78,18 +79,11 @@ VokString StringDBCSChr(int32_t code) {
 // length. A calendar paint writes some forty numbers, and the C library's
 // floating-point formatting was most of what each cost.
 size_t WholeNumberText(double number, char *text) {
-    char digits[20];
-    size_t count = 0;
-    uint64_t magnitude = static_cast<uint64_t>(std::fabs(number));
-    do {
-        digits[count++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    size_t length = 0;
-    if (std::signbit(number)) text[length++] = '-';
-    while (count > 0) text[length++] = digits[--count];
-    text[length] = '\0';
-    return length;
+    char *end = text;
+    if (std::signbit(number)) *end++ = '-';
+    end = std::to_chars(end, text + 17, static_cast<uint64_t>(std::fabs(number))).ptr;
+    *end = '\0';
+    return static_cast<size_t>(end - text);
 }
 
 // BASIC Str: whole numbers without a decimal point (2005 gives "2005"),

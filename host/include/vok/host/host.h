@@ -15,6 +15,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vok/host/declaration.h"
@@ -186,7 +187,7 @@ public:
     const std::deque<RegisteredClass> &classes() const;  // classes and controls
     const std::vector<RegistrationEntry> &registrationLog() const;
     const RegisteredMethod *FindMethod(const std::string &name) const;
-    const RegisteredClass *FindClass(const std::string &name) const;
+    const RegisteredClass *FindClass(std::string_view name) const;
 
     // ---- The resolver -------------------------------------------------------
     static void *Resolve(const char *serviceName);
@@ -218,7 +219,7 @@ public:
     // An instance of a registered class, data filled with config().instanceFill,
     // its constructor entry point called (for a control: behaviour slot 1).
     // Null when the class is unknown.
-    VokObject NewInstance(const std::string &className);
+    VokObject NewInstance(std::string_view className);
     // NewInstance, then the BASIC constructor method of that name whose arity
     // matches `arguments`. Throws HostError when none matches.
     VokObject Construct(const std::string &className, const std::vector<Value> &arguments);

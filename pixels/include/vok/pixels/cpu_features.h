@@ -10,10 +10,6 @@
 // the level above what the processor offers.
 #pragma once
 
-#if defined(__i386__) || defined(__x86_64__)
-#include <cpuid.h>
-#endif
-
 #include <cstring>
 
 namespace vok::pixels {
@@ -49,36 +45,20 @@ inline bool CpuLevelFromName(const char *name, CpuLevel *level) {
     return false;
 }
 
-#if defined(__i386__) || defined(__x86_64__)
-// True when the processor has AVX-512 F, BW, VL and VBMI (CPUID leaf 7) and
-// the operating system saves the state they use: XCR0 bits 1 and 2 (SSE,
-// AVX), 5 (opmask), 6 and 7 (the upper halves of ZMM0-15 and ZMM16-31),
-// read by XGETBV, which CPUID leaf 1 announces (OSXSAVE).
+// True when the processor has AVX-512 F, BW, VL and VBMI and the operating
+// system saves the state they use (the opmask and all of ZMM0-31 in XCR0):
+// the compiler's run-time library reports these features only then.
 inline bool HasUsableAvx512() {
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & (1u << 27)) == 0) return false;
-    unsigned low = 0, high = 0;
-    __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-    const unsigned kState = (1u << 1) | (1u << 2) | (1u << 5) | (1u << 6) | (1u << 7);
-    (void)high;
-    if ((low & kState) != kState) return false;
-    if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return false;
-    const unsigned kFoundation = 1u << 16, kBytesWords = 1u << 30, kVectorLengths = 1u << 31;
-    const unsigned kByteShuffles = 1u << 1;  // ECX: VBMI
-    return (b & (kFoundation | kBytesWords | kVectorLengths)) ==
-               (kFoundation | kBytesWords | kVectorLengths) &&
-           (c & kByteShuffles) != 0;
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
 }
-#endif
 
-// What the processor (and, for AVX2, the operating system's saving of the
-// wide registers, which __builtin_cpu_supports checks; for AVX-512
-// HasUsableAvx512) offers.
+// What the processor and the operating system's saving of the wide
+// registers (which __builtin_cpu_supports checks) offer.
 inline CpuLevel DetectCpuLevel() {
     __builtin_cpu_init();
-#if defined(__i386__) || defined(__x86_64__)
     if (__builtin_cpu_supports("avx2") && HasUsableAvx512()) return CpuLevel::Avx512;
-#endif
     if (__builtin_cpu_supports("avx2")) return CpuLevel::Avx2;
     if (__builtin_cpu_supports("sse4.1")) return CpuLevel::Sse41;
     if (__builtin_cpu_supports("ssse3")) return CpuLevel::Ssse3;
