@@ -85,7 +85,7 @@ void BenchHost::FreshPicture(int32_t width, int32_t height, int32_t depth, Fresh
     recipe.width = width;
     recipe.height = height;
     recipe.depth = depth;
-    const int64_t rowBytes = (int64_t{width} * depth / 8 + 3) / 4 * 4;
+    const int64_t rowBytes = host::DefaultStride(width, depth);
     if (fresh == Fresh::Released || rowBytes * height >= kMappedPictureBytes) {
         ReleaseFreshPictures();
         host_->Release(host_->NewPicture(recipe));

@@ -258,7 +258,6 @@ int main(int argc, char **argv) {
             row->size = size;
             row->info = info;
             row->key = std::to_string(size) + "/" + CaseKey(info);
-            row->resultBytes = ResultBytes(info, size);
             row->method = h.Method(info.method);
             row->arguments = CallArguments(info, *hostPictures.back(), size);
             row->kernel = kernels.For(info);

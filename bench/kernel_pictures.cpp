@@ -14,9 +14,9 @@ namespace vok::bench {
 
 namespace {
 
-// The host's picture header before the pixels, and the boundary and size
-// from which its GlobalAlloc places and advises blocks.
-constexpr size_t kPictureHeaderBytes = 40;
+// The boundary and size from which the host's GlobalAlloc
+// (platform/src/global_memory.c) places and advises blocks; the picture's
+// header before the pixels is the pixel layer's kBitmapHeaderBytes.
 constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
 constexpr size_t kAdvisedFrom = size_t{8} << 20;
 
@@ -34,11 +34,11 @@ void AdviseLargePages([[maybe_unused]] uint8_t *start, [[maybe_unused]] size_t b
 
 PictureMemory::PictureMemory(size_t bytes)
     // Not value-initialised: the pages are advised before their first write.
-    : block_(new uint8_t[bytes + kLargePage + kPictureHeaderBytes]), bytes_(bytes) {
+    : block_(new uint8_t[bytes + kLargePage + pixels::kBitmapHeaderBytes]), bytes_(bytes) {
     const uintptr_t start = reinterpret_cast<uintptr_t>(block_.get());
     const uintptr_t boundary = (start + kLargePage - 1) & ~(kLargePage - 1);
-    data_ = block_.get() + (boundary - start) + kPictureHeaderBytes;
-    AdviseLargePages(data_ - kPictureHeaderBytes, bytes + kPictureHeaderBytes);
+    data_ = block_.get() + (boundary - start) + pixels::kBitmapHeaderBytes;
+    AdviseLargePages(data_ - pixels::kBitmapHeaderBytes, bytes + pixels::kBitmapHeaderBytes);
     std::memset(data_, 0, bytes_);
 }
 

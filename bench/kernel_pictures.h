@@ -20,7 +20,6 @@ namespace vok::bench {
 // timed run.
 class PictureMemory {
 public:
-    PictureMemory() = default;
     explicit PictureMemory(size_t bytes);
 
     uint8_t *data() const { return data_; }

@@ -266,15 +266,6 @@ std::string Ms(double t) {
     return b;
 }
 
-std::string Ratio(double ratio) {
-    char r[32];
-    if (ratio < 0)
-        std::snprintf(r, sizeof r, "-");
-    else
-        std::snprintf(r, sizeof r, "%.2f", ratio);
-    return r;
-}
-
 // How the other build's figures were had, for the table's heading.
 enum class Other { None, Partner, Compare };
 

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -36,7 +38,6 @@ public:
           seconds_(sides_.size(), 0.0),
           count_(sides_.size(), 0) {}
 
-    size_t size() const { return sides_.size(); }
     bool has(size_t side) const { return side < sides_.size() && sides_[side]; }
 
     // The first time: one untimed round, which warms every routine's memory
@@ -136,6 +137,16 @@ private:
 
 // a / b for figures that may be missing (negative): negative unless both are there.
 inline double RatioOf(double a, double b) { return a < 0 || b <= 0 ? -1.0 : a / b; }
+
+// A ratio for the tables, two decimals; "-" for a missing (negative) one.
+inline std::string Ratio(double ratio) {
+    char r[32];
+    if (ratio < 0)
+        std::snprintf(r, sizeof r, "-");
+    else
+        std::snprintf(r, sizeof r, "%.2f", ratio);
+    return r;
+}
 
 // The median of `values` (which it reorders); negative when empty.
 inline double Median(std::vector<double> &values) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "side_by_side.h"
+
 namespace vok::bench {
 
 void SummaryReporter::ReportRuns(const std::vector<Run> &runs) {
@@ -43,15 +45,6 @@ std::string Ms(double t) {
     else
         std::snprintf(b, sizeof b, t < 10 ? "%.2f" : t < 1000 ? "%.1f" : "%.0f", t);
     return b;
-}
-
-std::string Ratio(double ratio) {
-    char r[32];
-    if (ratio < 0)
-        std::snprintf(r, sizeof r, "-");
-    else
-        std::snprintf(r, sizeof r, "%.2f", ratio);
-    return r;
 }
 
 // The product of ratios that may be missing (negative).

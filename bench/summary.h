@@ -22,8 +22,7 @@ namespace vok::bench {
 struct TableRow {
     int32_t size = 0;
     CaseInfo info{};
-    std::string key;  // "2048/InvertPicture (32)"
-    size_t resultBytes = 0;
+    std::string key;                                 // "2048/InvertPicture (32)"
     const host::RegisteredMethod *method = nullptr;  // null: no loaded plug-in registers it
     std::vector<host::Value> arguments;
     Kernel kernel;
